@@ -6,7 +6,7 @@
 #include <exception>
 #include <functional>
 
-class QWidget;
+#include <QWidget>
 
 namespace ui {
 
