@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// Finds the named binds (:NAME) of a statement and rewrites them as positional markers.
+// String literals, quoted identifiers, comments, dollar-quoted bodies and :: casts are skipped,
+// so a colon inside them is never taken for a bind.
+struct ScannedStatement {
+    QString positional;       // the statement with every bind replaced by '?'
+    QStringList occurrences;  // bind names in order of occurrence, upper-cased
+    QStringList uniqueNames() const;
+};
+
+ScannedStatement scanBinds(const QString& sql);
+
+} // namespace db

@@ -1,0 +1,46 @@
+#pragma once
+#include "Backend.h"
+#include "ConnectionSpec.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace db {
+
+class Dialect;
+class Session;
+
+// One open session with a server. Its address is the handle that a host passes to the module;
+// the connection registers itself with its database session for as long as it lives.
+class Connection {
+public:
+    // Opens the connection; throws DbError with the server's message when it cannot.
+    static std::unique_ptr<Connection> open(const ConnectionSpec& spec, Session& session);
+    static std::unique_ptr<Connection> open(const ConnectionSpec& spec);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QSqlDatabase qt() const { return QSqlDatabase::database(m_name, false); }
+    QString qtName() const { return m_name; }
+    Backend backend() const { return m_spec.backend; }
+    const ConnectionSpec& spec() const { return m_spec; }
+    const Dialect& dialect() const;
+    Session& session() const { return m_session; }
+
+    // Runs one statement without a result (DDL, session commands); throws DbError.
+    void exec(const QString& sql);
+
+private:
+    Connection(const ConnectionSpec& spec, Session& session);
+
+    ConnectionSpec m_spec;
+    Session& m_session;
+    QString m_name;
+};
+
+// The message a user would read from a Qt SQL error: the server's text without driver noise.
+QString serverMessage(const class QSqlError& error);
+
+} // namespace db

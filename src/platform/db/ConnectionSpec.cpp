@@ -1,0 +1,42 @@
+#include "ConnectionSpec.h"
+
+#include "DbError.h"
+
+namespace db {
+
+ConnectionSpec ConnectionSpec::sqlite(const QString& folder, const QString& user)
+{
+    ConnectionSpec s;
+    s.backend = Backend::Sqlite;
+    s.sqliteFolder = folder;
+    s.user = user;
+    return s;
+}
+
+ConnectionSpec ConnectionSpec::postgres(const QString& conninfo)
+{
+    ConnectionSpec s;
+    s.backend = Backend::Postgres;
+    s.pgConninfo = conninfo;
+    return s;
+}
+
+ConnectionSpec ConnectionSpec::fromParams(const ParamList& params)
+{
+    const QString server = params.value(QStringLiteral("SERVER NAME")).trimmed();
+    if (server.isEmpty())
+        throw DbError(QStringLiteral("Parâmetro SERVER NAME não informado para a conexão."));
+    ConnectionSpec s;
+    if (server.contains(QLatin1Char('=')) || server.startsWith(QStringLiteral("postgres"), Qt::CaseInsensitive)) {
+        s = postgres(server);
+    } else {
+        s = sqlite(server);
+    }
+    const QString user = params.value(QStringLiteral("USER NAME")).trimmed();
+    if (!user.isEmpty())
+        s.user = user;
+    s.password = params.value(QStringLiteral("PASSWORD"));
+    return s;
+}
+
+} // namespace db

@@ -1,0 +1,26 @@
+#pragma once
+#include "Backend.h"
+#include "ParamList.h"
+
+#include <QString>
+
+namespace db {
+
+// Where a connection goes: an SQLite folder of schema files, or a PostgreSQL conninfo
+// ("host=... port=... dbname=... user=..."; a password may come from the settings instead).
+struct ConnectionSpec {
+    Backend backend = Backend::Sqlite;
+    QString sqliteFolder;
+    QString pgConninfo;
+    QString user;     // session user (SQLite reports it as USER; PostgreSQL: the login role)
+    QString password; // never logged
+
+    static ConnectionSpec sqlite(const QString& folder, const QString& user = QStringLiteral("KAVRO"));
+    static ConnectionSpec postgres(const QString& conninfo);
+    // SERVER NAME holds the folder or the conninfo; USER NAME and PASSWORD complete it.
+    static ConnectionSpec fromParams(const ParamList& params);
+    // Server text form, as the host writes it into SERVER NAME.
+    QString serverName() const { return backend == Backend::Sqlite ? sqliteFolder : pgConninfo; }
+};
+
+} // namespace db

@@ -1,0 +1,553 @@
+#include "Query.h"
+
+#include "BindScanner.h"
+#include "Connection.h"
+#include "Database.h"
+#include "DbError.h"
+#include "Session.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+QString upper(const QString& s) { return s.toUpper(); }
+
+// Unquoted names come back from the ERP's server in capitals; the substitute servers give them
+// as written (SQLite) or folded to lower case (PostgreSQL). Mixed-case names were quoted: kept.
+QString serverFieldName(const QString& raw)
+{
+    return raw == raw.toLower() ? raw.toUpper() : raw;
+}
+
+const QRegularExpression& isoDateTime()
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$"));
+    return re;
+}
+
+QVariant driverValue(const QVariant& v)
+{
+    if (v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    return v;
+}
+
+QString shortDecimal(double d)
+{
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+        return QString::number(static_cast<qint64>(d));
+    return QString::number(d, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+// ---- Field ---------------------------------------------------------------------------------
+
+QString Field::name() const { return m_query->m_fieldNames.at(m_index); }
+
+bool Field::isNull() const { return m_query->rawValue(m_index).isNull(); }
+
+QVariant Field::value() const { return m_query->normalised(m_index); }
+
+bool Field::isNumber() const
+{
+    const QVariant v = value();
+    const int t = v.typeId();
+    return t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::Int;
+}
+
+QString Field::decimalText() const
+{
+    const QVariant raw = m_query->rawValue(m_index);
+    if (raw.isNull())
+        return {};
+    if (m_query->m_numericColumn.value(m_index) && raw.typeId() == QMetaType::QString)
+        return raw.toString();
+    const QVariant v = value();
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int: return QString::number(v.toLongLong());
+    case QMetaType::Double: return shortDecimal(v.toDouble());
+    default: return v.toString();
+    }
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        QString s = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+        if (dt.time() != QTime(0, 0))
+            s += dt.time().toString(QStringLiteral(" HH:mm:ss"));
+        return s;
+    }
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int: {
+        QString s = decimalText();
+        s.replace(QLatin1Char('.'), QLatin1Char(','));
+        return s;
+    }
+    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray());
+    default: return v.toString();
+    }
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0.0;
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        QString t = v.toString().trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        const double d = t.toDouble(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        return d;
+    }
+    if (v.typeId() == QMetaType::QDateTime)
+        throw DbError(QStringLiteral("Field '%1' is a date, not a number").arg(name()));
+    return v.toDouble();
+}
+
+qint64 Field::asInteger() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 i = v.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        return i;
+    }
+    if (v.typeId() == QMetaType::Double)
+        return std::llround(v.toDouble());
+    if (v.typeId() == QMetaType::QDateTime)
+        throw DbError(QStringLiteral("Field '%1' is a date, not a number").arg(name()));
+    return v.toLongLong();
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    throw DbError(QStringLiteral("Field '%1' is not a date").arg(name()));
+}
+
+QByteArray Field::asBytes() const
+{
+    const QVariant v = m_query->rawValue(m_index);
+    return v.isNull() ? QByteArray() : v.toByteArray();
+}
+
+// ---- Query ---------------------------------------------------------------------------------
+
+Query::Query(const QString& databaseName) : Query(databaseName, Session::defaultSession()) {}
+
+Query::Query(const QString& databaseName, Session& session) : m_databaseName(databaseName), m_session(session) {}
+
+Query::~Query()
+{
+    close();
+}
+
+void Query::databaseGone()
+{
+    m_database = nullptr;
+    close();
+}
+
+void Query::setDatabaseName(const QString& name)
+{
+    close();
+    m_databaseName = name;
+}
+
+Database& Query::database() const { return m_session.database(m_databaseName); }
+
+void Query::setSql(const QStringList& lines)
+{
+    close();
+    m_sql = lines;
+    refreshParamNames();
+}
+
+void Query::addLine(const QString& line)
+{
+    close();
+    m_sql.append(line);
+    refreshParamNames();
+}
+
+QString Query::sqlText() const
+{
+    QString t;
+    for (const QString& l : m_sql)
+        t += l + QStringLiteral("\r\n");
+    return t;
+}
+
+void Query::refreshParamNames()
+{
+    m_paramNames = scanBinds(m_sql.join(QLatin1Char('\n'))).uniqueNames();
+    BindValues kept;
+    for (const QString& n : m_paramNames)
+        kept.insert(n, m_binds.value(n));
+    m_binds = kept;
+}
+
+bool Query::hasParam(const QString& name) const { return m_paramNames.contains(upper(name)); }
+
+void Query::setBind(const QString& name, const QVariant& v)
+{
+    const QString key = upper(name);
+    if (!m_paramNames.contains(key))
+        throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
+    m_binds[key] = BindValue{v, true};
+}
+
+void Query::setFloat(const QString& name, double v) { setBind(name, v); }
+void Query::setInteger(const QString& name, qint64 v) { setBind(name, QVariant::fromValue<qlonglong>(v)); }
+void Query::setString(const QString& name, const QString& v) { setBind(name, v); }
+void Query::setDateTime(const QString& name, const QDateTime& v) { setBind(name, v.isValid() ? QVariant(v) : QVariant()); }
+void Query::setNull(const QString& name) { setBind(name, QVariant()); }
+void Query::setValue(const QString& name, const QVariant& v) { setBind(name, v); }
+
+QVariant Query::paramValue(const QString& name) const
+{
+    const QString key = upper(name);
+    if (!m_paramNames.contains(key))
+        throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
+    return m_binds.value(key).value;
+}
+
+void Query::setBinds(const BindValues& values)
+{
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (m_paramNames.contains(it.key()))
+            m_binds[it.key()] = it.value();
+}
+
+void Query::open()
+{
+    if (m_open)
+        return;
+    Database& d = database();
+    const ScannedStatement scanned = scanBinds(m_sql.join(QLatin1Char('\n')));
+    for (const QString& n : scanned.occurrences)
+        if (!m_binds.value(n).bound)
+            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(n));
+    Connection& c = d.connection();
+    m_backend = c.backend();
+
+    auto cursor = std::make_unique<QSqlQuery>(c.qt());
+    cursor->setForwardOnly(true);
+    if (m_backend == Backend::Postgres)
+        cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!cursor->prepare(scanned.positional))
+        throw DbError(serverMessage(cursor->lastError()));
+    for (const QString& n : scanned.occurrences)
+        cursor->addBindValue(driverValue(m_binds.value(n).value));
+    if (!cursor->exec())
+        throw DbError(serverMessage(cursor->lastError()));
+    if (!cursor->isSelect())
+        throw DbError(QStringLiteral("The statement returns no rows"));
+
+    const QSqlRecord rec = cursor->record();
+    m_fieldNames.clear();
+    m_numericColumn.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        m_fieldNames.append(serverFieldName(rec.fieldName(i)));
+        m_numericColumn.append(m_backend == Backend::Postgres && rec.field(i).metaType().id() == QMetaType::Double);
+    }
+    m_cursor = std::move(cursor);
+    m_rows.clear();
+    m_firstCached = 0;
+    m_allFetched = false;
+    m_editing = false;
+    m_open = true;
+    m_database = &d;
+    d.addDataset(this);
+    try {
+        m_pos = fetchOne() ? 0 : -1;
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_eof = m_pos < 0;
+    m_bof = true;
+    if (m_afterOpen)
+        m_afterOpen(*this);
+}
+
+void Query::close()
+{
+    if (m_database)
+        m_database->removeDataset(this);
+    m_database = nullptr;
+    m_cursor.reset();
+    m_rows.clear();
+    m_open = false;
+    m_pos = -1;
+    m_eof = m_bof = true;
+    m_editing = false;
+}
+
+void Query::execSql()
+{
+    close();
+    Database& d = database();
+    const ScannedStatement scanned = scanBinds(m_sql.join(QLatin1Char('\n')));
+    for (const QString& n : scanned.occurrences)
+        if (!m_binds.value(n).bound)
+            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(n));
+    Connection& c = d.connection();
+    QSqlQuery q(c.qt());
+    if (!q.prepare(scanned.positional))
+        throw DbError(serverMessage(q.lastError()));
+    for (const QString& n : scanned.occurrences)
+        q.addBindValue(driverValue(m_binds.value(n).value));
+    if (!q.exec())
+        throw DbError(serverMessage(q.lastError()));
+    // A SELECT run as a statement (the function-call blocks of the substitute servers) is read to
+    // its end so that the server finishes its work.
+    while (q.isSelect() && q.next()) {
+    }
+    if (q.lastError().isValid())
+        throw DbError(serverMessage(q.lastError()));
+}
+
+bool Query::isEmpty() const { return !m_open || m_pos < 0; }
+
+bool Query::fetchOne()
+{
+    if (m_allFetched || !m_cursor)
+        return false;
+    if (!m_cursor->next()) {
+        m_allFetched = true;
+        if (m_cursor->lastError().isValid())
+            throw DbError(serverMessage(m_cursor->lastError()));
+        return false;
+    }
+    const QSqlRecord rec = m_cursor->record();
+    QVector<QVariant> row(rec.count());
+    for (int i = 0; i < rec.count(); ++i)
+        row[i] = rec.value(i);
+    if (m_unidirectional && !m_rows.isEmpty()) {
+        m_firstCached += static_cast<int>(m_rows.size());
+        m_rows.clear();
+    }
+    m_rows.append(row);
+    return true;
+}
+
+void Query::fetchAll()
+{
+    if (m_unidirectional)
+        throw DbError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    while (fetchOne()) {
+    }
+}
+
+void Query::requireOpen(const char* what) const
+{
+    if (!m_open)
+        throw DbError(QStringLiteral("Cannot perform %1 on a closed dataset").arg(QLatin1String(what)));
+}
+
+void Query::first()
+{
+    requireOpen("first");
+    if (m_editing)
+        post();
+    if (m_unidirectional && m_firstCached > 0)
+        throw DbError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    m_pos = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_pos < 0;
+    m_bof = true;
+}
+
+void Query::next()
+{
+    requireOpen("next");
+    if (m_editing)
+        post();
+    m_bof = false;
+    if (m_pos < 0) {
+        m_eof = true;
+        return;
+    }
+    const int fetched = m_firstCached + static_cast<int>(m_rows.size());
+    if (m_pos + 1 < fetched || fetchOne())
+        ++m_pos;
+    else
+        m_eof = true;
+}
+
+void Query::prior()
+{
+    requireOpen("prior");
+    if (m_unidirectional)
+        throw DbError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    if (m_editing)
+        post();
+    m_eof = false;
+    if (m_pos > 0)
+        --m_pos;
+    else
+        m_bof = true;
+}
+
+void Query::last()
+{
+    requireOpen("last");
+    if (m_editing)
+        post();
+    fetchAll();
+    m_pos = static_cast<int>(m_rows.size()) - 1;
+    m_eof = true;
+    m_bof = m_pos < 0;
+}
+
+int Query::recordCount()
+{
+    requireOpen("recordCount");
+    fetchAll();
+    return static_cast<int>(m_rows.size());
+}
+
+void Query::gotoBookmark(Bookmark b)
+{
+    requireOpen("gotoBookmark");
+    if (m_editing)
+        post();
+    while (b >= m_firstCached + m_rows.size() && fetchOne()) {
+    }
+    if (b < m_firstCached || b >= m_firstCached + m_rows.size())
+        throw DbError(QStringLiteral("Record not found"));
+    m_pos = b;
+    m_eof = m_bof = false;
+}
+
+int Query::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < m_fieldNames.size(); ++i)
+        if (m_fieldNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field Query::field(int index) const
+{
+    if (index < 0 || index >= m_fieldNames.size())
+        throw DbError(QStringLiteral("Field index %1 out of range").arg(index));
+    return Field(this, index);
+}
+
+Field Query::fieldByName(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+    return Field(this, i);
+}
+
+QVariant Query::rawValue(int index) const
+{
+    if (!m_open || m_pos < 0)
+        return QVariant();
+    if (m_editing)
+        return m_editBuffer.value(index);
+    const int i = m_pos - m_firstCached;
+    if (i < 0 || i >= m_rows.size())
+        return QVariant();
+    return m_rows.at(i).value(index);
+}
+
+QVariant Query::normalised(int index) const
+{
+    const QVariant raw = rawValue(index);
+    if (raw.isNull())
+        return QVariant();
+    switch (raw.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return QVariant::fromValue<qlonglong>(raw.toLongLong());
+    case QMetaType::Float:
+    case QMetaType::Double: return raw.toDouble();
+    case QMetaType::QDate: return QDateTime(raw.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime: return raw.toDateTime();
+    case QMetaType::QString: {
+        const QString s = raw.toString();
+        if (m_numericColumn.value(index))
+            return s.toDouble();
+        if (m_backend == Backend::Sqlite && isoDateTime().match(s).hasMatch()) {
+            const QDateTime dt = QDateTime::fromString(s.size() == 10 ? s + QStringLiteral(" 00:00:00") : s,
+                                                       QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (dt.isValid())
+                return dt;
+        }
+        return s;
+    }
+    default: return raw;
+    }
+}
+
+void Query::edit()
+{
+    requireOpen("edit");
+    if (m_pos < 0)
+        throw DbError(QStringLiteral("Cannot edit an empty dataset"));
+    if (m_editing)
+        return;
+    m_editBuffer = m_rows.at(m_pos - m_firstCached);
+    m_editing = true;
+}
+
+void Query::setFieldValue(const QString& name, const QVariant& v)
+{
+    if (!m_editing)
+        throw DbError(QStringLiteral("Dataset not in edit or insert mode"));
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+    m_editBuffer[i] = v;
+}
+
+void Query::post()
+{
+    if (!m_editing)
+        return;
+    m_rows[m_pos - m_firstCached] = m_editBuffer;
+    m_editing = false;
+}
+
+void Query::cancel() { m_editing = false; }
+
+} // namespace db

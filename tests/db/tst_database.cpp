@@ -1,0 +1,247 @@
+#include "TestDatabases.h"
+
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Session.h"
+
+#include <QTest>
+#include <map>
+#include <memory>
+
+using namespace db;
+
+// Data-access semantics, each case on SQLite and on PostgreSQL.
+class TstDatabase : public QObject {
+    Q_OBJECT
+
+    std::map<Backend, ConnectionSpec> m_specs;
+    std::unique_ptr<Connection> m_host;
+    std::unique_ptr<Database> m_db;
+
+    // A database "Data_Base" that has adopted a fresh host connection of the running backend.
+    Database& adopted()
+    {
+        const Backend b = testdb::currentBackend();
+        if (!m_specs.count(b))
+            m_specs[b] = testdb::freshDatabase(b);
+        m_db.reset();
+        m_host = Connection::open(m_specs[b]);
+        m_db = std::make_unique<Database>(QStringLiteral("Data_Base"));
+        m_db->attachHandle(m_host.get());
+        return *m_db;
+    }
+
+    static QString failureOf(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_db.reset();
+        m_host.reset();
+    }
+
+    void bindsByName_data() { testdb::addBackendRows(); }
+    void bindsByName()
+    {
+        adopted();
+        Query q(QStringLiteral("data_base")); // database names match without regard to case
+        q.setSql(QStringList{QStringLiteral("SELECT CAST(:valor AS numeric) AS a, CAST(:VALOR AS numeric) + 1 AS b,"),
+                             QStringLiteral("       CAST(:Texto AS varchar(20)) AS c, CAST(:nada AS varchar(5)) AS d FROM dual")});
+        QCOMPARE(q.paramNames(), (QStringList{"VALOR", "TEXTO", "NADA"}));
+        q.setFloat(QStringLiteral("Valor"), 2.5);
+        q.setString(QStringLiteral("texto"), QStringLiteral("it's ' ; --"));
+        q.setNull(QStringLiteral("NADA"));
+        q.open();
+        QCOMPARE(q.fieldNames(), (QStringList{"A", "B", "C", "D"}));
+        QCOMPARE(q.fieldByName(QStringLiteral("a")).asFloat(), 2.5);
+        QCOMPARE(q.fieldByName(QStringLiteral("B")).decimalText(), QStringLiteral("3.5"));
+        QCOMPARE(q.fieldByName(QStringLiteral("c")).asString(), QStringLiteral("it's ' ; --"));
+        QVERIFY(q.fieldByName(QStringLiteral("d")).isNull());
+        QVERIFY(!q.value(QStringLiteral("d")).isValid() || q.value(QStringLiteral("d")).isNull());
+    }
+
+    void typesRoundTrip_data() { testdb::addBackendRows(); }
+    void typesRoundTrip()
+    {
+        adopted();
+        Query ddl;
+        ddl.setSql(QStringLiteral("CREATE TEMP TABLE tipos (n NUMERIC(15,2), i INTEGER, s VARCHAR(30), d TIMESTAMP)"));
+        ddl.execSql();
+        Query ins;
+        ins.setSql(QStringLiteral("INSERT INTO tipos (n, i, s, d) VALUES (:n, :i, :s, :d)"));
+        ins.setFloat(QStringLiteral("n"), 1234.56);
+        ins.setInteger(QStringLiteral("i"), 42);
+        ins.setString(QStringLiteral("s"), QStringLiteral("Indústria Ação"));
+        ins.setDateTime(QStringLiteral("d"), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58)));
+        ins.execSql();
+        ins.setNull(QStringLiteral("n"));
+        ins.setNull(QStringLiteral("i"));
+        ins.setNull(QStringLiteral("s"));
+        ins.setNull(QStringLiteral("d"));
+        ins.execSql();
+
+        Query q;
+        q.setSql(QStringLiteral("SELECT n, i, s, d FROM tipos WHERE d = :d OR d IS NULL ORDER BY i"));
+        q.setDateTime(QStringLiteral("d"), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58)));
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        q.first();
+        QCOMPARE(q.fieldByName(QStringLiteral("N")).decimalText(), QStringLiteral("1234.56"));
+        QCOMPARE(q.fieldByName(QStringLiteral("N")).asString(), QStringLiteral("1234,56"));
+        QCOMPARE(q.fieldByName(QStringLiteral("I")).asInteger(), 42);
+        QCOMPARE(q.fieldByName(QStringLiteral("S")).asString(), QStringLiteral("Indústria Ação"));
+        QCOMPARE(q.fieldByName(QStringLiteral("D")).asDateTime(), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58)));
+        QCOMPARE(q.fieldByName(QStringLiteral("D")).asString(), QStringLiteral("31/01/2024 23:59:58"));
+        q.next();
+        QVERIFY(!q.eof());
+        for (const QString& f : {QStringLiteral("N"), QStringLiteral("I"), QStringLiteral("S"), QStringLiteral("D")})
+            QVERIFY2(q.fieldByName(f).isNull(), qPrintable(f));
+        QCOMPARE(q.fieldByName(QStringLiteral("N")).asFloat(), 0.0);
+        q.next();
+        QVERIFY(q.eof());
+    }
+
+    void navigationAndCachedEdits_data() { testdb::addBackendRows(); }
+    void navigationAndCachedEdits()
+    {
+        adopted();
+        Query ddl;
+        ddl.setSql(QStringLiteral("CREATE TEMP TABLE nav (k INTEGER, sel INTEGER)"));
+        ddl.execSql();
+        ddl.setSql(QStringLiteral("INSERT INTO nav VALUES (1, 0), (2, 0), (3, 0)"));
+        ddl.execSql();
+
+        Query q;
+        q.setSql(QStringLiteral("SELECT k, sel FROM nav ORDER BY k"));
+        q.open();
+        QVERIFY(q.bof());
+        QCOMPARE(q.fieldByName(QStringLiteral("k")).asInteger(), 1);
+        q.next();
+        const Query::Bookmark mark = q.bookmark();
+        q.edit();
+        q.setFieldValue(QStringLiteral("SEL"), 1);
+        q.post();
+        q.last();
+        QVERIFY(q.eof());
+        QCOMPARE(q.fieldByName(QStringLiteral("k")).asInteger(), 3);
+        QCOMPARE(q.recordCount(), 3);
+        q.prior();
+        q.prior();
+        QCOMPARE(q.fieldByName(QStringLiteral("k")).asInteger(), 1);
+        q.prior();
+        QVERIFY(q.bof());
+        q.gotoBookmark(mark);
+        QCOMPARE(q.fieldByName(QStringLiteral("SEL")).asInteger(), 1); // the edit stays in the cache
+
+        // ...and was never written to the database.
+        q.close();
+        q.open();
+        q.next();
+        QCOMPARE(q.fieldByName(QStringLiteral("SEL")).asInteger(), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, q.setFieldValue(QStringLiteral("SEL"), 1)); // not in edit mode
+    }
+
+    void serverMessages_data() { testdb::addBackendRows(); }
+    void serverMessages()
+    {
+        const Backend b = testdb::currentBackend();
+        adopted();
+        Query q;
+        q.setSql(QStringLiteral("SELECT * FROM kavro_fis.tabela_que_nao_existe"));
+        const QString msg = failureOf([&] { q.open(); });
+        QVERIFY2(msg.contains(b == Backend::Sqlite ? QStringLiteral("no such table") : QStringLiteral("does not exist")),
+                 qPrintable(msg));
+        QVERIFY2(!msg.startsWith(QStringLiteral("ERROR")) && !msg.contains(QStringLiteral("QPSQL")), qPrintable(msg));
+        QVERIFY(!q.isOpen());
+
+        // A statement that does not parse: clear error, nothing opened.
+        q.setSql(QStringLiteral("SELEC 1 FROM dual"));
+        QVERIFY(!failureOf([&] { q.open(); }).isEmpty());
+        QVERIFY(!q.isOpen());
+    }
+
+    void bindErrors_data() { testdb::addBackendRows(); }
+    void bindErrors()
+    {
+        adopted();
+        Query q;
+        q.setSql(QStringLiteral("SELECT :a AS x FROM dual"));
+        QCOMPARE(failureOf([&] { q.setFloat(QStringLiteral("b"), 1); }), QStringLiteral("Parameter 'b' not found"));
+        QCOMPARE(failureOf([&] { q.open(); }), QStringLiteral("Parameter 'A' has no value"));
+        QVERIFY(!q.isOpen());
+        q.setString(QStringLiteral("a"), QStringLiteral("ok"));
+        // Changing the statement keeps the value of a name that stays.
+        q.setSql(QStringLiteral("SELECT :A AS y FROM dual"));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("Y")).asString(), QStringLiteral("ok"));
+    }
+
+    void handleAdoption_data() { testdb::addBackendRows(); }
+    void handleAdoption()
+    {
+        Database& d = adopted();
+        QVERIFY(d.hasHandle());
+        // The parameter list cannot change while a handle is attached.
+        QVERIFY(!failureOf([&] { d.setParams(ParamList(QStringList{"A=1"})); }).isEmpty());
+        d.detachHandle();
+        d.setParams(ParamList(QStringList{"A=1", "A=2"}));
+        QCOMPARE(d.params().value(QStringLiteral("A")), QStringLiteral("1"));
+
+        // A handle of another session, or no connection at all, is refused.
+        Session other(QStringLiteral("Other"));
+        auto foreign = Connection::open(m_specs[testdb::currentBackend()], other);
+        QCOMPARE(failureOf([&] { d.attachHandle(foreign.get()); }), QStringLiteral("Database handle owned by a different session"));
+        int notAConnection = 0;
+        QCOMPARE(failureOf([&] { d.attachHandle(&notAConnection); }), QStringLiteral("Database handle owned by a different session"));
+        QVERIFY(!d.hasHandle());
+
+        // Closing the database only drops an adopted handle: the host's connection stays usable.
+        d.attachHandle(m_host.get());
+        Query q;
+        q.setSql(QStringLiteral("SELECT 1 AS um FROM dual"));
+        q.open();
+        d.close();
+        QVERIFY(!q.isOpen()); // datasets using the database were closed
+        QVERIFY(m_host->qt().isOpen());
+        d.attachHandle(m_host.get());
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("UM")).asInteger(), 1);
+    }
+
+    void ownConnectionRunsAfterConnect_data() { testdb::addBackendRows(); }
+    void ownConnectionRunsAfterConnect()
+    {
+        adopted();
+        m_db.reset();
+        Database d(QStringLiteral("Own_Base"));
+        ParamList params;
+        params.append(QStringLiteral("SERVER NAME"), m_specs[testdb::currentBackend()].serverName());
+        d.setParams(params);
+        int runs = 0;
+        d.setAfterConnect([&](Database&) { ++runs; });
+        Query q(QStringLiteral("own_base"));
+        q.setSql(QStringLiteral("SELECT 1 AS um FROM dual"));
+        q.open();
+        q.close();
+        q.open();
+        QCOMPARE(runs, 1);
+        // Adopting a handle never runs the hook.
+        d.close();
+        d.attachHandle(m_host.get());
+        q.open();
+        QCOMPARE(runs, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDatabase)
+#include "tst_database.moc"
