@@ -31,6 +31,7 @@ public:
                 QStringLiteral("DELETE FROM kavro_fis.inconsistencia_contabilizacao")};
     }
     QString fromDual() const override { return QStringLiteral(" FROM dual"); }
+    QString empresaCorrente() const override { return QStringLiteral("kavro_get_empresa()"); }
     QString permissaoEmpresa(const QString& codeExpr) const override
     {
         return QStringLiteral("kavro_permissao_empresa(%1)").arg(codeExpr);
@@ -75,6 +76,7 @@ public:
                                "DELETE FROM kavro_fis.inconsistencia_contabilizacao; END $$")};
     }
     QString fromDual() const override { return QStringLiteral(" FROM dual"); }
+    QString empresaCorrente() const override { return QStringLiteral("kavro.pkg_kavro_get_empresa()"); }
     QString permissaoEmpresa(const QString& codeExpr) const override
     {
         return QStringLiteral("kavro.permissao_empresa(%1)").arg(codeExpr);

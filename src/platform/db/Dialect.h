@@ -30,6 +30,7 @@ public:
 
     // Spelling of expressions
     virtual QString fromDual() const = 0;   // " FROM dual" or "" where a FROM-less select is allowed
+    virtual QString empresaCorrente() const = 0; // expression: the session's current company
     virtual QString permissaoEmpresa(const QString& codeExpr) const = 0;
     virtual QString codeTwoDigits(const QString& numberExpr) const = 0; // to_char(n,'09'): " 01"
 };

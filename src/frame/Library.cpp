@@ -1,0 +1,96 @@
+#include "Library.h"
+
+#include "SessionFunctions.h"
+#include "TDataModule_Library.h"
+#include "errors/TF_Erro.h"
+#include "estorno/TF_REstornoConsumoProprio.h"
+#include "jsonmap/BoletoFieldMap.h"
+#include "search/TF_PesquisaGlobal.h"
+#include "search/TF_PesquisaGlobal2.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/TF_PesquisaGlobal5Report.h"
+#include "ui/Dialogs.h"
+#include "ui/ModuleApp.h"
+
+#include <QLocale>
+
+namespace {
+
+template <typename W>
+W* criarJanela()
+{
+    auto* w = new W();
+    ui::ModuleApp::instance().adopt(w);
+    return w;
+}
+
+template <typename T>
+void liberar(T*& global)
+{
+    T* object = global;
+    global = nullptr; // cleared before its object goes
+    delete object;
+}
+
+} // namespace
+
+void InicializaBiblioteca()
+{
+    CriarMapasCampos();
+    ui::ModuleApp& app = ui::ModuleApp::instance();
+    F_PesquisaGlobal = criarJanela<TF_PesquisaGlobal>();
+    F_PesquisaGlobal2 = criarJanela<TF_PesquisaGlobal2>();
+    F_PesquisaGlobal5 = criarJanela<TF_PesquisaGlobal5>();
+    F_PesquisaGlobal5Report = criarJanela<TF_PesquisaGlobal5Report>();
+    F_Erro = criarJanela<TF_Erro>();
+    DataModule_Library = new TDataModule_Library(&app);
+    app.setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+}
+
+void SincronizarBanco(const void* handle)
+{
+    ui::ModuleApp& app = ui::ModuleApp::instance();
+    app.ensureHiddenWindow();
+    app.setExceptionHandler([](QObject* sender, const std::exception& e) {
+        if (F_Erro)
+            F_Erro->Translate(sender, e);
+        else
+            ui::Dialogs::error(nullptr, ui::messageOf(e));
+    });
+    db::Database& database = DataModule_Library->Database1();
+    database.close();
+    database.attachHandle(handle);
+    const QString texto = LerParametrosSessao();
+    database.detachHandle();
+    database.setParams(db::ParamList::fromText(texto));
+    database.attachHandle(handle);
+    bool ok = false;
+    int idioma = database.params().value(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    if (!ok)
+        idioma = 1;
+    DataModule_Library->siLangDispatcher_Main().setActiveLanguage(idioma);
+}
+
+void AbrirRelatorioEstornos(bool modal)
+{
+    auto* janela = new TF_REstornoConsumoProprio();
+    ui::ModuleApp::instance().adopt(janela);
+    F_REstornoConsumoProprio = janela;
+    janela->Exibir(modal);
+}
+
+void FinalizarBiblioteca()
+{
+    liberar(F_PesquisaGlobal);
+    liberar(F_PesquisaGlobal2);
+    liberar(F_PesquisaGlobal5);
+    liberar(F_PesquisaGlobal5Report);
+    liberar(F_Erro);
+    liberar(DataModule_Library);
+}
+
+void DescarregarBiblioteca()
+{
+    ui::ModuleApp::shutdown();
+    LiberarMapasCampos();
+}
