@@ -1,0 +1,56 @@
+#include "PdfDevice.h"
+
+#include "Document.h"
+#include "PagePainter.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <stdexcept>
+
+namespace report {
+
+void PdfDevice::preparePageLayout(QPagedPaintDevice& device, const Document& document)
+{
+    const double w = document.pageWidth() / kUnitsPerMm;
+    const double h = document.pageHeight() / kUnitsPerMm;
+    const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    const QPageLayout layout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    device.setPageLayout(layout);
+}
+
+void PdfDevice::paintPages(const Document& document, QPagedPaintDevice& device, int first, int last)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw std::runtime_error("Não foi possível iniciar a impressão do relatório.");
+    const double sx = PagePainter::scaleFor(device.logicalDpiX());
+    const double sy = PagePainter::scaleFor(device.logicalDpiY());
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
+            device.newPage();
+        painter.resetTransform();
+        painter.scale(sx, sy);
+        PagePainter::paint(document, i, painter);
+    }
+    if (!painter.end())
+        throw std::runtime_error("Falha ao concluir a impressão do relatório.");
+}
+
+void PdfDevice::write(const Document& document, const QString& fileName, const QString& title)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(kResolution);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("estornos"));
+    preparePageLayout(writer, document);
+    if (document.pageCount() == 0)
+        return;
+    paintPages(document, writer, 0, document.pageCount() - 1);
+}
+
+} // namespace report
