@@ -1,0 +1,58 @@
+#include "HostSession.h"
+
+#include "db/DbError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <stdexcept>
+
+HostSession::HostSession(const db::ConnectionSpec& spec) : m_connection(db::Connection::open(spec)) {}
+
+void HostSession::writeSessionRows(int language, int defaultCompany)
+{
+    const db::ConnectionSpec& spec = m_connection->spec();
+    const QList<QPair<QString, QString>> rows = {
+        {QStringLiteral("SERVER NAME"), spec.serverName()},
+        {QStringLiteral("USER NAME"), spec.user},
+        {QStringLiteral("LANGUAGE"), QString::number(language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(defaultCompany)},
+    };
+    QSqlQuery q(m_connection->qt());
+    if (!q.prepare(QStringLiteral("INSERT INTO kavro.kavro_session (name, c_value, n_value) VALUES (?, ?, ?)")))
+        throw db::DbError(db::serverMessage(q.lastError()));
+    int position = 0;
+    for (const auto& row : rows) {
+        q.addBindValue(QStringLiteral("*BDE*") + row.first);
+        q.addBindValue(row.second);
+        q.addBindValue(++position);
+        if (!q.exec())
+            throw db::DbError(db::serverMessage(q.lastError()));
+    }
+}
+
+QString defaultModulePath()
+{
+    const QByteArray forced = qgetenv("ESTORNOS_MODULE");
+    if (!forced.isEmpty())
+        return QString::fromLocal8Bit(forced);
+    // bin/ and lib/ are siblings in the build tree.
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libkavroestornos.so"));
+}
+
+ModuleExports loadModule(QLibrary& library, const QString& path)
+{
+    library.setFileName(path.isEmpty() ? defaultModulePath() : path);
+    if (!library.load())
+        throw std::runtime_error(library.errorString().toStdString());
+    ModuleExports e;
+    e.DBSync = reinterpret_cast<decltype(e.DBSync)>(library.resolve("DBSync"));
+    e.Ex_F_REstornoConsumoProprio =
+        reinterpret_cast<decltype(e.Ex_F_REstornoConsumoProprio)>(library.resolve("Ex_F_REstornoConsumoProprio"));
+    e.LibExit = reinterpret_cast<decltype(e.LibExit)>(library.resolve("LibExit"));
+    if (!e.DBSync || !e.Ex_F_REstornoConsumoProprio || !e.LibExit)
+        throw std::runtime_error("O módulo não exporta DBSync, Ex_F_REstornoConsumoProprio e LibExit.");
+    return e;
+}

@@ -1,0 +1,35 @@
+#include "HostWindow.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+HostWindow::HostWindow(const ModuleExports& module, QWidget* parent) : QMainWindow(parent), m_module(module)
+{
+    setWindowTitle(QStringLiteral("Kavro ERP - Fiscal"));
+    resize(800, 500);
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Relatórios"));
+    QAction* modal = menu->addAction(QStringLiteral("Relatório de &Estornos..."));
+    modal->setObjectName(QStringLiteral("actEstornosModal"));
+    QAction* modeless = menu->addAction(QStringLiteral("Relatório de Estornos (janela &livre)"));
+    modeless->setObjectName(QStringLiteral("actEstornosModeless"));
+    menu->addSeparator();
+    QAction* quit = menu->addAction(QStringLiteral("Sai&r"));
+    connect(modal, &QAction::triggered, this, [this] { call([this] { m_module.Ex_F_REstornoConsumoProprio(nullptr, 1); }); });
+    connect(modeless, &QAction::triggered, this, [this] { call([this] { m_module.Ex_F_REstornoConsumoProprio(nullptr, 0); }); });
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    auto* label = new QLabel(QStringLiteral("Use o menu Relatórios para abrir o Relatório de Estornos."), this);
+    label->setAlignment(Qt::AlignCenter);
+    setCentralWidget(label);
+}
+
+void HostWindow::call(const std::function<void()>& exportCall)
+{
+    // A failure an export raises is the host's to show.
+    try {
+        exportCall();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+    }
+}

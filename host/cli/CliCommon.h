@@ -1,0 +1,30 @@
+#pragma once
+#include "db/ConnectionSpec.h"
+
+#include <QStringList>
+#include <stdexcept>
+
+// A usage error of the command line: exit status 2 with the message.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Options as --name value pairs after the command word.
+class CliOptions {
+public:
+    CliOptions(const QStringList& args, const QStringList& known); // throws UsageError on unknown or valueless options
+    bool has(const QString& name) const { return m_values.contains(name); }
+    QString value(const QString& name, const QString& fallback = QString()) const { return m_values.value(name, fallback); }
+    int intValue(const QString& name, int fallback) const; // throws UsageError when not an integer
+    QStringList positional() const { return m_positional; }
+    // --db DIR or --pg CONNINFO (exactly one).
+    db::ConnectionSpec connection() const;
+
+private:
+    QMap<QString, QString> m_values;
+    QStringList m_positional;
+};
+
+int runDemoDb(const QStringList& args);
+int runInfo(const QStringList& args);

@@ -1,0 +1,57 @@
+#include "CliCommon.h"
+
+#include "db/Connection.h"
+
+#include <kavroserver/DemoGenerator.h>
+#include <kavroserver/RolePassword.h>
+#include <kavroserver/SchemaInstaller.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
+
+// estornos demo-db DIR [--scale N] [--seed S]
+// estornos demo-db --pg CONNINFO [--scale N] [--seed S]
+int runDemoDb(const QStringList& args)
+{
+    const CliOptions o(args, {QStringLiteral("pg"), QStringLiteral("scale"), QStringLiteral("seed"), QStringLiteral("year")});
+    kavroserver::DemoOptions options;
+    options.scale = o.intValue(QStringLiteral("scale"), options.scale);
+    options.seed = static_cast<quint32>(o.intValue(QStringLiteral("seed"), static_cast<int>(options.seed)));
+    options.currentYear = o.intValue(QStringLiteral("year"), 0);
+    if (options.scale < 1)
+        throw UsageError(QStringLiteral("--scale precisa ser maior que zero"));
+    if (kavroserver::rolePasswordSetting().isEmpty())
+        throw UsageError(QStringLiteral("a senha da função KAVRO_USER não está configurada: defina ESTORNOS_ROLE_PASSWORD "
+                                        "ou role/password em %1").arg(kavroserver::configFilePath()));
+
+    QElapsedTimer timer;
+    timer.start();
+    db::ConnectionSpec spec;
+    kavroserver::Backend backend;
+    if (o.has(QStringLiteral("pg"))) {
+        if (!o.positional().isEmpty())
+            throw UsageError(QStringLiteral("com --pg não se informa pasta"));
+        spec = db::ConnectionSpec::postgres(o.value(QStringLiteral("pg")));
+        backend = kavroserver::Backend::Postgres;
+    } else {
+        if (o.positional().size() != 1)
+            throw UsageError(QStringLiteral("informe a pasta do banco SQLite"));
+        const QString folder = QDir(o.positional().first()).absolutePath();
+        QDir().mkpath(folder);
+        kavroserver::installSqlite(folder);
+        spec = db::ConnectionSpec::sqlite(folder);
+        backend = kavroserver::Backend::Sqlite;
+    }
+    auto connection = db::Connection::open(spec);
+    QSqlDatabase qdb = connection->qt();
+    if (backend == kavroserver::Backend::Postgres)
+        kavroserver::installPostgres(qdb);
+    const kavroserver::DemoSummary summary = kavroserver::generateDemo(qdb, backend, options);
+    std::printf("Banco de demonstração criado em %s (%.1f s)\n", qPrintable(spec.serverName()), timer.elapsed() / 1000.0);
+    std::printf("  empresas: %lld, documentos: %lld, itens: %lld\n", static_cast<long long>(summary.companies.size()),
+                static_cast<long long>(summary.documents), static_cast<long long>(summary.documentItems));
+    for (const auto& row : summary.rowsPerTable)
+        std::printf("  %-45s %10lld\n", qPrintable(row.first), static_cast<long long>(row.second));
+    return 0;
+}

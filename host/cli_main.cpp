@@ -1,0 +1,43 @@
+// estornos: the batch command line of the reversal report module.
+#include "cli/CliCommon.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "uso:\n"
+                 "  estornos demo-db PASTA [--scale N] [--seed S]     banco de demonstração SQLite\n"
+                 "  estornos demo-db --pg CONNINFO [--scale N] [--seed S]\n"
+                 "  estornos info (--db PASTA | --pg CONNINFO)         o que o banco contém\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        usage();
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    try {
+        if (command == QLatin1String("demo-db"))
+            return runDemoDb(args);
+        if (command == QLatin1String("info"))
+            return runInfo(args);
+        usage();
+        return 2;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "estornos: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "estornos: %s\n", e.what());
+        return 1;
+    }
+}

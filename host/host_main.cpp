@@ -1,0 +1,47 @@
+// estornos-host: loads the module, hands it the host's connection and offers the report.
+#include "HostSession.h"
+#include "HostWindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLibrary>
+#include <QMessageBox>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Host program of the reversal report module"));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("db"), QStringLiteral("SQLite folder of the schema files"), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("pg"), QStringLiteral("PostgreSQL conninfo"), QStringLiteral("CONNINFO")});
+    parser.addOption({QStringLiteral("empresa"), QStringLiteral("Default company"), QStringLiteral("N"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English"), QStringLiteral("N"), QStringLiteral("1")});
+    parser.process(app);
+    if (parser.isSet(QStringLiteral("db")) == parser.isSet(QStringLiteral("pg"))) {
+        fprintf(stderr, "estornos-host: give either --db DIR or --pg CONNINFO\n");
+        return 2;
+    }
+    const db::ConnectionSpec spec = parser.isSet(QStringLiteral("db"))
+                                        ? db::ConnectionSpec::sqlite(parser.value(QStringLiteral("db")))
+                                        : db::ConnectionSpec::postgres(parser.value(QStringLiteral("pg")));
+    QLibrary library;
+    int status = 0;
+    try {
+        const ModuleExports module = loadModule(library);
+        HostSession session(spec);
+        session.writeSessionRows(parser.value(QStringLiteral("language")).toInt(), parser.value(QStringLiteral("empresa")).toInt());
+        module.DBSync(nullptr, const_cast<void*>(session.handle()), nullptr);
+        {
+            HostWindow window(module);
+            window.show();
+            status = app.exec();
+        }
+        module.LibExit();
+        library.unload();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kavro ERP"), QString::fromUtf8(e.what()));
+        return 1;
+    }
+    return status;
+}

@@ -1,0 +1,188 @@
+#include "FrameFixture.h"
+
+#include "db/DbError.h"
+#include "errors/TF_Erro.h"
+#include "frame/Library.h"
+#include "frame/SessionFunctions.h"
+#include "frame/TDataModule_Library.h"
+#include "search/TF_PesquisaGlobal.h"
+#include "search/TF_PesquisaGlobal2.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/TF_PesquisaGlobal5Report.h"
+#include "ui/Dialogs.h"
+#include "ui/Guard.h"
+#include "ui/ModuleApp.h"
+
+using db::Backend;
+
+namespace {
+class RecordingDialogs : public ui::Dialogs {
+public:
+    QStringList messages;
+    void message(Kind, QWidget*, const QString&, const QString& text) override { messages << text; }
+};
+} // namespace
+
+// Load, DBSync and LibExit through the library's routines, on both backends.
+class TstLibrary : public QObject {
+    Q_OBJECT
+    FrameFixture m_fx;
+    RecordingDialogs m_dialogs;
+
+    void writeRows(Backend b, const QList<QPair<QString, QString>>& rows)
+    {
+        m_fx.exec(b, QStringLiteral("DELETE FROM kavro.kavro_session"));
+        int n = 0;
+        for (const auto& r : rows)
+            m_fx.exec(b, QStringLiteral("INSERT INTO kavro.kavro_session (name, c_value, n_value) VALUES (?, ?, ?)"),
+                      {QStringLiteral("*BDE*") + r.first, r.second, ++n});
+    }
+    int language() const { return DataModule_Library->siLangDispatcher_Main().activeLanguage(); }
+
+private slots:
+    void initTestCase()
+    {
+        testdb::ensureRolePassword();
+        ui::Dialogs::setCurrent(&m_dialogs);
+    }
+    void init()
+    {
+        m_dialogs.messages.clear();
+        InicializaBiblioteca();
+    }
+    void cleanup()
+    {
+        FinalizarBiblioteca();
+        ui::ModuleApp::instance().resetExceptionHandler();
+    }
+
+    void loadCreatesModuleObjects()
+    {
+        const QList<QWidget*> owned = ui::ModuleApp::instance().ownedWindows();
+        QCOMPARE(owned.mid(owned.size() - 5),
+                 (QList<QWidget*>{F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report, F_Erro}));
+        QVERIFY(DataModule_Library);
+        QCOMPARE(DataModule_Library->parent(), &ui::ModuleApp::instance());
+        QVERIFY(!DataModule_Library->Database1().connected()); // the load touches no database
+        QCOMPARE(ui::ModuleApp::instance().shortDateFormat(), QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(language(), 1);
+        for (QWidget* w : owned)
+            QVERIFY(!w->isVisible());
+    }
+
+    void dbSyncLanguage_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("expectedLanguage");
+        QTest::addColumn<int>("params");
+        for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+            const QString n = QLatin1String(testdb::backendName(b));
+            QTest::newRow(qPrintable(n + " no rows")) << int(b) << "" << 1 << 0;
+            QTest::newRow(qPrintable(n + " english")) << int(b) << "LANGUAGE=3;USER NAME=x" << 3 << 2;
+            QTest::newRow(qPrintable(n + " not a number")) << int(b) << "LANGUAGE=dois" << 1 << 1;
+            QTest::newRow(qPrintable(n + " empty")) << int(b) << "LANGUAGE=" << 1 << 1;
+        }
+    }
+    void dbSyncLanguage()
+    {
+        QFETCH(QString, rows);
+        QFETCH(int, expectedLanguage);
+        QFETCH(int, params);
+        const Backend b = testdb::currentBackend();
+        QList<QPair<QString, QString>> list;
+        for (const QString& r : rows.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            list << qMakePair(r.section(QLatin1Char('='), 0, 0), r.section(QLatin1Char('='), 1));
+        writeRows(b, list);
+        SincronizarBanco(&m_fx.host(b));
+        QCOMPARE(DataModule_Library->Database1().params().size(), params);
+        QCOMPARE(language(), expectedLanguage);
+        QVERIFY(DataModule_Library->Database1().hasHandle());
+        QCOMPARE(EmpresaCorrente(), 0); // queries run on the host's handle
+        QCOMPARE(m_fx.scalar(b, QStringLiteral("SELECT COUNT(*) FROM kavro.kavro_session")).toInt(), 0);
+
+        // A second DBSync without fresh rows empties the list and goes back to language 1.
+        SincronizarBanco(&m_fx.host(b));
+        QVERIFY(DataModule_Library->Database1().params().isEmpty());
+        QCOMPARE(language(), 1);
+    }
+
+    void dbSyncFailures_data() { testdb::addBackendRows(); }
+    void dbSyncFailures()
+    {
+        const Backend b = testdb::currentBackend();
+        // A handle of no session is refused, before anything else changes.
+        int notAConnection = 0;
+        QVERIFY_THROWS_EXCEPTION(db::DbError, SincronizarBanco(&notAConnection));
+
+        writeRows(b, {{QStringLiteral("LANGUAGE"), QStringLiteral("2")}});
+        SincronizarBanco(&m_fx.host(b));
+        QCOMPARE(language(), 2);
+        // Session rows that cannot be read: the handle stays attached and the handler installed,
+        // the parameter list and the language keep their values.
+        const db::ConnectionSpec broken = testdb::freshDatabase(b);
+        auto other = db::Connection::open(broken);
+        other->exec(QStringLiteral("DROP TABLE kavro.kavro_session"));
+        ui::ModuleApp::instance().resetExceptionHandler();
+        QVERIFY_THROWS_EXCEPTION(db::DbError, SincronizarBanco(other.get()));
+        QVERIFY(ui::ModuleApp::instance().hasCustomHandler());
+        QCOMPARE(DataModule_Library->Database1().handle(), static_cast<const void*>(other.get()));
+        QCOMPARE(DataModule_Library->Database1().params().value(QStringLiteral("LANGUAGE")), QStringLiteral("2"));
+        QCOMPARE(language(), 2);
+        DataModule_Library->Database1().close();
+    }
+
+    void ownConnectionBeforeAndAfterSync_data() { testdb::addBackendRows(); }
+    void ownConnectionBeforeAndAfterSync()
+    {
+        const Backend b = testdb::currentBackend();
+        const QString server = m_fx.spec(b).serverName();
+        // Before any DBSync: the database connects by itself with its design-time settings.
+        qputenv("ESTORNOS_SERVER_NAME", server.toUtf8());
+        FinalizarBiblioteca();
+        InicializaBiblioteca();
+        qunsetenv("ESTORNOS_SERVER_NAME");
+        QCOMPARE(EmpresaCorrente(), 1); // after-connect steps ran with DEFAULT COMPANY 1
+        DataModule_Library->Database1().close();
+
+        // After DBSync, a connection of its own uses the host's list: DEFAULT COMPANY 7, or 1 when absent.
+        writeRows(b, {{QStringLiteral("SERVER NAME"), server}, {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("7")}});
+        SincronizarBanco(&m_fx.host(b));
+        DataModule_Library->Database1().close();
+        QCOMPARE(EmpresaCorrente(), 7);
+        DataModule_Library->Database1().close();
+        writeRows(b, {{QStringLiteral("SERVER NAME"), server}});
+        SincronizarBanco(&m_fx.host(b));
+        DataModule_Library->Database1().close();
+        QCOMPARE(EmpresaCorrente(), 1);
+    }
+
+    void handlerAfterSync_data() { testdb::addBackendRows(); }
+    void handlerAfterSync()
+    {
+        const Backend b = testdb::currentBackend();
+        writeRows(b, {});
+        SincronizarBanco(&m_fx.host(b));
+        ui::guarded(nullptr, [] { throw db::DbError(QStringLiteral("falha no tratador")); });
+        ui::guarded(nullptr, [] { ui::abortSilently(); });
+        // The failure reached the error window's handler; the silent abort showed nothing.
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages.first().contains(QStringLiteral("falha no tratador")), qPrintable(m_dialogs.messages.join('|')));
+    }
+
+    void libExitKeepsHostConnection_data() { testdb::addBackendRows(); }
+    void libExitKeepsHostConnection()
+    {
+        const Backend b = testdb::currentBackend();
+        writeRows(b, {});
+        SincronizarBanco(&m_fx.host(b));
+        FinalizarBiblioteca();
+        QVERIFY(!F_PesquisaGlobal && !F_PesquisaGlobal2 && !F_PesquisaGlobal5 && !F_PesquisaGlobal5Report && !F_Erro
+                && !DataModule_Library);
+        QCOMPARE(m_fx.scalar(b, QStringLiteral("SELECT COUNT(*) FROM kavro.kavro_session")).toInt(), 0);
+        InicializaBiblioteca(); // for cleanup()
+    }
+};
+
+QTEST_MAIN(TstLibrary)
+#include "tst_library.moc"
