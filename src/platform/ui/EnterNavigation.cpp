@@ -29,7 +29,9 @@ bool enterAsNextControl(QWidget* window, QKeyEvent* event)
     }
     if (qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused))
         return false;
-    window->focusNextChild();
+    // The window moves the focus on as it would for Tab.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(window, &tab);
     return true;
 }
 
