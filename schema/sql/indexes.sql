@@ -1,0 +1,24 @@
+-- Access paths of the reversal report: documents by company and date, items by material,
+-- categories, the ICMS group item match and the configuration look-ups.
+-- Written in the server's form; on SQLite the schema moves from the table to the index name.
+
+CREATE INDEX ix_nf_empresa_emissao ON kavro_fis.nota_fiscal (codigo_empresa, entrada_saida, data_emissao);
+CREATE INDEX ix_nf_empresa_saida_entrada ON kavro_fis.nota_fiscal (codigo_empresa, entrada_saida, data_saida_entrada);
+CREATE INDEX ix_nf_categoria_pedido ON kavro_fis.nota_fiscal (sequencial_categoria_pedido);
+CREATE INDEX ix_nf_categoria_entrada ON kavro_fis.nota_fiscal (sequencial_categoria_entrada);
+CREATE INDEX ix_nfi_material ON kavro_fis.nota_fiscal_item (codigo_material);
+CREATE INDEX ix_empresa_cgc ON kavro_fis.empresa (cgc);
+CREATE INDEX ix_parametro_livros_empresa ON kavro_fis.parametro_livros (codigo_empresa);
+CREATE INDEX ix_ecp_item ON kavro_fis.estorno_consumo_proprio (sequencial_item_grupo_icms);
+CREATE INDEX ix_efe_item ON kavro_fis.estorno_faturamento_efetivo (sequencial_item_grupo_icms);
+CREATE INDEX ix_ece_categoria ON kavro_fis.estorno_categoria_escriturada (sequencial_categoria_entrada);
+CREATE INDEX ix_ecd_categoria ON kavro_fis.estorno_categoria_devolucao (sequencial_categoria_pedido);
+CREATE INDEX ix_essr_item ON kavro_fis.estorno_saidas_sem_retorno (sequencial_item_grupo_icms, id_parametro_livro);
+CREATE INDEX ix_ebe_categoria ON kavro_fis.estorno_benef_escriturada (sequencial_categoria_entrada, id_parametro_livro);
+CREATE INDEX ix_eme_benef ON kavro_fis.estorno_material_escriturada (id_estorno_benef_escriturada, codigo_material);
+CREATE INDEX ix_ebd_categoria ON kavro_fis.estorno_benef_devolucao (sequencial_categoria_pedido, id_parametro_livro);
+CREATE INDEX ix_emd_benef ON kavro_fis.estorno_material_devolucao (id_estorno_benef_devolucao, codigo_material);
+CREATE INDEX ix_inconsistencia_data ON kavro_fis.inconsistencia_contabilizacao (data, especie);
+CREATE INDEX ix_produto_material ON kavro_ven.produto (codigo_material);
+CREATE INDEX ix_igi_grupo ON kavro_ven.item_grupo_icms (sequencial_grupo_icms, sequencial_categoria_pedido, destino);
+CREATE INDEX ix_session_name ON kavro.kavro_session (name);

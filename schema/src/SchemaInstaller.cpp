@@ -1,0 +1,194 @@
+#include <kavroserver/SchemaInstaller.h>
+
+#include <kavroserver/RolePassword.h>
+#include <kavroserver/SqliteSession.h>
+
+#include "RoleHash.h"
+#include "SqlScript.h"
+#include "SqliteConnection.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace kavroserver {
+
+namespace {
+
+const char* const schemaScripts[] = {"tables.sql", "indexes.sql"};
+
+QString requireRolePassword()
+{
+    const QString password = rolePasswordSetting();
+    if (password.isEmpty())
+        throw std::runtime_error(("a senha da função KAVRO_USER não está configurada: defina ESTORNOS_ROLE_PASSWORD "
+                                  "ou a chave role/password em "
+                                  + configFilePath())
+                                     .toStdString());
+    return password;
+}
+
+void run(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw std::runtime_error((q.lastError().databaseText().trimmed() + QStringLiteral("\n  em: ")
+                                  + sql.left(160).simplified())
+                                     .toStdString());
+}
+
+void runScript(QSqlDatabase& db, const QString& name, Backend backend)
+{
+    for (const QString& statement : SqlScript::statements(name, backend))
+        run(db, statement);
+}
+
+void storeRolePassword(QSqlDatabase& db, const QString& password)
+{
+    const QByteArray salt = RoleHash::newSalt();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO kavro.senha_funcao (funcao, sal, iteracoes, hash) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(QString::fromLatin1(RoleHash::roleName));
+    q.addBindValue(QString::fromLatin1(salt.toHex()));
+    q.addBindValue(RoleHash::iterations);
+    q.addBindValue(RoleHash::digest(salt, password, RoleHash::iterations));
+    if (!q.exec())
+        throw std::runtime_error(("não foi possível gravar a senha da função: " + q.lastError().databaseText()).toStdString());
+}
+
+void installObjects(QSqlDatabase& db, Backend backend, const QString& password)
+{
+    if (backend == Backend::Postgres)
+        for (const char* schema : {"kavro", "kavro_fis", "kavro_mat", "kavro_ven"})
+            run(db, QStringLiteral("CREATE SCHEMA ") + QLatin1String(schema));
+    for (const char* script : schemaScripts)
+        runScript(db, QLatin1String(script), backend);
+    // The views name their tables without a schema, so they resolve inside kavro_fis.
+    if (backend == Backend::Postgres)
+        run(db, QStringLiteral("SET LOCAL search_path TO kavro_fis, public"));
+    runScript(db, QStringLiteral("views.sql"), backend);
+    if (backend == Backend::Postgres) {
+        run(db, QStringLiteral("SET LOCAL search_path TO DEFAULT"));
+        runScript(db, QStringLiteral("postgres_routines.sql"), backend);
+    }
+    runScript(db, QStringLiteral("seed.sql"), backend);
+    storeRolePassword(db, password);
+}
+
+void removeSqliteFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& file : sqliteSchemaFiles())
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(dir.absoluteFilePath(file + QLatin1String(suffix)));
+}
+
+QString uniqueConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("kavroserver-install-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+QStringList schemaTables()
+{
+    return {
+        QStringLiteral("kavro.dual"),
+        QStringLiteral("kavro.kavro_session"),
+        QStringLiteral("kavro.senha_funcao"),
+        QStringLiteral("kavro.mensagem_erro_regra"),
+        QStringLiteral("kavro.permissao_usuario_empresa"),
+        QStringLiteral("kavro.regra_comando"),
+        QStringLiteral("kavro.relogio_servidor"),
+        QStringLiteral("kavro_mat.regiao_uf"),
+        QStringLiteral("kavro_mat.estado"),
+        QStringLiteral("kavro_mat.material"),
+        QStringLiteral("kavro_ven.grupo_icms"),
+        QStringLiteral("kavro_ven.produto"),
+        QStringLiteral("kavro_ven.item_grupo_icms"),
+        QStringLiteral("kavro_fis.empresa"),
+        QStringLiteral("kavro_fis.parametro_livros"),
+        QStringLiteral("kavro_fis.categoria_pedido"),
+        QStringLiteral("kavro_fis.categoria_entrada"),
+        QStringLiteral("kavro_fis.nota_fiscal"),
+        QStringLiteral("kavro_fis.nota_fiscal_item"),
+        QStringLiteral("kavro_fis.historico_creditos_proporcional"),
+        QStringLiteral("kavro_fis.inconsistencia_contabilizacao"),
+        QStringLiteral("kavro_fis.estorno_consumo_proprio"),
+        QStringLiteral("kavro_fis.estorno_faturamento_efetivo"),
+        QStringLiteral("kavro_fis.estorno_categoria_escriturada"),
+        QStringLiteral("kavro_fis.estorno_categoria_devolucao"),
+        QStringLiteral("kavro_fis.estorno_saidas_sem_retorno"),
+        QStringLiteral("kavro_fis.estorno_benef_escriturada"),
+        QStringLiteral("kavro_fis.estorno_material_escriturada"),
+        QStringLiteral("kavro_fis.estorno_benef_devolucao"),
+        QStringLiteral("kavro_fis.estorno_material_devolucao"),
+    };
+}
+
+void installSqlite(const QString& folder)
+{
+    const QString password = requireRolePassword();
+    const QDir dir(folder);
+    if (!QDir().mkpath(dir.absolutePath()))
+        throw std::runtime_error(("não foi possível criar a pasta " + dir.absolutePath()).toStdString());
+    for (const QString& file : sqliteSchemaFiles())
+        if (QFileInfo::exists(dir.absoluteFilePath(file)))
+            throw std::runtime_error(("a pasta " + dir.absolutePath() + " já contém " + file
+                                      + "; o esquema é instalado numa pasta nova")
+                                         .toStdString());
+
+    const QString name = uniqueConnectionName();
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        SqliteConnection::attachSchemas(db, dir.absolutePath());
+        // Readers keep reading while a writer works (the host and the module may hold two
+        // connections on the same folder).
+        for (const QString& file : sqliteSchemaFiles())
+            run(db, QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(QFileInfo(file).completeBaseName()));
+        if (!db.transaction())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        try {
+            installObjects(db, Backend::Sqlite, password);
+            if (!db.commit())
+                throw std::runtime_error(db.lastError().text().toStdString());
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        db.close();
+    } catch (...) {
+        QSqlDatabase::removeDatabase(name);
+        removeSqliteFiles(dir.absolutePath());
+        throw;
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void installPostgres(QSqlDatabase& db)
+{
+    if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL"))
+        throw std::runtime_error("a instalação no servidor pede uma conexão QPSQL aberta");
+    const QString password = requireRolePassword();
+    if (!db.transaction())
+        throw std::runtime_error(db.lastError().text().toStdString());
+    try {
+        installObjects(db, Backend::Postgres, password);
+        if (!db.commit())
+            throw std::runtime_error(db.lastError().text().toStdString());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+} // namespace kavroserver
