@@ -1,6 +1,7 @@
 #include "TDataModule_Library.h"
 
 #include "SessionFunctions.h"
+#include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/Query.h"
 #include "db/Settings.h"

@@ -1,0 +1,258 @@
+#include "EstornoLayouts.h"
+#include "LayoutKit.h"
+
+#include <vector>
+
+using namespace layoutkit;
+using report::Alignment;
+using report::mm;
+
+namespace {
+
+// One column of an analytic listing: caption over it in the type header, the value in the detail.
+struct Coluna {
+    const char* legenda;
+    const char* campo;
+    double left, width;
+    Alignment alinhamento;
+    const char* formato;      // "" for the field's own text ("short date" for dates)
+    bool suprimida;           // printed only when it differs from the previous line of the invoice
+    const char* nomeLegenda;  // component names where a handler refers to them ("" otherwise)
+    const char* nomeValor;
+};
+
+struct Total {
+    const char* campo;
+    double left, width;
+    const char* nome; // "" unless a handler hides it
+};
+
+struct Resumo { // one label and its value in the month summary
+    const char* legenda;
+    double legendaAte;
+    const char* campo;
+    double valorLeft;
+    const char* formato;
+    double pontos; // value font size
+};
+
+struct Analitico {
+    const char* nome;
+    const char* titulo;
+    double tituloLeft, tituloWidth, tituloTop, tituloPontos;
+    ComponentesTitulo componentes;
+    double cabecalhoPontos;    // title block labels
+    double codigoPontos;
+    const char* grupoMes;
+    const char* grupoTipo;
+    const char* grupoNota;
+    double mesPontos;          // MES_EXTENSO in the month header
+    double legendaPontos;      // column captions
+    double valorPontos;        // detail values
+    double totalPontos;        // type totals
+    double rodapeTipoAltura;
+    std::vector<Coluna> colunas;
+    std::vector<Total> totais;
+    double resumoTop;
+    double resumoLegendaPontos;
+    std::vector<Resumo> resumo;
+};
+
+QString s(const char* text) { return QString::fromUtf8(text); }
+const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
+
+std::unique_ptr<report::Report> montar(const Analitico& d)
+{
+    auto r = std::make_unique<report::Report>();
+    r->setObjectName(s(d.nome));
+    r->setPaper(QStringLiteral("Carta"));
+    r->setOrientation(report::Report::Orientation::Landscape);
+    r->setMargins(mm(6.35), mm(6.35), mm(6.35), mm(6.35));
+    r->setAllowPrintToFile(true);
+    const double largura = 266.7;
+
+    // Page header
+    Band* h = r->pageHeader();
+    h->setHeight(mm(31.485));
+    logo(h, d.componentes.logo);
+    label(h, s(d.nome) + QStringLiteral("_Titulo"), s(d.titulo), d.tituloLeft, d.tituloTop, d.tituloWidth,
+          arialBold(d.tituloPontos), Alignment::Right);
+    hline(h, QStringLiteral("ppLine1"), 0, 17.99, largura);
+    const FontSpec cab = arialItalic(d.cabecalhoPontos);
+    labelEndingAt(h, QStringLiteral("ppLabelEmpresa"), QStringLiteral("Empresa:"), 25.93, 20.11, cab);
+    labelStartingAt(h, d.componentes.empresa, QStringLiteral("LbEmpresa"), 26.72, 20.11, cab);
+    labelEndingAt(h, QStringLiteral("ppLabelAnoCalendario"), s("Ano Calendário:"), 25.93, 24.08, cab);
+    labelStartingAt(h, d.componentes.ano, QStringLiteral("Lbl_AnoCalendario"), 26.72, 24.08, cab);
+    labelEndingAt(h, QStringLiteral("ppLabelMes"), s("Mês:"), 25.93, 27.78, cab);
+    labelStartingAt(h, d.componentes.mes, QStringLiteral("Lbl_Mes"), 26.72, 27.78, cab);
+    codeBox(h, QStringLiteral("ppShapeCodigo"), 253.27, 26.46, 14.02, arialBold(d.codigoPontos));
+    hline(h, QStringLiteral("ppLine2"), 0, 31.22, largura);
+
+    // Groups, outermost first
+    report::Group* mes = r->addGroup(s(d.grupoMes), QStringLiteral("MES"));
+    mes->setReprintHeaderOnNewPage(true);
+    report::Group* tipo = r->addGroup(s(d.grupoTipo), QStringLiteral("TIPO"));
+    tipo->setReprintHeaderOnNewPage(true);
+    report::Group* nota = r->addGroup(s(d.grupoNota), QStringLiteral("ID_NOTA_FISCAL"));
+    nota->setKeepTogether(true);
+
+    Band* mh = mes->header();
+    mh->setHeight(mm(4.763));
+    hline(mh, QStringLiteral("ppLineMes1"), 0, 0, largura);
+    field(mh, QStringLiteral("ppDBTextMesExtenso"), QStringLiteral("MES_EXTENSO"), 0.62, 0.4, 60, arialBold(d.mesPontos),
+          Alignment::Left);
+    hline(mh, QStringLiteral("ppLineMes2"), 0, 4.23, largura);
+
+    Band* th = tipo->header();
+    th->setHeight(mm(8.731));
+    th->setCanGrow(true);
+    field(th, QStringLiteral("ppDBTextTipo"), QStringLiteral("TIPO"), 0.62, 0.2, 78.14, arialBold(9), Alignment::Left);
+    hline(th, QStringLiteral("ppLineTipo1"), 0, 4.24, largura);
+    int n = 0;
+    for (const Coluna& c : d.colunas) {
+        ++n;
+        const QString nome = *c.nomeLegenda ? s(c.nomeLegenda) : QStringLiteral("ppLabelCol%1").arg(n);
+        const bool esquerda = n == 2 || n == 7 || n == 9 || n == 10;
+        const double pontos = qstrcmp(c.campo, "VALOR_ICMS") == 0 ? qMax(d.legendaPontos, 9.0) : d.legendaPontos;
+        label(th, nome, s(c.legenda), c.left, 4.76, c.width, arial(pontos), esquerda ? Alignment::Left : Alignment::Right);
+    }
+    hline(th, QStringLiteral("ppLineTipo2"), 0, 8.59, largura);
+
+    nota->header()->setHeight(0);
+    nota->footer()->setHeight(0);
+
+    // Detail
+    Band* det = r->detail();
+    det->setHeight(mm(3.44));
+    for (const Coluna& c : d.colunas) {
+        const QString nome = *c.nomeValor ? s(c.nomeValor) : QStringLiteral("ppDBText_") + s(c.campo);
+        report::DBText* t = field(det, nome, s(c.campo), c.left, 0, c.width, arial(d.valorPontos), c.alinhamento, s(c.formato));
+        if (c.suprimida) {
+            t->setSuppressRepeatedValues(true);
+            t->setSuppressResetGroup(nota);
+        }
+    }
+
+    // Type footer: the type's totals
+    Band* tf = tipo->footer();
+    tf->setHeight(mm(d.rodapeTipoAltura));
+    hline(tf, QStringLiteral("ppLineTotalTipo"), 0, 0.06, 266.19);
+    for (const Total& t : d.totais) {
+        const QString nome = *t.nome ? s(t.nome) : QStringLiteral("DBCalc_") + s(t.campo);
+        layoutkit::sum(tf, nome, s(t.campo), t.left, 0.8, t.width, arialBold(d.totalPontos), kMoney, tipo);
+    }
+
+    // Month footer: the month's credit, factor and ICMS to reverse (values of the month's rows)
+    Band* mf = mes->footer();
+    mf->setHeight(mm(9.525));
+    hline(mf, QStringLiteral("ppLineResumo"), 0, 0.12, 266.17);
+    n = 0;
+    for (const Resumo& x : d.resumo) {
+        ++n;
+        labelEndingAt(mf, QStringLiteral("ppLabelResumo%1").arg(n), s(x.legenda), x.legendaAte, d.resumoTop,
+                      arialBold(d.resumoLegendaPontos));
+        report::DBText* v = field(mf, QStringLiteral("ppDBTextResumo_") + s(x.campo), s(x.campo), x.valorLeft, d.resumoTop,
+                                  40, arialBold(x.pontos), Alignment::Left, s(x.formato));
+        v->setAutoSize(true);
+    }
+
+    // Page footer
+    Band* f = r->pageFooter();
+    f->setHeight(mm(5.027));
+    hline(f, QStringLiteral("ppLineRodape"), 0, 0.27, largura);
+    labelStartingAt(f, QStringLiteral("ppLabelFabricante"), QStringLiteral("QUORVANT Software"), 0, 0.9, arial(7));
+    labelEndingAt(f, QStringLiteral("ppLabelUsuario"), s("Usuário:"), 106.18, 0.9, arial(7));
+    labelStartingAt(f, d.componentes.usuario, s("Usuário:"), 107.16, 0.9, arial(7));
+    labelEndingAt(f, QStringLiteral("ppLabelEmissao"), s("Emissão:"), 215.37, 0.9, arial(7));
+    printDateTime(f, QStringLiteral("ppSystemVariableEmissao"), 216.43, 0.9, arial(7));
+    pageDescription(f, QStringLiteral("ppSystemVariablePagina"), 266.17, 0.9, 20, arial(7));
+    return r;
+}
+
+constexpr Alignment R = Alignment::Right;
+constexpr Alignment L = Alignment::Left;
+
+} // namespace
+
+const ComponentesTitulo kTituloAnaliticos{QStringLiteral("ppImg_Empresa"), QStringLiteral("ppLbl_SinteticoEmpresa"),
+                                          QStringLiteral("ppLbl_SinteticoAnoCalendario"), QStringLiteral("ppLbl_SinteticoMes"),
+                                          QStringLiteral("ppLbl_SinteticoNomeUsuario")};
+const ComponentesTitulo kTituloAnaliticosEstornoCredito{
+    QStringLiteral("ppImg_AnaliticoEstornoEmpresa"), QStringLiteral("ppLbl_AnaliticoEstornoEmpresa"),
+    QStringLiteral("ppLbl_AnaliticoEstornoAnoCalendario"), QStringLiteral("ppLbl_AnaliticoEstornoMes"),
+    QStringLiteral("ppLbl_AnaliticoEstornoNomeUsuario")};
+
+std::unique_ptr<report::Report> criarRB_RelatorioAnaliticos()
+{
+    const Analitico d{
+        "RB_RelatorioAnaliticos", " Relatório Analítico de Estornos Consumo Próprio", 144.87, 121.97, 10.85, 14,
+        kTituloAnaliticos, 8, 10,
+        "ppGroup_MesExtenso", "ppGroupTipo", "ppGroupID_NOTA_FISCAL",
+        9, 9, 8, 9, 6.085,
+        {
+            {"Documento", "DOCUMENTO", 0.31, 15.64, R, "", true, "", ""},
+            {"Espécie", "ESPECIE", 17.55, 11.91, L, "", true, "", ""},
+            {"Série", "SERIE", 30.61, 8.20, R, "", true, "", ""},
+            {"Emissão", "DATA_EMISSAO", 39.70, 14.54, R, "dd/mm/yyyy", true, "", ""},
+            {"Categoria", "CATEGORIA", 57.02, 12.35, R, "", true, "", ""},
+            {"Produto", "CODIGO_PRODUTO", 69.96, 17.20, R, "", false, "", ""},
+            {"Descrição", "DESCRICAO_PRODUTO", 88.28, 50.64, L, "", false, "", ""},
+            {"Valor Contábil", "VALOR_CONTABIL", 139.58, 23.25, R, "#,0.00;-#,0.00", false, "", ""},
+            {"CST", "CST_ICMS", 163.47, 9.77, R, "", false, "", ""},
+            {"CFOP", "CFOP", 175.50, 8.75, R, "", false, "", ""},
+            {"Base ICMS", "BASE_CALCULO_ICMS", 186.00, 25.40, R, "#,0.00;-#,0.00", false, "", ""},
+            {"Alíq ICMS", "ALIQUOTA_ICMS", 214.85, 13.41, R, "#,0.00%;-#,0.00%", false, "", ""},
+            {"Redução", "ALIQUOTA_REDUCAO_ICMS", 230.19, 14.55, R, "#,0.000%;-#,0.000%", false, "", ""},
+            {"Valor ICMS", "VALOR_ICMS", 246.24, 20.28, R, "#,0.00;-#,0.00", false, "", ""},
+        },
+        {{"VALOR_CONTABIL", 123.96, 38.87, ""}, {"BASE_CALCULO_ICMS", 168.76, 42.65, ""}, {"VALOR_ICMS", 223.93, 42.60, ""}},
+        1.14, 9,
+        {
+            {"Total Mês", 14.55, "MES_EXTENSO", 15.05, "", 9},
+            {"Crédito", 97.45, "CREDITO", 98.33, "#,0.00;-#,0.00", 8},
+            {"Fator", 156.37, "FATOR", 157.04, "#,0.000%;-#,0.000%", 8},
+            {"ICMS Estornar", 242.88, "ICMS_ESTORNAR", 243.67, "#,0.00;-#,0.00", 8},
+        }};
+    return montar(d);
+}
+
+std::unique_ptr<report::Report> criarRB_RelatorioAnaliticosEstornoCredito()
+{
+    const Analitico d{
+        "RB_RelatorioAnaliticosEstornoCredito", "Estornos de Créditos Proporcional as Saídas Beneficiadas Analítico", 125.71,
+        140.23, 11.87, 13, kTituloAnaliticosEstornoCredito, 7, 9,
+        "ppGroup1", "ppGroup2", "ppGroup3",
+        8, 8, 7, 8, 5.027,
+        {
+            {"Documento", "DOCUMENTO", 0.24, 15.64, R, "", true, "", ""},
+            {"Espécie", "ESPECIE", 16.67, 9.86, L, "", true, "", ""},
+            {"Série", "SERIE", 27.46, 8.20, R, "", true, "", ""},
+            {"Emissão", "DATA_EMISSAO", 36.21, 14.54, R, "dd/mm/yyyy", true, "", ""},
+            {"Categoria", "CATEGORIA", 52.93, 10.58, R, "", true, "", ""},
+            {"Produto", "CODIGO_PRODUTO", 64.91, 15.08, R, "", false, "ppLbl_CodigoProduto", "ppDBT_CODIGO_PRODUTO"},
+            {"Descrição", "DESCRICAO_PRODUTO", 80.64, 48.91, L, "", false, "ppLbl_DescricaoProduto", "ppDBT_DESCRICAO_PRODUTO"},
+            {"Valor Contábil", "VALOR_CONTABIL", 130.36, 21.04, R, "#,0.00;-#,0.00", false, "", ""},
+            {"CST", "CST_ICMS", 152.34, 7.88, R, "", false, "ppLbl_CST", "ppDBT_CST_ICMS"},
+            {"CFOP", "CFOP", 161.16, 8.75, R, "", false, "", ""},
+            {"Base ICMS", "BASE_CALCULO_ICMS", 170.55, 25.40, R, "#,0.00;-#,0.00", false, "ppLbl_BaseICMS", "ppDBT_BASE_CALCULO_ICMS"},
+            {"Alíq ICMS", "ALIQUOTA_ICMS", 197.94, 10.95, R, "#,0.00%;-#,0.00%", false, "ppLbl_AliqICMS", "ppDBT_ALIQUOTA_ICMS"},
+            {"Redução", "ALIQUOTA_REDUCAO_ICMS", 209.90, 14.55, R, "#,0.000%;-#,0.000%", false, "ppLbl_Reducao", "ppDBT_ALIQUOTA_REDUCAO_ICMS"},
+            {"Valor ICMS", "VALOR_ICMS", 224.51, 20.28, R, "#,0.00;-#,0.00", false, "ppLbl_ValorICMS", "ppDBT_VALOR_ICMS"},
+            {"ICMS a Estornar", "VALOR_ICMS_ESTORNAR", 245.94, 20.37, R, "#,0.00;-#,0.00", false, "ppLbl_ICMSEstornar", "ppDBT_VALOR_ICMS_ESTORNAR"},
+        },
+        {{"VALOR_CONTABIL", 110.98, 38.87, ""},
+         {"BASE_CALCULO_ICMS", 153.31, 42.65, "DBCalc_BASE_CALCULO_ICMS"},
+         {"VALOR_ICMS", 205.06, 39.73, "DBCalc_VALOR_ICMS"},
+         {"VALOR_ICMS_ESTORNAR", 245.98, 20.34, "DBCalc_VALOR_ICMS_ESTORNAR"}},
+        1.06, 8,
+        {
+            {"Total Mês", 14.55, "MES_EXTENSO", 15.05, "", 8},
+            {"Crédito", 97.37, "CREDITO", 98.33, "#,0.00;-#,0.00", 8},
+            {"Fator", 156.37, "FATOR", 157.04, "#,0.00%;-#,0.00%", 8},
+            {"ICMS Estornar", 243.15, "ICMS_ESTORNAR", 243.83, "#,0.00;-#,0.00", 8},
+        }};
+    auto r = montar(d);
+    report::Report* layout = r.get();
+    layout->findGroup(QStringLiteral("ppGroup2"))->header()->setBeforePrint([layout] { ppGroupHeaderBand5BeforePrint(*layout); });
+    return r;
+}

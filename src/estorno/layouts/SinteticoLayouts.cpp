@@ -1,0 +1,181 @@
+#include "EstornoLayouts.h"
+#include "LayoutKit.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace layoutkit;
+using report::Alignment;
+using report::mm;
+using report::unitsToMm;
+
+namespace {
+
+const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
+
+// One column of a synthetic statement: captions, the query's column, position and format, and
+// whether the summary band sums it.
+struct Coluna {
+    const char* superior; // upper caption ("" for none)
+    const char* inferior; // lower caption
+    const char* campo;
+    double left, width;
+    const char* formato;  // "" for text
+    bool soma;
+};
+
+// A caption row's rule or upper caption span.
+struct Trecho {
+    double from, to;
+};
+
+struct Sintetico {
+    const char* nome;
+    bool paisagem;
+    const char* titulo;
+    double tituloLeft, tituloWidth;
+    ComponentesTitulo componentes;
+    const char* nomeCodigo;
+    double codigoLeft;
+    std::vector<Coluna> colunas;
+    std::vector<double> regrasVerticais;   // through both caption rows
+    std::vector<Trecho> regrasHorizontais; // at 36.45, under the upper captions
+    std::vector<std::pair<const char*, Trecho>> superiores; // upper captions centred over a span
+    double emissaoLeft;
+    double paginaLeft;
+};
+
+QString s(const char* text) { return QString::fromUtf8(text); }
+
+std::unique_ptr<report::Report> montar(const Sintetico& d)
+{
+    auto r = std::make_unique<report::Report>();
+    r->setObjectName(s(d.nome));
+    r->setPaper(QStringLiteral("A4"));
+    r->setOrientation(d.paisagem ? report::Report::Orientation::Landscape : report::Report::Orientation::Portrait);
+    r->setMargins(mm(6.35), mm(6.35), mm(6.35), mm(12.192));
+    r->setAllowPrintToFile(true);
+    const double largura = unitsToMm(r->printableWidth());
+
+    // Page header
+    Band* h = r->pageHeader();
+    h->setHeight(mm(40.481));
+    logo(h, d.componentes.logo);
+    label(h, s(d.nome) + QStringLiteral("_Titulo"), s(d.titulo), d.tituloLeft, 10.85, d.tituloWidth, arialBold(14), Alignment::Right);
+    hline(h, QStringLiteral("ppLine1"), 0, 17.99, largura);
+    labelEndingAt(h, QStringLiteral("ppLabelEmpresa"), QStringLiteral("Empresa:"), 25.98, 20.11, arialItalic(8));
+    labelStartingAt(h, d.componentes.empresa, QStringLiteral("LbEmpresa"), 26.77, 20.11, arialItalic(8));
+    labelEndingAt(h, QStringLiteral("ppLabelAnoCalendario"), s("Ano Calendário:"), 25.98, 24.08, arialItalic(8));
+    labelStartingAt(h, d.componentes.ano, QStringLiteral("Lbl_AnoCalendario"), 26.72, 24.08, arialItalic(8));
+    labelEndingAt(h, QStringLiteral("ppLabelMes"), s("Mês:"), 25.98, 27.78, arialItalic(8));
+    labelStartingAt(h, d.componentes.mes, QStringLiteral("Lbl_Mes"), 26.72, 27.78, arialItalic(8));
+    codeBox(h, s(d.nomeCodigo), d.codigoLeft, 27.08, 13.98, arialBold(10));
+    hline(h, QStringLiteral("ppLine2"), 0, 32.22, largura);
+    for (const auto& [texto, trecho] : d.superiores)
+        label(h, QStringLiteral("ppLabelGrupo_") + s(texto), s(texto), trecho.from, 33.34, trecho.to - trecho.from,
+              arialBold(7), Alignment::Center);
+    int n = 0;
+    for (const Coluna& c : d.colunas) {
+        ++n;
+        if (*c.superior && !std::any_of(d.superiores.begin(), d.superiores.end(),
+                                        [&](const auto& g) { return qstrcmp(g.first, c.superior) == 0; }))
+            label(h, QStringLiteral("ppLabelSup%1").arg(n), s(c.superior), c.left, 33.34, c.width, arialBold(7), Alignment::Right);
+        label(h, QStringLiteral("ppLabelCol%1").arg(n), s(c.inferior), c.left, 36.78, c.width, arialBold(7),
+              *c.formato ? Alignment::Right : Alignment::Left);
+    }
+    n = 0;
+    for (double x : d.regrasVerticais)
+        vline(h, QStringLiteral("ppLineV%1").arg(++n), x, 32.22, 39.95 - 32.22);
+    n = 0;
+    for (const Trecho& t : d.regrasHorizontais)
+        hline(h, QStringLiteral("ppLineH%1").arg(++n), t.from, 36.45, t.to - t.from);
+    hline(h, QStringLiteral("ppLine3"), 0, 39.95, largura);
+
+    // Detail: one line per row
+    Band* det = r->detail();
+    det->setHeight(mm(3.44));
+    for (const Coluna& c : d.colunas)
+        field(det, QStringLiteral("ppDBText_") + s(c.campo), s(c.campo), c.left, 0, c.width, arial(7),
+              *c.formato ? Alignment::Right : Alignment::Left, s(c.formato));
+
+    // Summary: the grand totals
+    Band* sum = r->summary();
+    sum->setHeight(mm(4.763));
+    hline(sum, QStringLiteral("ppLineTotal1"), 0, 0.39, largura);
+    label(sum, QStringLiteral("ppLabelTotal"), QStringLiteral("TOTAL"), d.colunas.front().left, 0.79, d.colunas.front().width,
+          arialBold(7), Alignment::Left);
+    for (const Coluna& c : d.colunas)
+        if (c.soma)
+            layoutkit::sum(sum, QStringLiteral("ppDBCalc_") + s(c.campo), s(c.campo), c.left, 0.79, c.width, arialBold(7),
+                           s(c.formato), nullptr);
+    hline(sum, QStringLiteral("ppLineTotal2"), 0, 4.50, largura);
+
+    // Page footer
+    Band* f = r->pageFooter();
+    f->setHeight(mm(4.498));
+    hline(f, QStringLiteral("ppLineRodape"), 0, 0.31, largura);
+    labelStartingAt(f, QStringLiteral("ppLabelFabricante"), QStringLiteral("QUORVANT Software"), 0.73, 0.8, arial(7));
+    labelEndingAt(f, QStringLiteral("ppLabelUsuario"), s("Usuário:"), 105.31, 0.8, arial(7));
+    labelStartingAt(f, d.componentes.usuario, s("Usuário:"), 106.63, 0.8, arial(7));
+    labelEndingAt(f, QStringLiteral("ppLabelEmissao"), s("Emissão:"), d.emissaoLeft - 0.8, 0.8, arial(7));
+    printDateTime(f, QStringLiteral("ppSystemVariableEmissao"), d.emissaoLeft, 0.8, arial(7));
+    pageDescription(f, QStringLiteral("ppSystemVariablePagina"), d.paginaLeft + 9.65, 0.8, 9.65, arial(7));
+    return r;
+}
+
+} // namespace
+
+const ComponentesTitulo kTituloSintetico{QStringLiteral("ppImage1"), QStringLiteral("ppLbEmpresa"),
+                                         QStringLiteral("ppLbl_AnoCalendario"), QStringLiteral("ppLbl_Mes"),
+                                         QStringLiteral("ppLbl_NomeUsuario")};
+const ComponentesTitulo kTituloSinteticoEstornoCredito{
+    QStringLiteral("ppImg_SinteticoEstornoEmpresa"), QStringLiteral("ppLbl_SinteticoEstornoEmpresa"),
+    QStringLiteral("ppLbl_SinteticoEstornoAnoCalendario"), QStringLiteral("ppLbl_SinteticoEstornoMes"),
+    QStringLiteral("ppLbl_SinteticoEstornoNomeUsuario")};
+
+std::unique_ptr<report::Report> criarRB_RelatorioSintetico()
+{
+    const Sintetico d{
+        "RB_RelatorioSintetico", false, " Relatório Sintético de Estornos Consumo Próprio", 74.88, 122.24,
+        kTituloSintetico, "ppShapeCodigo", 183.31,
+        {
+            {"", "Mês", "MES_EXTENSO", 0.79, 13.98, "", false},
+            {"Faturamento", "Consumo Próprio", "CONSUMO_PROPRIO", 17.63, 24.19, "#,0.00;-#,0.00", true},
+            {"Faturamento", "Total Faturamento", "FATURAMENTO", 58.22, 24.57, "#,0.00;-#,0.00", true},
+            {"ICMS - INSUMOS", "Escriturado", "ESCRITURADO", 86.79, 21.54, "#,0.00;-#,0.00", true},
+            {"ICMS - INSUMOS", "Devolução", "DEVOLUCAO", 111.62, 21.54, "#,0.00;-#,0.00", true},
+            {"ICMS - INSUMOS", "Crédito", "CREDITO", 135.12, 21.55, "#,0.00;-#,0.00", true},
+            {"", "Fator", "FATOR", 158.05, 15.18, "#,0.000%;-#,0.000%", false},
+            {"", "ICMS a Estornar", "ICMS_ESTORNAR", 176.18, 20.98, "#,0.00;-#,0.00", true},
+        },
+        {17.32, 85.42, 158.16, 174.87},
+        {{17.20, 87.55}, {87.36, 158.02}},
+        {{"Faturamento", {17.34, 85.41}}, {"ICMS - INSUMOS", {85.39, 157.79}}},
+        147.41, 187.60};
+    return montar(d);
+}
+
+std::unique_ptr<report::Report> criarRB_RelatorioSinteticoEstornoCredito()
+{
+    const Sintetico d{
+        "RB_RelatorioSinteticoEstornoCredito", true, "Estornos de Créditos Proporcional as Saídas Beneficiadas Sintético",
+        117.39, 166.42, kTituloSinteticoEstornoCredito, "ppShapeCodigoEstorno", 269.82,
+        {
+            {"", "Mês", "MES_EXTENSO", 0.79, 13.98, "", false},
+            {"FATURAMENTO", "Saídas Beneficiadas", "SAIDA_BENEFICIADAS", 17.61, 22.55, "#,0.00;-#,0.00", true},
+            {"FATURAMENTO", "Média", "MEDIA_SAIDAS", 44.10, 22.56, "#,0.00;-#,0.00", true},
+            {"FATURAMENTO", "Saídas sem Retorno", "SAIDA_SEM_RETORNO", 75.60, 24.57, "#,0.00;-#,0.00", true},
+            {"FATURAMENTO", "Média", "MEDIA_SEM_RETORNO", 109.49, 22.49, "#,0.00;-#,0.00", true},
+            {"ICMS - INSUMOS", "Escriturado", "ESCRITURADO", 141.93, 21.54, "#,0.00;-#,0.00", true},
+            {"ICMS - INSUMOS", "Devolução", "DEVOLUCAO", 166.76, 21.54, "#,0.00;-#,0.00", true},
+            {"ICMS - INSUMOS", "Crédito", "CREDITO", 197.85, 21.55, "#,0.00;-#,0.00", true},
+            {"", "Fator", "FATOR", 221.72, 12.10, "#,0.00%;-#,0.00%", false},
+            {"", "Estorno", "ESTORNO", 235.98, 20.41, "#,0.00;-#,0.00", true},
+            {"Crédito", "Apropriado", "CREDITO_APROPRIADO", 262.66, 20.98, "#,0.00;-#,0.00", true},
+        },
+        {17.11, 133.80, 220.69},
+        {{17.00, 133.31}, {131.84, 220.75}},
+        {{"FATURAMENTO", {17.10, 132.71}}, {"ICMS - INSUMOS", {131.89, 220.28}}},
+        171.39, 274.11};
+    return montar(d);
+}

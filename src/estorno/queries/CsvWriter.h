@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+
+class QIODevice;
+
+namespace db {
+class Field;
+class Query;
+} // namespace db
+
+namespace estorno {
+
+// A query result as comma-separated text: a header line with the column names in order, then one
+// line per row; numbers in full precision with a dot, dates as YYYY-MM-DD HH:MM:SS, text quoted
+// where it holds a comma, a quote or a line break, nothing for null.
+class CsvWriter {
+public:
+    // Reads the open query from its current row to its end; returns the number of rows written.
+    // Throws db::DbError when the server fails while rows are read, std::runtime_error when the
+    // device refuses to write.
+    static qint64 write(db::Query& query, QIODevice& out);
+    static QString cell(const db::Field& field);
+    // "1234.50" -> "1234.5", "100.000" -> "100", "-0.00" -> "0": the same number, written once.
+    static QString number(const QString& decimalText);
+    static QString text(const QString& value);
+};
+
+} // namespace estorno

@@ -1,0 +1,11 @@
+#pragma once
+#include "Variante.h"
+
+#include <QStringList>
+
+namespace estorno {
+
+// Result columns of a statement, in order, as the layouts and the CSV export read them.
+QStringList colunasRelatorio(Variante v);
+
+} // namespace estorno

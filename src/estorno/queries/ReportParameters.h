@@ -1,0 +1,26 @@
+#pragma once
+#include "Variante.h"
+
+#include <QString>
+
+namespace db {
+class Query;
+}
+
+namespace estorno {
+
+// The report's parameter set, bound by name into whichever statement runs.
+struct ParametrosRelatorio {
+    double codigoEmpresa = 0; // CODIGO_EMPRESA: widened to every company of the same CGC
+    double ano = 0;           // ANO: calendar year
+    QString mes;              // MES: "00" to "12"; "00", "0" and null mean every month
+};
+
+// Binds CODIGO_EMPRESA, ANO (numbers) and MES (text; a null QString binds null), in that order.
+void vincularParametros(db::Query& query, const ParametrosRelatorio& p);
+
+// Closes the query, gives it the variant's statement in the dialect of the query's database and
+// binds the parameters; the caller opens it. Throws db::DbError when the database is unknown.
+void prepararRelatorio(db::Query& query, Variante v, const ParametrosRelatorio& p);
+
+} // namespace estorno

@@ -1,0 +1,398 @@
+#include "ReportStatements.h"
+
+#include "ReportColumns.h"
+#include "SqlTemplate.h"
+#include "db/Dialect.h"
+
+#include <QHash>
+#include <stdexcept>
+
+namespace estorno {
+
+namespace {
+
+using Columns = QHash<QString, QString>;
+
+// "expr AS NAME" for each name, in the order given; every name must have an expression.
+QString selectList(const QStringList& names, const Columns& exprs, const QString& indent = QStringLiteral("       "))
+{
+    QStringList parts;
+    for (const QString& name : names) {
+        const auto it = exprs.constFind(name);
+        if (it == exprs.constEnd())
+            throw std::logic_error("report column without expression: " + name.toStdString());
+        parts << (it.value() == name || it.value().endsWith(QLatin1Char('.') + name) ? it.value()
+                                                                                     : it.value() + QStringLiteral(" AS ") + name);
+    }
+    return parts.join(QStringLiteral(",\n") + indent);
+}
+
+QString unionAll(const QStringList& legs)
+{
+    return legs.join(QStringLiteral("\n UNION ALL\n"));
+}
+
+// Document columns of an item row of the analytic statements, read from NSI or NEI. Inputs give
+// their entry category in the places of the order category.
+Columns documentColumns(const QString& doc)
+{
+    const bool input = doc == QLatin1String("NEI");
+    Columns c;
+    for (const char* name : {"DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA", "CODIGO_MATERIAL", "CODIGO_PRODUTO",
+                             "VALOR_CONTABIL", "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS", "ALIQUOTA_REDUCAO_ICMS",
+                             "VALOR_ICMS", "CODIGO_EMPRESA", "ID_NOTA_FISCAL"})
+        c.insert(QLatin1String(name), doc + QLatin1Char('.') + QLatin1String(name));
+    c.insert(QStringLiteral("DESCRICAO_PRODUTO"), doc + QStringLiteral(".DESCRICAO"));
+    c.insert(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"),
+             doc + (input ? QStringLiteral(".SEQUENCIAL_CATEGORIA_ENTRADA") : QStringLiteral(".SEQUENCIAL_CATEGORIA_PEDIDO")));
+    c.insert(QStringLiteral("DESCRICAO_CATEGORIA_PEDIDO"),
+             doc + (input ? QStringLiteral(".DESCRICAO_CATEGORIA_ENTRADA") : QStringLiteral(".DESCRICAO_CATEGORIA_PEDIDO")));
+    c.insert(QStringLiteral("MES"), QStringLiteral("CALENDARIO.MES"));
+    c.insert(QStringLiteral("ANO"), QStringLiteral("CALENDARIO.ANO"));
+    c.insert(QStringLiteral("MES_EXTENSO"), QStringLiteral("CALENDARIO.MES_EXTENSO"));
+    return c;
+}
+
+QString quoted(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QStringList split(const char* names)
+{
+    return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QString ReportStatements::statement(Variante v) const
+{
+    switch (v) {
+    case Variante::SinteticoConsumo: return sinteticoConsumo();
+    case Variante::AnaliticoConsumo: return analiticoConsumo();
+    case Variante::SinteticoCredito: return sinteticoCredito();
+    case Variante::AnaliticoCredito: return analiticoCredito();
+    }
+    return {};
+}
+
+// ---- month rules ----------------------------------------------------------------------------
+
+QString ReportStatements::fatorConsumo(const QString& consumo, const QString& faturamento) const
+{
+    return QStringLiteral("CASE WHEN ") + consumo + QStringLiteral(" > 0 AND ") + faturamento + QStringLiteral(" > 0 THEN ")
+           + m_b.dialect().decimalQuotient(consumo, faturamento) + QStringLiteral(" ELSE 0 END");
+}
+
+QString ReportStatements::icmsEstornarConsumo(const QString& credito, const QString& fator) const
+{
+    return QStringLiteral("CASE WHEN COALESCE(") + fator + QStringLiteral(", 0) = 0 THEN 0 ELSE ") + credito + QStringLiteral(" * ")
+           + fator + QStringLiteral(" END");
+}
+
+QString ReportStatements::media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor,
+                                char tipo) const
+{
+    const db::Dialect& d = m_b.dialect();
+    return d.decimalRound(d.mediaCreditosProporcional(empresa, ano, mes, valor, quoted(QString(QLatin1Char(tipo)))), 3);
+}
+
+QString ReportStatements::fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const
+{
+    return m_b.dialect().decimalQuotient(mediaSaidas, QStringLiteral("CASE WHEN ") + mediaSemRetorno + QStringLiteral(" > 0 THEN ")
+                                                          + mediaSemRetorno + QStringLiteral(" ELSE 1 END"));
+}
+
+QString ReportStatements::estornoCredito(const QString& credito, const QString& fator) const
+{
+    // A factor of 0 reverses nothing; a null factor leaves the amount null.
+    return QStringLiteral("CASE WHEN ") + fator + QStringLiteral(" = 0 THEN 0 ELSE ")
+           + m_b.dialect().decimalRound(credito + QStringLiteral(" * ") + fator, 2) + QStringLiteral(" END");
+}
+
+QString ReportStatements::analyticOrder(const QString& a) const
+{
+    const db::Dialect& d = m_b.dialect();
+    QStringList keys;
+    for (const char* name : {"MES", "MES_EXTENSO", "ORDER_TIPO", "DATA_EMISSAO", "ID_NOTA_FISCAL"})
+        keys << d.ascendingNullsLast(a + QLatin1Char('.') + QLatin1String(name));
+    keys << d.ascendingNullsLast(d.bytewiseText(a + QStringLiteral(".DESCRICAO_PRODUTO")));
+    return keys.join(QStringLiteral(", "));
+}
+
+// ---- own consumption ------------------------------------------------------------------------
+
+QString ReportStatements::sinteticoConsumo() const
+{
+    // Each data leg adds up its month before the union: the statement's sums are the same, and
+    // the union carries a dozen rows per leg instead of every item.
+    const QStringList valores = split("VALOR_CONSUMO_PROPRIO VALOR_CONTABIL_FATURAMENTO VALOR_ICMS_ESCRITURADO VALOR_ICMS_DEVOLUCAO");
+    const QString group = QStringLiteral("CALENDARIO.MES, CALENDARIO.MES_EXTENSO");
+    auto leg = [&](Conjunto c, const QString& valor, int filled) {
+        Columns cols{{QStringLiteral("MES"), QStringLiteral("CALENDARIO.MES")},
+                     {QStringLiteral("MES_EXTENSO"), QStringLiteral("CALENDARIO.MES_EXTENSO")}};
+        for (int i = 0; i < valores.size(); ++i)
+            cols.insert(valores.at(i), i == filled ? QStringLiteral("SUM(") + valor + QLatin1Char(')') : QStringLiteral("0"));
+        return m_b.set(c).select(selectList(QStringList{QStringLiteral("MES"), QStringLiteral("MES_EXTENSO")} + valores, cols), group);
+    };
+    const QString calendarLeg = QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, 0, 0, 0, 0\n  FROM ")
+                                + m_b.calendar() + QStringLiteral(" CALENDARIO");
+    const QString tmp = unionAll({leg(Conjunto::A, QStringLiteral("NSI.VALOR_CONTABIL"), 0),
+                                  leg(Conjunto::B, QStringLiteral("NSI.VALOR_CONTABIL"), 1),
+                                  leg(Conjunto::C, QStringLiteral("NEI.VALOR_ICMS"), 2),
+                                  leg(Conjunto::D, QStringLiteral("NSI.VALOR_ICMS"), 3), calendarLeg});
+    return SqlTemplate(QStringLiteral(
+                           "SELECT ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.CONSUMO_PROPRIO, ESTORNO.FATURAMENTO,\n"
+                           "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
+                           "       ESTORNO.FATOR * 100 AS FATOR,\n"
+                           "       {ICMS_ESTORNAR} AS ICMS_ESTORNAR\n"
+                           "  FROM (SELECT TMP.MES, TMP.MES_EXTENSO,\n"
+                           "               SUM(TMP.VALOR_CONSUMO_PROPRIO) AS CONSUMO_PROPRIO,\n"
+                           "               SUM(TMP.VALOR_CONTABIL_FATURAMENTO) AS FATURAMENTO,\n"
+                           "               SUM(TMP.VALOR_ICMS_ESCRITURADO) AS ESCRITURADO,\n"
+                           "               SUM(TMP.VALOR_ICMS_DEVOLUCAO) AS DEVOLUCAO,\n"
+                           "               SUM(TMP.VALOR_ICMS_ESCRITURADO) - SUM(TMP.VALOR_ICMS_DEVOLUCAO) AS CREDITO,\n"
+                           "               {FATOR} AS FATOR\n"
+                           "          FROM ({TMP}) TMP\n"
+                           "         GROUP BY TMP.MES, TMP.MES_EXTENSO) ESTORNO\n"
+                           " ORDER BY {ORDEM}"))
+        .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.FATOR")))
+        .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.VALOR_CONSUMO_PROPRIO)"),
+                                                   QStringLiteral("SUM(TMP.VALOR_CONTABIL_FATURAMENTO)")))
+        .set(QStringLiteral("TMP"), tmp)
+        .set(QStringLiteral("ORDEM"), m_b.dialect().ascendingNullsLast(QStringLiteral("ESTORNO.MES")))
+        .text();
+}
+
+QString ReportStatements::analiticoConsumo() const
+{
+    const QStringList tmpColumns =
+        split("MES MES_EXTENSO TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL CODIGO_PRODUTO "
+              "DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS ALIQUOTA_REDUCAO_ICMS VALOR_ICMS "
+              "CODIGO_EMPRESA SEQUENCIAL_CATEGORIA_PEDIDO DESCRICAO_CATEGORIA_PEDIDO CONSUMO_PROPRIO FATURAMENTO ESCRITURADO "
+              "DEVOLUCAO ID_NOTA_FISCAL");
+    auto leg = [&](Conjunto c, const QString& tipo, int order, const QString& valueColumn, const QString& valor) {
+        const MovementSet s = m_b.set(c);
+        Columns cols = documentColumns(s.documento);
+        cols.insert(QStringLiteral("TIPO"), quoted(tipo));
+        cols.insert(QStringLiteral("ORDER_TIPO"), QString::number(order));
+        for (const char* v : {"CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO"})
+            cols.insert(QLatin1String(v), QStringLiteral("0"));
+        cols.insert(valueColumn, valor);
+        return s.select(selectList(tmpColumns, cols));
+    };
+    const QString tmp = unionAll(
+        {leg(Conjunto::A, QStringLiteral("Faturamento - Consumo Próprio"), 0, QStringLiteral("CONSUMO_PROPRIO"), QStringLiteral("NSI.VALOR_CONTABIL")),
+         leg(Conjunto::B, QStringLiteral("Total Faturamento"), 1, QStringLiteral("FATURAMENTO"), QStringLiteral("NSI.VALOR_CONTABIL")),
+         leg(Conjunto::C, QStringLiteral("ICMS - INSUMOS Escriturado"), 2, QStringLiteral("ESCRITURADO"), QStringLiteral("NEI.VALOR_ICMS")),
+         leg(Conjunto::D, QStringLiteral("ICMS - INSUMOS Devolução"), 4, QStringLiteral("DEVOLUCAO"), QStringLiteral("NSI.VALOR_ICMS"))});
+
+    // The month's credit, factor and amount are the same on every row of the month: worked out
+    // once per month and joined to the rows.
+    Columns out;
+    for (const QString& name : colunasRelatorio(Variante::AnaliticoConsumo))
+        out.insert(name, QStringLiteral("TMP.") + name);
+    out.insert(QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_ICMS, 0)"));
+    out.insert(QStringLiteral("ALIQUOTA_REDUCAO_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_REDUCAO_ICMS, 0)"));
+    out.insert(QStringLiteral("CREDITO"), QStringLiteral("ESTORNO.CREDITO"));
+    out.insert(QStringLiteral("FATOR"), QStringLiteral("ESTORNO.FATOR * 100"));
+    out.insert(QStringLiteral("ICMS_ESTORNAR"), QStringLiteral("ESTORNO.ICMS_ESTORNAR"));
+
+    return SqlTemplate(QStringLiteral(
+                           "WITH TMP AS (\n{TMP}),\n"
+                           "MENSAL AS (\n"
+                           "SELECT TMP.MES,\n"
+                           "       SUM(TMP.ESCRITURADO) - SUM(TMP.DEVOLUCAO) AS CREDITO,\n"
+                           "       {FATOR} AS FATOR\n"
+                           "  FROM TMP\n"
+                           " GROUP BY TMP.MES),\n"
+                           "ESTORNO AS (\n"
+                           "SELECT MENSAL.MES, MENSAL.CREDITO, MENSAL.FATOR,\n"
+                           "       {ICMS_ESTORNAR} AS ICMS_ESTORNAR\n"
+                           "  FROM MENSAL)\n"
+                           "SELECT {COLUNAS}\n"
+                           "  FROM TMP\n"
+                           "  JOIN ESTORNO ON ESTORNO.MES = TMP.MES\n"
+                           " ORDER BY {ORDEM}"))
+        .set(QStringLiteral("TMP"), tmp)
+        .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.CONSUMO_PROPRIO)"), QStringLiteral("SUM(TMP.FATURAMENTO)")))
+        .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.FATOR")))
+        .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoConsumo), out))
+        .set(QStringLiteral("ORDEM"), analyticOrder(QStringLiteral("TMP")))
+        .text();
+}
+
+// ---- credit reversal ------------------------------------------------------------------------
+
+QString ReportStatements::sinteticoCredito() const
+{
+    const QStringList valores = split("SAIDAS_BENEFICIADAS SAIDA_SEM_RETORNO ESCRITURADO DEVOLUCAO");
+    auto leg = [&](Conjunto c, const QString& valor, int filled) {
+        const MovementSet s = m_b.set(c);
+        Columns cols{{QStringLiteral("CODIGO_EMPRESA"), s.documento + QStringLiteral(".CODIGO_EMPRESA")},
+                     {QStringLiteral("MES"), QStringLiteral("CALENDARIO.MES")},
+                     {QStringLiteral("ANO"), QStringLiteral("CALENDARIO.ANO")},
+                     {QStringLiteral("MES_EXTENSO"), QStringLiteral("CALENDARIO.MES_EXTENSO")}};
+        for (int i = 0; i < valores.size(); ++i)
+            cols.insert(valores.at(i), i == filled ? QStringLiteral("SUM(") + valor + QLatin1Char(')') : QStringLiteral("0"));
+        return s.select(selectList(split("CODIGO_EMPRESA MES ANO MES_EXTENSO") + valores, cols),
+                        s.documento + QStringLiteral(".CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO"));
+    };
+    const QString calendarLeg = QStringLiteral("SELECT ") + m_b.dialect().numberBind(QStringLiteral("CODIGO_EMPRESA"))
+                                + QStringLiteral(", CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO, 0, 0, 0, 0\n  FROM ")
+                                + m_b.calendar() + QStringLiteral(" CALENDARIO");
+    const QString tmp = unionAll({leg(Conjunto::E, QStringLiteral("NSI.VALOR_CONTABIL"), 0),
+                                  leg(Conjunto::F, QStringLiteral("NSI.VALOR_CONTABIL"), 1),
+                                  leg(Conjunto::G, m_b.set(Conjunto::G).icmsContado, 2),
+                                  leg(Conjunto::H, m_b.set(Conjunto::H).icmsContado, 3), calendarLeg});
+    const db::Dialect& d = m_b.dialect();
+    QStringList order;
+    for (const char* key : {"ANO", "MES", "MES_EXTENSO", "CODIGO_EMPRESA"})
+        order << d.ascendingNullsLast(QStringLiteral("ESTORNO.") + QLatin1String(key));
+    return SqlTemplate(QStringLiteral(
+                           "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO,\n"
+                           "       ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,\n"
+                           "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
+                           "       ESTORNO.FATOR * 100 AS FATOR,\n"
+                           "       {ESTORNO} AS ESTORNO,\n"
+                           "       ESTORNO.CREDITO - {ESTORNO} AS CREDITO_APROPRIADO\n"
+                           "  FROM (SELECT CALC.CODIGO_EMPRESA, CALC.ANO, CALC.MES, CALC.MES_EXTENSO,\n"
+                           "               CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS, CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO,\n"
+                           "               CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
+                           "               {FATOR} AS FATOR\n"
+                           "          FROM (SELECT TMP.CODIGO_EMPRESA, TMP.ANO, TMP.MES, TMP.MES_EXTENSO,\n"
+                           "                       SUM(TMP.SAIDAS_BENEFICIADAS) AS SAIDA_BENEFICIADAS,\n"
+                           "                       {MEDIA_B} AS MEDIA_SAIDAS,\n"
+                           "                       SUM(TMP.SAIDA_SEM_RETORNO) AS SAIDA_SEM_RETORNO,\n"
+                           "                       {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
+                           "                       SUM(TMP.ESCRITURADO) AS ESCRITURADO,\n"
+                           "                       SUM(TMP.DEVOLUCAO) AS DEVOLUCAO,\n"
+                           "                       SUM(TMP.ESCRITURADO) - SUM(TMP.DEVOLUCAO) AS CREDITO\n"
+                           "                  FROM ({TMP}) TMP\n"
+                           "                 GROUP BY TMP.CODIGO_EMPRESA, TMP.MES, TMP.ANO, TMP.MES_EXTENSO) CALC) ESTORNO\n"
+                           " ORDER BY {ORDEM}"))
+        .set(QStringLiteral("ESTORNO"), estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.FATOR")))
+        .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
+        .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("TMP.ANO"), QStringLiteral("TMP.MES"),
+                                              QStringLiteral("SUM(TMP.SAIDAS_BENEFICIADAS)"), 'B'))
+        .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("TMP.ANO"), QStringLiteral("TMP.MES"),
+                                              QStringLiteral("SUM(TMP.SAIDA_SEM_RETORNO)"), 'R'))
+        .set(QStringLiteral("TMP"), tmp)
+        .set(QStringLiteral("ORDEM"), order.join(QStringLiteral(", ")))
+        .text();
+}
+
+QString ReportStatements::analiticoCredito() const
+{
+    const QStringList tmpColumns =
+        split("CODIGO_EMPRESA MES ANO MES_EXTENSO TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL "
+              "CODIGO_PRODUTO DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS "
+              "ALIQUOTA_REDUCAO_ICMS VALOR_ICMS SEQUENCIAL_CATEGORIA_PEDIDO DESCRICAO_CATEGORIA_PEDIDO CONSUMO_PROPRIO "
+              "FATURAMENTO ESCRITURADO DEVOLUCAO ID_NOTA_FISCAL");
+    auto columns = [&](const MovementSet& s, const QString& tipo, int order) {
+        Columns cols = documentColumns(s.documento);
+        cols.insert(QStringLiteral("TIPO"), quoted(tipo));
+        cols.insert(QStringLiteral("ORDER_TIPO"), QString::number(order));
+        for (const char* v : {"CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO"})
+            cols.insert(QLatin1String(v), QStringLiteral("0"));
+        return cols;
+    };
+    // Booked inputs and returns: one row per item, valued at the counted ICMS.
+    auto itemLeg = [&](Conjunto c, const QString& tipo, int order, const QString& valueColumn) {
+        const MovementSet s = m_b.set(c);
+        Columns cols = columns(s, tipo, order);
+        cols.insert(valueColumn, s.icmsContado);
+        return s.select(selectList(tmpColumns, cols));
+    };
+    // Outputs: one row per invoice, CST and CFOP, without product detail.
+    auto invoiceLeg = [&](Conjunto c, const QString& tipo, int order, const QString& valueColumn) {
+        const MovementSet s = m_b.set(c);
+        Columns cols = columns(s, tipo, order);
+        for (const char* n : {"CODIGO_MATERIAL", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS",
+                              "ALIQUOTA_REDUCAO_ICMS", "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO_CATEGORIA_PEDIDO"})
+            cols.insert(QLatin1String(n), QStringLiteral("NULL"));
+        cols.insert(QStringLiteral("VALOR_CONTABIL"), QStringLiteral("SUM(NSI.VALOR_CONTABIL)"));
+        cols.insert(QStringLiteral("VALOR_ICMS"), QStringLiteral("SUM(NSI.VALOR_ICMS)"));
+        cols.insert(valueColumn, QStringLiteral("SUM(NSI.VALOR_CONTABIL)"));
+        return s.select(selectList(tmpColumns, cols),
+                        QStringLiteral("NSI.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO, NSI.DOCUMENTO, "
+                                       "NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP, "
+                                       "NSI.ID_NOTA_FISCAL"));
+    };
+    const QString tmp = unionAll({itemLeg(Conjunto::G, QStringLiteral("ICMS - INSUMOS Escriturado"), 0, QStringLiteral("ESCRITURADO")),
+                                  itemLeg(Conjunto::H, QStringLiteral("ICMS - INSUMOS Devolução"), 1, QStringLiteral("DEVOLUCAO")),
+                                  invoiceLeg(Conjunto::E, QStringLiteral("FATURAMENTO - Saídas Beneficiadas"), 2,
+                                             QStringLiteral("CONSUMO_PROPRIO")),
+                                  invoiceLeg(Conjunto::F, QStringLiteral("FATURAMENTO - Saídas sem Retorno"), 3,
+                                             QStringLiteral("FATURAMENTO"))});
+
+    // The month totals span every company of the scope; the averages, and all that follows from
+    // them, are per company. Both are worked out once per company and month and joined to the rows.
+    Columns out;
+    for (const QString& name : colunasRelatorio(Variante::AnaliticoCredito))
+        out.insert(name, QStringLiteral("ESTORNO.") + name);
+    for (const char* n : {"CODIGO_EMPRESA", "MES", "MES_EXTENSO", "TIPO", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE",
+                          "DATA_EMISSAO", "CATEGORIA", "CODIGO_MATERIAL", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "VALOR_CONTABIL",
+                          "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS", "VALOR_ICMS", "SEQUENCIAL_CATEGORIA_PEDIDO",
+                          "DESCRICAO_CATEGORIA_PEDIDO", "ID_NOTA_FISCAL"})
+        out.insert(QLatin1String(n), QStringLiteral("TMP.") + QLatin1String(n));
+    out.insert(QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_ICMS, 0)"));
+    out.insert(QStringLiteral("ALIQUOTA_REDUCAO_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_REDUCAO_ICMS, 0)"));
+    out.insert(QStringLiteral("VALOR_ICMS_ESTORNAR"), QStringLiteral("CASE WHEN TMP.ORDER_TIPO = 0 THEN TMP.ESCRITURADO ELSE TMP.DEVOLUCAO END"));
+    out.insert(QStringLiteral("FATOR"), QStringLiteral("ESTORNO.FATOR * 100"));
+    out.insert(QStringLiteral("ICMS_ESTORNAR"), estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.FATOR")));
+    out.insert(QStringLiteral("CREDITO_APROPRIADO"),
+               QStringLiteral("ESTORNO.CREDITO - ") + estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.FATOR")));
+
+    return SqlTemplate(QStringLiteral(
+                           "WITH TMP AS (\n{TMP}),\n"
+                           "EMPRESA_MES AS (\n"
+                           "SELECT TMP.CODIGO_EMPRESA, TMP.ANO, TMP.MES,\n"
+                           "       SUM(TMP.CONSUMO_PROPRIO) AS CONSUMO_PROPRIO, SUM(TMP.FATURAMENTO) AS FATURAMENTO,\n"
+                           "       SUM(TMP.ESCRITURADO) AS ESCRITURADO, SUM(TMP.DEVOLUCAO) AS DEVOLUCAO\n"
+                           "  FROM TMP\n"
+                           " GROUP BY TMP.CODIGO_EMPRESA, TMP.ANO, TMP.MES),\n"
+                           "MENSAL AS (\n"
+                           "SELECT EMPRESA_MES.ANO, EMPRESA_MES.MES,\n"
+                           "       SUM(EMPRESA_MES.CONSUMO_PROPRIO) AS SAIDA_BENEFICIADAS,\n"
+                           "       SUM(EMPRESA_MES.FATURAMENTO) AS SAIDA_SEM_RETORNO,\n"
+                           "       SUM(EMPRESA_MES.ESCRITURADO) AS ESCRITURADO,\n"
+                           "       SUM(EMPRESA_MES.DEVOLUCAO) AS DEVOLUCAO\n"
+                           "  FROM EMPRESA_MES\n"
+                           " GROUP BY EMPRESA_MES.ANO, EMPRESA_MES.MES),\n"
+                           "CALC AS (\n"
+                           "SELECT EMPRESA_MES.CODIGO_EMPRESA, MENSAL.ANO, MENSAL.MES,\n"
+                           "       MENSAL.SAIDA_BENEFICIADAS, {MEDIA_B} AS MEDIA_SAIDAS,\n"
+                           "       MENSAL.SAIDA_SEM_RETORNO, {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
+                           "       MENSAL.ESCRITURADO, MENSAL.DEVOLUCAO,\n"
+                           "       MENSAL.ESCRITURADO - MENSAL.DEVOLUCAO AS CREDITO\n"
+                           "  FROM EMPRESA_MES\n"
+                           "  JOIN MENSAL ON MENSAL.ANO = EMPRESA_MES.ANO AND MENSAL.MES = EMPRESA_MES.MES),\n"
+                           "ESTORNO AS (\n"
+                           "SELECT CALC.CODIGO_EMPRESA, CALC.ANO, CALC.MES, CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS,\n"
+                           "       CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO, CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
+                           "       {FATOR} AS FATOR\n"
+                           "  FROM CALC)\n"
+                           "SELECT {COLUNAS}\n"
+                           "  FROM TMP\n"
+                           "  JOIN ESTORNO ON ESTORNO.CODIGO_EMPRESA = TMP.CODIGO_EMPRESA AND ESTORNO.ANO = TMP.ANO AND ESTORNO.MES = TMP.MES\n"
+                           " ORDER BY {ORDEM}"))
+        .set(QStringLiteral("TMP"), tmp)
+        .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
+                                              QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_BENEFICIADAS"), 'B'))
+        .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
+                                              QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_SEM_RETORNO"), 'R'))
+        .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
+        .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoCredito), out))
+        .set(QStringLiteral("ORDEM"), analyticOrder(QStringLiteral("TMP")))
+        .text();
+}
+
+QStringList sqlRelatorio(Variante v, const db::Dialect& dialect)
+{
+    return ReportStatements(dialect).statement(v).split(QLatin1Char('\n'));
+}
+
+} // namespace estorno

@@ -1,0 +1,39 @@
+#pragma once
+#include "ReportBlocks.h"
+#include "Variante.h"
+
+#include <QStringList>
+
+namespace db {
+class Dialect;
+}
+
+namespace estorno {
+
+// The four report statements, assembled from the shared blocks for one server's dialect.
+class ReportStatements {
+public:
+    explicit ReportStatements(const db::Dialect& dialect) : m_b(dialect) {}
+
+    QString statement(Variante v) const;
+    QString sinteticoConsumo() const;
+    QString analiticoConsumo() const;
+    QString sinteticoCredito() const;
+    QString analiticoCredito() const;
+
+private:
+    // The month rules, one definition each; f is the factor as a fraction.
+    QString fatorConsumo(const QString& consumo, const QString& faturamento) const;
+    QString icmsEstornarConsumo(const QString& credito, const QString& fator) const;
+    QString media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor, char tipo) const;
+    QString fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const;
+    QString estornoCredito(const QString& credito, const QString& fator) const;
+    QString analyticOrder(const QString& alias) const;
+
+    ReportBlocks m_b;
+};
+
+// The statement of a variant as the lines a query object takes.
+QStringList sqlRelatorio(Variante v, const db::Dialect& dialect);
+
+} // namespace estorno
