@@ -1,0 +1,264 @@
+#include "TestDatabases.h"
+
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "estorno/layouts/EstornoLayouts.h"
+#include "report/DisplayListDump.h"
+#include "report/Document.h"
+#include "report/Image.h"
+#include "report/Label.h"
+#include "report/MemoryPipeline.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using report::MemoryPipeline;
+
+namespace {
+
+const QStringList kSinteticoCampos = {"MES", "MES_EXTENSO", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO",
+                                      "DEVOLUCAO", "CREDITO", "FATOR", "ICMS_ESTORNAR"};
+const QStringList kCreditoCampos = {"CODIGO_EMPRESA", "ANO", "MES", "MES_EXTENSO", "SAIDA_BENEFICIADAS", "MEDIA_SAIDAS",
+                                    "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO",
+                                    "FATOR", "ESTORNO", "CREDITO_APROPRIADO"};
+const QStringList kAnaliticoCampos = {"MES", "MES_EXTENSO", "TIPO", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE",
+                                      "DATA_EMISSAO", "CATEGORIA", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "VALOR_CONTABIL",
+                                      "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS", "ALIQUOTA_REDUCAO_ICMS",
+                                      "VALOR_ICMS", "VALOR_ICMS_ESTORNAR", "ID_NOTA_FISCAL", "CREDITO", "FATOR",
+                                      "ICMS_ESTORNAR"};
+
+QString mesExtenso(int m)
+{
+    static const char* nomes[] = {"JANEIRO  ", "FEVEREIRO", "MARÇO    ", "ABRIL    ", "MAIO     ", "JUNHO    ",
+                                  "JULHO    ", "AGOSTO   ", "SETEMBRO ", "OUTUBRO  ", "NOVEMBRO ", "DEZEMBRO "};
+    return QString::fromUtf8(nomes[m - 1]);
+}
+
+QString mes(int m) { return QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')); }
+
+void titulo(report::Report& r, const ComponentesTitulo& c)
+{
+    r.find<report::Label>(c.empresa)->setCaption(QStringLiteral(" 01 - EMPRESA"));
+    r.find<report::Label>(c.ano)->setCaption(QStringLiteral("2026"));
+    r.find<report::Label>(c.mes)->setCaption(QStringLiteral("<Todos>"));
+    r.find<report::Label>(c.usuario)->setCaption(QStringLiteral("KAVRO"));
+}
+
+QStringList texts(const report::Document& d)
+{
+    QStringList all;
+    for (int p = 0; p < d.pageCount(); ++p)
+        all += report::DisplayListDump::texts(d, p).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return all;
+}
+
+// The dump line of the first text item equal to `text` on page `page`.
+QString itemOf(const report::Document& d, int page, const QString& text)
+{
+    for (const QString& line : report::DisplayListDump::page(d, page).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("T ")) && line.endsWith(QLatin1Char('"') + text + QLatin1Char('"')))
+            return line;
+    return {};
+}
+
+// One invoice line of the analytic listings.
+QVariantList linha(int m, const char* tipo, int ordem, int id, const QString& documento, const char* produto, double valor,
+                   double icms)
+{
+    return {mes(m), mesExtenso(m), QString::fromUtf8(tipo), ordem, documento, "NFE", "1",
+            QDateTime(QDate(2026, m, 10), QTime(9, 30)), 510, QString::fromUtf8(produto), QStringLiteral("Item %1").arg(produto),
+            valor, "000", "5101", valor, 18.0, 0.0, icms, ordem == 0 ? icms : 0.0, id, 4321.09, 12.3456, 533.4412};
+}
+
+} // namespace
+
+class TstLayouts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sinteticoConsumo()
+    {
+        auto r = criarRB_RelatorioSintetico();
+        MemoryPipeline p(kSinteticoCampos);
+        for (int m = 1; m <= 12; ++m)
+            p.addRow({mes(m), mesExtenso(m), 1000.0 * m, 2000.5, 100.25, m == 3 ? 1334.81 : 0.0, m == 3 ? -1234.56 : 100.25,
+                      m == 1 ? 12.3456 : 0.0, m == 1 ? 12.376 : 0.0});
+        r->setPipeline(&p);
+        titulo(*r, kTituloSintetico);
+        const auto doc = r->generate();
+        QCOMPARE(doc->pageCount(), 1);
+        const QStringList t = texts(*doc);
+        for (int m = 1; m <= 12; ++m)
+            QVERIFY2(t.contains(mesExtenso(m).trimmed()) || t.contains(mesExtenso(m)), qPrintable(mesExtenso(m)));
+        QVERIFY(t.contains(QStringLiteral("TOTAL")));
+        QVERIFY(t.contains(QStringLiteral("12,346%")));
+        QVERIFY(t.contains(QStringLiteral("-1.234,56")));
+        QVERIFY(t.contains(QStringLiteral("78.000,00")));  // sum of CONSUMO_PROPRIO
+        QVERIFY(t.contains(QStringLiteral("24.006,00")));  // sum of FATURAMENTO
+        QVERIFY(t.contains(QStringLiteral("12,38")));      // ICMS_ESTORNAR with two decimals
+        QCOMPARE(t.count(QStringLiteral("12,38")), 2);     // the line and the total
+        QCOMPARE(t.count(QStringLiteral("FIS007")), 1);
+        QVERIFY(!t.contains(QStringLiteral("12,35%")));    // no total for FATOR
+        // TOTAL stands at the left of the summary band, 0.79 mm inside the left margin.
+        QVERIFY2(itemOf(*doc, 0, QStringLiteral("TOTAL")).startsWith(QStringLiteral("T 7140 ")),
+                 qPrintable(itemOf(*doc, 0, QStringLiteral("TOTAL"))));
+        QVERIFY(t.contains(QStringLiteral("QUORVANT Software")));
+        QVERIFY(t.contains(QStringLiteral("Página 1 de 1")));
+    }
+
+    void sinteticoCredito()
+    {
+        auto r = criarRB_RelatorioSinteticoEstornoCredito();
+        MemoryPipeline p(kCreditoCampos);
+        // Two companies of the scope in two months: one line each, the company not shown.
+        for (int m = 1; m <= 2; ++m)
+            for (int empresa : {1, 2})
+                p.addRow({empresa, "2026", mes(m), mesExtenso(m), 100.0, 10.5, 200.0, 20.25, 50.0, 5.0, 45.0, 12.3456, 5.56, 39.44});
+        r->setPipeline(&p);
+        titulo(*r, kTituloSinteticoEstornoCredito);
+        const auto doc = r->generate();
+        const QStringList t = texts(*doc);
+        QCOMPARE(t.count(QStringLiteral("12,35%")), 4);
+        QVERIFY(t.contains(QStringLiteral("42,00"))); // both "Média" columns summed: 4 x 10,50
+        QVERIFY(t.contains(QStringLiteral("81,00")));  // 4 x 20,25
+        QVERIFY(t.contains(QStringLiteral("157,76"))); // 4 x 39,44
+        QVERIFY(!t.contains(QStringLiteral("2026")) || t.count(QStringLiteral("2026")) == 1); // only the title's year
+    }
+
+    void analiticoConsumo()
+    {
+        auto r = criarRB_RelatorioAnaliticos();
+        MemoryPipeline p(kAnaliticoCampos);
+        // Invoice 10 with two items, invoice 11 with the same document number and one item.
+        p.addRow(linha(1, "Faturamento - Consumo Próprio", 0, 10, "555", "P1", 100.0, 18.0));
+        p.addRow(linha(1, "Faturamento - Consumo Próprio", 0, 10, "555", "P2", 200.0, 36.0));
+        p.addRow(linha(1, "Faturamento - Consumo Próprio", 0, 11, "555", "P3", 300.0, 54.0));
+        p.addRow(linha(1, "Total Faturamento", 1, 12, "556", "P4", 1000.0, 180.0));
+        r->setPipeline(&p);
+        titulo(*r, kTituloAnaliticos);
+        const auto doc = r->generate();
+        const QStringList t = texts(*doc);
+        QCOMPARE(t.count(QStringLiteral("555")), 2);        // first line of each invoice only
+        QCOMPARE(t.count(QStringLiteral("10/01/2026")), 3); // invoices 10, 11 and 12
+        QVERIFY(t.contains(QStringLiteral("600,00")));      // type total of VALOR_CONTABIL
+        QVERIFY(t.contains(QStringLiteral("108,00")));      // type total of VALOR_ICMS
+        QCOMPARE(t.count(QStringLiteral("4.321,09")), 1);   // month summary: the month's value, once
+        QVERIFY(t.contains(QStringLiteral("12,346%")));
+        QVERIFY(t.contains(QStringLiteral("533,44")));
+        QVERIFY(t.contains(QStringLiteral("Total Mês")));
+        QVERIFY(t.contains(QStringLiteral("Faturamento - Consumo Próprio")));
+        QVERIFY(t.contains(QStringLiteral("18,00%")));
+        QVERIFY(t.contains(QStringLiteral("0,000%")));
+    }
+
+    void analiticoCreditoHidesInvoiceLevelColumns()
+    {
+        auto r = criarRB_RelatorioAnaliticosEstornoCredito();
+        MemoryPipeline p(kAnaliticoCampos);
+        p.addRow(linha(1, "ICMS - INSUMOS Escriturado", 0, 20, "700", "P7", 100.0, 18.0));
+        p.addRow(linha(1, "FATURAMENTO - Saídas Beneficiadas", 2, 21, "701", "P8", 500.0, 90.0));
+        r->setPipeline(&p);
+        titulo(*r, kTituloAnaliticosEstornoCredito);
+        const auto doc = r->generate();
+        const QStringList t = texts(*doc);
+        // The input group shows every column; the benefited outputs group only the invoice ones.
+        QCOMPARE(t.count(QStringLiteral("Produto")), 1);
+        QCOMPARE(t.count(QStringLiteral("Valor Contábil")), 2);
+        QVERIFY(t.contains(QStringLiteral("P7")));
+        QVERIFY(!t.contains(QStringLiteral("P8")));
+        QVERIFY(t.contains(QStringLiteral("500,00")));
+        QCOMPARE(t.count(QStringLiteral("90,00")), 0); // ICMS and its total hidden for the outputs
+        QCOMPARE(t.count(QStringLiteral("18,00")), 4); // the input's ICMS and ICMS to reverse, and their totals
+        QCOMPARE(t.count(QStringLiteral("12,35%")), 1);
+    }
+
+    void pdfReadsBack_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("synthetic") << 0;
+        QTest::newRow("analytic") << 1;
+    }
+    void pdfReadsBack()
+    {
+        QFETCH(int, which);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.pdf"));
+        std::unique_ptr<report::Report> r;
+        MemoryPipeline p(which == 0 ? kSinteticoCampos : kAnaliticoCampos);
+        if (which == 0) {
+            r = criarRB_RelatorioSintetico();
+            p.addRow({mes(3), mesExtenso(3), 1.0, 2.0, 3.0, 4.0, -1.0, 50.0, -0.5});
+            titulo(*r, kTituloSintetico);
+        } else {
+            r = criarRB_RelatorioAnaliticosEstornoCredito();
+            p.addRow(linha(3, "ICMS - INSUMOS Devolução", 1, 30, "800", "P9", 10.0, 1.8));
+            titulo(*r, kTituloAnaliticosEstornoCredito);
+        }
+        r->setPipeline(&p);
+        r->printToPdf(file);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("FIS007")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("QUORVANT Software")));
+        QVERIFY(text.contains(QStringLiteral("MARÇO")));
+        QVERIFY(text.contains(which == 0 ? QStringLiteral("Relatório Sintético de Estornos Consumo Próprio")
+                                         : QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas Analítico")));
+        QVERIFY(text.contains(which == 0 ? QStringLiteral("-1,00") : QStringLiteral("ICMS - INSUMOS Devolução")));
+    }
+
+    // The title block from the session: the logo is asked for once per layout, the user each run.
+    void tituloDaSessao_data() { testdb::addBackendRows(); }
+    void tituloDaSessao()
+    {
+        const db::Backend b = testdb::currentBackend();
+        auto host = db::Connection::open(testdb::freshDatabase(b));
+        db::Database base(QStringLiteral("Data_Base"));
+        base.attachHandle(host.get());
+        QSqlQuery q(host->qt());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (31, 'Sem logo', '9')")));
+        QVERIFY(q.exec(b == db::Backend::Sqlite ? QStringLiteral("SELECT kavro_set_empresa(31)")
+                                                : QStringLiteral("SELECT kavro.pkg_kavro_set_empresa(31)")));
+
+        auto r = criarRB_RelatorioSintetico();
+        MemoryPipeline p(kSinteticoCampos);
+        p.addRow({mes(1), mesExtenso(1), 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+        r->setPipeline(&p);
+        const TituloRelatorio t{QStringLiteral(" 31 - Sem logo"), QStringLiteral("2026"), QStringLiteral("<Todos>")};
+        r->setBeforePrint([&] { PreencherTitulo(*r, kTituloSintetico, t); });
+        r->generate();
+        auto* logo = r->find<report::Image>(QStringLiteral("ppImage1"));
+        QCOMPARE(logo->tag(), 1);
+        QVERIFY(logo->picture().isNull());
+        QCOMPARE(r->find<report::Label>(QStringLiteral("ppLbEmpresa"))->caption(), QStringLiteral(" 31 - Sem logo"));
+        QVERIFY(!r->find<report::Label>(QStringLiteral("ppLbl_NomeUsuario"))->caption().isEmpty());
+
+        // The company gets a logo: the same layout does not ask again.
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        q.prepare(QStringLiteral("UPDATE kavro_fis.empresa SET logotipo = ? WHERE codigo_empresa = 31"));
+        q.addBindValue(png);
+        QVERIFY(q.exec());
+        r->generate();
+        QVERIFY(logo->picture().isNull());
+        // A new layout (another report window) loads it.
+        auto other = criarRB_RelatorioSintetico();
+        other->setPipeline(&p);
+        other->setBeforePrint([&] { PreencherTitulo(*other, kTituloSintetico, t); });
+        other->generate();
+        QCOMPARE(other->find<report::Image>(QStringLiteral("ppImage1"))->picture().size(), QSize(4, 4));
+    }
+};
+
+QTEST_MAIN(TstLayouts)
+#include "tst_layouts.moc"
