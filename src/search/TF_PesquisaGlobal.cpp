@@ -1,0 +1,202 @@
+#include "TF_PesquisaGlobal.h"
+
+#include "ControlMenus.h"
+#include "OrdenarGridPorColuna.h"
+#include "SqlText.h"
+#include "ToolBarButton.h"
+
+#include "grid/DataGrid.h"
+#include "grid/QueryModel.h"
+#include "ui/Dialogs.h"
+#include "ui/Guard.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : search::SearchForm(parent)
+{
+    using search::toolBarButton;
+    setObjectName(QStringLiteral("F_PesquisaGlobal"));
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    resize(426, 336);
+
+    Panel_ToolBar = new QFrame(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setFixedHeight(37);
+    Panel_ToolBar->setAutoFillBackground(true);
+    Panel_ToolBar->setStyleSheet(QStringLiteral("#Panel_ToolBar { background: white; }"));
+    auto* toolBar = new QWidget(Panel_ToolBar);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    auto* tools = new QHBoxLayout(toolBar);
+    tools->setContentsMargins(2, 2, 2, 2);
+    B_OK = toolBarButton(toolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"));
+    B_Cancela = toolBarButton(toolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
+    auto* separator = new QFrame(toolBar);
+    separator->setFrameShape(QFrame::VLine);
+    B_Tabela = toolBarButton(toolBar, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
+    B_Tabela->hide();
+    tools->addWidget(B_OK);
+    tools->addWidget(B_Cancela);
+    tools->addWidget(separator);
+    tools->addWidget(B_Tabela);
+    tools->addStretch();
+    auto* toolRow = new QHBoxLayout(Panel_ToolBar);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->addWidget(toolBar);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(62);
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setToolTip(QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("Iniciado por"), Panel1);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton2->setToolTip(QStringLiteral("Considera o início do campo para executar a pesquisa"));
+    RadioButton3 = new QRadioButton(QStringLiteral("Finalizado por"), Panel1);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    RadioButton3->setToolTip(QStringLiteral("Considera o final do campo para executar a pesquisa"));
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    B_Pesquisa = toolBarButton(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(Label1);
+    modes->addWidget(RadioButton1);
+    modes->addWidget(RadioButton2);
+    modes->addWidget(RadioButton3);
+    modes->addStretch();
+    auto* words = new QHBoxLayout;
+    words->addWidget(Word_Search, 1);
+    words->addWidget(B_Pesquisa);
+    auto* strip = new QVBoxLayout(Panel1);
+    strip->setContentsMargins(6, 4, 6, 4);
+    strip->addLayout(modes);
+    strip->addLayout(words);
+
+    DBGrid1 = new grid::DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setQuery(&Query);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(Panel_ToolBar);
+    page->addWidget(Panel1);
+    page->addWidget(DBGrid1, 1);
+    setTabOrder(Word_Search, DBGrid1);
+
+    QMenu* PopupMenu1 = popupMenu(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = menuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
+                          {QKeySequence(Qt::Key_F3)}, [this] { Pesquisar1Click(); });
+    PopupMenu1->addSeparator();
+    menuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), enterKeys(), [this] { OK1Click(); });
+    menuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), {QKeySequence(Qt::Key_Escape)},
+             [this] { Cancela1Click(); });
+    menus()->attach(DBGrid1, PopupMenu1);
+    QMenu* PopupMenu2 = popupMenu(QStringLiteral("PopupMenu2"));
+    menuItem(PopupMenu2, QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"), enterKeys(),
+             [this] { Pesquisar2Click(); });
+    menus()->attach(Panel1, PopupMenu2);
+
+    ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this](bool) { B_OKClick(); });
+    ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](bool) { B_CancelaClick(); });
+    ui::connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this](bool) { B_PesquisaClick(); });
+    ui::connectGuarded(DBGrid1, &grid::DataGrid::dblClicked, this, [this] { DBGrid1DblClick(); });
+    ui::connectGuarded(DBGrid1, &grid::DataGrid::titleClicked, this,
+                       [this](int column, const QString&) { DBGrid1TitleClick(column); });
+}
+
+TF_PesquisaGlobal::~TF_PesquisaGlobal()
+{
+    DBGrid1->setQuery(nullptr);
+}
+
+QString TF_PesquisaGlobal::pattern() const
+{
+    const QString t = search::trimBlanks(Word_Search->text().toUpper());
+    if (RadioButton1->isChecked())
+        return QLatin1Char('%') + t + QLatin1Char('%');
+    if (RadioButton2->isChecked())
+        return t + QLatin1Char('%');
+    return QLatin1Char('%') + t;
+}
+
+QVariant TF_PesquisaGlobal::Open()
+{
+    struct CloseAtEnd {
+        TF_PesquisaGlobal* f;
+        ~CloseAtEnd()
+        {
+            f->Query.close();
+            f->DBGrid1->queryModel()->refresh();
+        }
+    } closeAtEnd{this};
+    if (ui::Dialogs::current().execModal(this) != mrOk)
+        return {};
+    const QVariant result = Query.field(ResultField - 1).value();
+    Results.resize(Query.fieldCount());
+    for (int i = 0; i < Query.fieldCount(); ++i)
+        Results[i] = Query.field(i).value();
+    return result;
+}
+
+QVariant TF_PesquisaGlobal::GetResults(int index) const
+{
+    return Results.value(index - 1);
+}
+
+void TF_PesquisaGlobal::FormShow()
+{
+    Pesquisar1->setEnabled(WordSearch);
+    Word_Search->clear();
+    if (WordSearch) {
+        Panel1->show();
+        Word_Search->setFocus();
+        Query.setString(QStringLiteral("WordSearch"), pattern());
+    } else {
+        Panel1->hide();
+        DBGrid1->setFocus();
+    }
+    Query.close();
+    Query.open();
+}
+
+void TF_PesquisaGlobal::B_PesquisaClick()
+{
+    Query.setString(QStringLiteral("WordSearch"), pattern());
+    Query.close();
+    Query.open();
+}
+
+void TF_PesquisaGlobal::B_OKClick() { setModalResult(mrOk); }
+
+void TF_PesquisaGlobal::B_CancelaClick() { setModalResult(mrCancel); }
+
+void TF_PesquisaGlobal::DBGrid1DblClick() { B_OKClick(); }
+
+void TF_PesquisaGlobal::DBGrid1TitleClick(int column) { OrdenarGridPorColuna(*DBGrid1, column); }
+
+void TF_PesquisaGlobal::Pesquisar1Click() { B_PesquisaClick(); }
+
+void TF_PesquisaGlobal::OK1Click() { B_OKClick(); }
+
+void TF_PesquisaGlobal::Cancela1Click() { B_CancelaClick(); }
+
+void TF_PesquisaGlobal::Pesquisar2Click()
+{
+    B_PesquisaClick();
+    DBGrid1->setFocus();
+}
