@@ -91,7 +91,7 @@ private slots:
         ins.execSql();
 
         Query q;
-        q.setSql(QStringLiteral("SELECT n, i, s, d FROM tipos WHERE d = :d OR d IS NULL ORDER BY i"));
+        q.setSql(QStringLiteral("SELECT n, i, s, d FROM tipos WHERE d = :d OR d IS NULL ORDER BY i NULLS LAST"));
         q.setDateTime(QStringLiteral("d"), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58)));
         q.open();
         QCOMPARE(q.recordCount(), 2);

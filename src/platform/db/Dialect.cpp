@@ -41,6 +41,46 @@ public:
         return QStringLiteral("(CASE WHEN %1 < 0 THEN '-' ELSE ' ' END || substr('00' || CAST(abs(CAST(%1 AS INTEGER)) AS TEXT), -2, 2))")
             .arg(numberExpr);
     }
+
+    // Report blocks. Dates are ISO texts here: a day is 'YYYY-MM-DD', which sorts before every
+    // time of that day and after every time of the day before.
+    QString numberBind(const QString& name) const override { return QLatin1Char(':') + name; }
+    QString textBind(const QString& name) const override { return QLatin1Char(':') + name; }
+    QString monthNumbers(const QString& alias) const override
+    {
+        return QStringLiteral("(WITH RECURSIVE NIVEL(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM NIVEL WHERE N < 12) "
+                              "SELECT N FROM NIVEL) %1")
+            .arg(alias);
+    }
+    QString serverYear() const override { return QStringLiteral("CAST(substr(sysdate(), 1, 4) AS INTEGER)"); }
+    QString integerPart(const QString& e) const override { return QStringLiteral("CAST(%1 AS INTEGER)").arg(e); }
+    // Concatenated, not arg(): the printf masks would read as arg() markers.
+    QString twoDigits(const QString& e) const override { return QStringLiteral("printf('%02d', ") + e + QLatin1Char(')'); }
+    QString fourDigits(const QString& e) const override { return QStringLiteral("printf('%04d', ") + e + QLatin1Char(')'); }
+    QString monthName(const QString& e) const override { return QStringLiteral("kavro_mes_extenso(%1)").arg(e); }
+    QString firstOfMonth(const QString& year, const QString& month) const override
+    {
+        return QStringLiteral("printf('%04d-%02d-01', ") + year + QStringLiteral(", ") + month + QLatin1Char(')');
+    }
+    QString lastDayOfMonth(const QString& day) const override { return QStringLiteral("date(ora_last_day(%1))").arg(day); }
+    QString dayAfter(const QString& day) const override { return QStringLiteral("date(%1, '+1 day')").arg(day); }
+    QString textToNumber(const QString& e) const override { return QStringLiteral("ora_to_number(%1)").arg(e); }
+    QString emptyAsNull(const QString& e) const override { return QStringLiteral("NULLIF(%1, '')").arg(e); }
+    QString decimalRound(const QString& e, int places) const override
+    {
+        return QStringLiteral("ora_round(%1, %2)").arg(e).arg(places);
+    }
+    QString decimalQuotient(const QString& a, const QString& b) const override
+    {
+        return QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(a, b);
+    }
+    QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes,
+                                      const QString& valor, const QString& tipo) const override
+    {
+        return QStringLiteral("kavro_fis_media_creditos_proporcional(%1, %2, %3, %4, %5)").arg(empresa, ano, mes, valor, tipo);
+    }
+    QString ascendingNullsLast(const QString& e) const override { return e + QStringLiteral(" ASC NULLS LAST"); }
+    QString bytewiseText(const QString& e) const override { return e; }
 };
 
 class PostgresDialect final : public Dialect {
@@ -85,6 +125,47 @@ public:
     {
         return QStringLiteral("to_char(%1,'09')").arg(numberExpr);
     }
+
+    // Report blocks: numeric arithmetic and timestamps; binds arrive as literals and are typed here.
+    QString numberBind(const QString& name) const override { return QStringLiteral("CAST(:%1 AS numeric)").arg(name); }
+    QString textBind(const QString& name) const override { return QStringLiteral("CAST(:%1 AS text)").arg(name); }
+    QString monthNumbers(const QString& alias) const override
+    {
+        return QStringLiteral("generate_series(1, 12) AS %1(N)").arg(alias);
+    }
+    QString serverYear() const override { return QStringLiteral("CAST(extract(year FROM kavro.sysdate()) AS integer)"); }
+    QString integerPart(const QString& e) const override { return QStringLiteral("CAST(trunc(%1) AS integer)").arg(e); }
+    QString twoDigits(const QString& e) const override { return QStringLiteral("to_char(%1, 'FM00')").arg(e); }
+    QString fourDigits(const QString& e) const override { return QStringLiteral("to_char(%1, 'FM0000')").arg(e); }
+    QString monthName(const QString& e) const override { return QStringLiteral("kavro.mes_extenso(%1)").arg(e); }
+    QString firstOfMonth(const QString& year, const QString& month) const override
+    {
+        return QStringLiteral("make_timestamp(%1, %2, 1, 0, 0, 0)").arg(year, month);
+    }
+    QString lastDayOfMonth(const QString& day) const override
+    {
+        return QStringLiteral("(date_trunc('month', %1) + interval '1 month' - interval '1 day')").arg(day);
+    }
+    QString dayAfter(const QString& day) const override { return QStringLiteral("(%1 + interval '1 day')").arg(day); }
+    QString textToNumber(const QString& e) const override { return QStringLiteral("kavro.texto_para_numero(%1)").arg(e); }
+    QString emptyAsNull(const QString& e) const override { return QStringLiteral("NULLIF(%1, '')").arg(e); }
+    QString decimalRound(const QString& e, int places) const override
+    {
+        return QStringLiteral("round(CAST(%1 AS numeric), %2)").arg(e).arg(places);
+    }
+    QString decimalQuotient(const QString& a, const QString& b) const override
+    {
+        return QStringLiteral("(CAST(%1 AS numeric) / %2)").arg(a, b);
+    }
+    QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes,
+                                      const QString& valor, const QString& tipo) const override
+    {
+        return QStringLiteral("kavro_fis.media_creditos_proporcional(CAST(%1 AS numeric), CAST(%2 AS text), "
+                              "CAST(%3 AS text), CAST(%4 AS numeric), CAST(%5 AS text))")
+            .arg(empresa, ano, mes, valor, tipo);
+    }
+    QString ascendingNullsLast(const QString& e) const override { return e + QStringLiteral(" ASC NULLS LAST"); }
+    QString bytewiseText(const QString& e) const override { return QStringLiteral("(%1) COLLATE \"C\"").arg(e); }
 };
 
 } // namespace

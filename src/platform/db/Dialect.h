@@ -33,6 +33,31 @@ public:
     virtual QString empresaCorrente() const = 0; // expression: the session's current company
     virtual QString permissaoEmpresa(const QString& codeExpr) const = 0;
     virtual QString codeTwoDigits(const QString& numberExpr) const = 0; // to_char(n,'09'): " 01"
+
+    // Spelling of the reversal report's blocks. Amounts and dates keep each server's own types;
+    // these words give them the ERP's meaning (decimal rounding, empty text as NULL, texts
+    // compared with numbers as numbers).
+    virtual QString numberBind(const QString& name) const = 0; // a bind read as a number
+    virtual QString textBind(const QString& name) const = 0;   // a bind read as text
+    // FROM item of twelve rows, column N = 1 to 12, under `alias`.
+    virtual QString monthNumbers(const QString& alias) const = 0;
+    virtual QString serverYear() const = 0;                        // integer year of the server clock
+    virtual QString integerPart(const QString& numberExpr) const = 0; // fraction dropped, an integer
+    virtual QString twoDigits(const QString& integerExpr) const = 0;  // 1 -> '01'
+    virtual QString fourDigits(const QString& integerExpr) const = 0; // 987 -> '0987'
+    virtual QString monthName(const QString& monthExpr) const = 0;    // 'MARÇO    '
+    // Day values of the calendar (dates at midnight), comparable with the document dates.
+    virtual QString firstOfMonth(const QString& yearExpr, const QString& monthExpr) const = 0;
+    virtual QString lastDayOfMonth(const QString& dayExpr) const = 0;
+    virtual QString dayAfter(const QString& dayExpr) const = 0;
+    virtual QString textToNumber(const QString& textExpr) const = 0; // fails on a text that is no number
+    virtual QString emptyAsNull(const QString& textExpr) const = 0;
+    virtual QString decimalRound(const QString& numberExpr, int places) const = 0; // half away from zero
+    virtual QString decimalQuotient(const QString& dividend, const QString& divisor) const = 0;
+    virtual QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes,
+                                              const QString& valor, const QString& tipo) const = 0;
+    virtual QString ascendingNullsLast(const QString& expr) const = 0;
+    virtual QString bytewiseText(const QString& textExpr) const = 0; // sorts by code points on every server
 };
 
 } // namespace db

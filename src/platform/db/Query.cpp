@@ -267,12 +267,7 @@ void Query::open()
     cursor->setForwardOnly(true);
     if (m_backend == Backend::Postgres)
         cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!cursor->prepare(scanned.positional))
-        throw DbError(serverMessage(cursor->lastError()));
-    for (const QString& n : scanned.occurrences)
-        cursor->addBindValue(driverValue(m_binds.value(n).value));
-    if (!cursor->exec())
-        throw DbError(serverMessage(cursor->lastError()));
+    runStatement(*cursor, scanned);
     if (!cursor->isSelect())
         throw DbError(QStringLiteral("The statement returns no rows"));
 
@@ -303,6 +298,26 @@ void Query::open()
         m_afterOpen(*this);
 }
 
+void Query::runStatement(QSqlQuery& q, const ScannedStatement& scanned) const
+{
+    // Queries and data changes are always prepared, so that a statement is one statement. Other
+    // statements without binds (DDL, DO blocks, session commands) run as they stand: the server
+    // cannot prepare them.
+    static const QRegularExpression preparable(QStringLiteral("^\\s*(SELECT|WITH|INSERT|UPDATE|DELETE|VALUES)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (scanned.occurrences.isEmpty() && !preparable.match(scanned.positional).hasMatch()) {
+        if (!q.exec(scanned.positional))
+            throw DbError(serverMessage(q.lastError()));
+        return;
+    }
+    if (!q.prepare(scanned.positional))
+        throw DbError(serverMessage(q.lastError()));
+    for (const QString& n : scanned.occurrences)
+        q.addBindValue(driverValue(m_binds.value(n).value));
+    if (!q.exec())
+        throw DbError(serverMessage(q.lastError()));
+}
+
 void Query::close()
 {
     if (m_database)
@@ -326,12 +341,7 @@ void Query::execSql()
             throw DbError(QStringLiteral("Parameter '%1' has no value").arg(n));
     Connection& c = d.connection();
     QSqlQuery q(c.qt());
-    if (!q.prepare(scanned.positional))
-        throw DbError(serverMessage(q.lastError()));
-    for (const QString& n : scanned.occurrences)
-        q.addBindValue(driverValue(m_binds.value(n).value));
-    if (!q.exec())
-        throw DbError(serverMessage(q.lastError()));
+    runStatement(q, scanned);
     // A SELECT run as a statement (the function-call blocks of the substitute servers) is read to
     // its end so that the server finishes its work.
     while (q.isSelect() && q.next()) {

@@ -13,6 +13,10 @@
 class QSqlQuery;
 
 namespace db {
+struct ScannedStatement;
+}
+
+namespace db {
 
 class Database;
 class Session;
@@ -132,6 +136,7 @@ private:
     friend class Field;
     void databaseGone();
     void setBind(const QString& name, const QVariant& v);
+    void runStatement(QSqlQuery& q, const ScannedStatement& scanned) const;
     void refreshParamNames();
     bool fetchOne();  // reads one more row from the cursor into the cache; false at the end
     void fetchAll();
