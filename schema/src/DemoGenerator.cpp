@@ -1,0 +1,118 @@
+#include <kavroserver/DemoGenerator.h>
+
+#include <kavroserver/SchemaInstaller.h>
+#include <kavroserver/SqliteSession.h>
+
+#include "DemoDocuments.h"
+#include "DemoReferenceData.h"
+#include "RowBatch.h"
+#include "SplitMix64.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kavroserver {
+
+namespace {
+
+void exec(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw std::runtime_error((q.lastError().databaseText() + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
+}
+
+// One big transaction does not need a disk sync per page on SQLite; the previous setting of
+// each schema comes back when the run ends.
+class SqliteSyncOff {
+public:
+    SqliteSyncOff(QSqlDatabase& db, Backend backend)
+        : m_db(db)
+    {
+        if (backend != Backend::Sqlite)
+            return;
+        for (const QString& file : sqliteSchemaFiles()) {
+            const QString schema = QFileInfo(file).completeBaseName();
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA %1.synchronous").arg(schema)) && q.next())
+                m_previous.append({schema, q.value(0).toInt()});
+            exec(db, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(schema));
+        }
+    }
+    ~SqliteSyncOff()
+    {
+        for (const auto& [schema, level] : std::as_const(m_previous)) {
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("PRAGMA %1.synchronous = %2").arg(schema).arg(level));
+        }
+    }
+    SqliteSyncOff(const SqliteSyncOff&) = delete;
+    SqliteSyncOff& operator=(const SqliteSyncOff&) = delete;
+
+private:
+    QSqlDatabase& m_db;
+    QList<QPair<QString, int>> m_previous;
+};
+
+} // namespace
+
+DemoSummary generateDemo(QSqlDatabase& db, Backend backend, const DemoOptions& options)
+{
+    if (!db.isOpen())
+        throw std::runtime_error("a geração de dados de demonstração pede uma conexão aberta");
+    const int year = options.currentYear > 0 ? options.currentYear : QDate::currentDate().year();
+    const int scale = std::max(options.scale, 4);
+
+    DemoSummary summary;
+    {
+        SqliteSyncOff syncOff(db, backend);
+        if (!db.transaction())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        try {
+            SplitMix64 rng(options.seed);
+            DemoReferenceData reference(db, rng);
+            reference.writeCatalog();
+            const QList<DemoDocuments::Company> companies = reference.writeCompanies();
+            reference.writeConfiguration(companies);
+            reference.writeRights();
+
+            RowBatch headers(db, DemoDocuments::headerTable(), DemoDocuments::headerColumns());
+            RowBatch items(db, DemoDocuments::itemTable(), DemoDocuments::itemColumns());
+            items.writeAfter(&headers);
+            DemoDocuments documents(rng, headers, items, companies, reference.customers(), reference.suppliers());
+            for (int y : {year - 1, year})
+                for (int month = 1; month <= 12; ++month)
+                    for (const auto& company : companies)
+                        documents.month(company, y, month, scale);
+            items.flush();
+            reference.writeHistory(companies, year - 1, documents);
+
+            if (!db.commit())
+                throw std::runtime_error(db.lastError().text().toStdString());
+            for (const auto& company : companies)
+                summary.companies << company.code;
+            summary.documents = documents.documents();
+            summary.documentItems = documents.items();
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    }
+    summary.years = {year - 1, year};
+    // Fresh statistics, so that the report's plans see the volume just written.
+    exec(db, QStringLiteral("ANALYZE"));
+    for (const QString& table : schemaTables()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
+            throw std::runtime_error(("contagem de " + table + ": " + q.lastError().databaseText()).toStdString());
+        summary.rowsPerTable.append({table, q.value(0).toLongLong()});
+    }
+    return summary;
+}
+
+} // namespace kavroserver
