@@ -23,6 +23,7 @@ void PagePainter::paint(const Document& document, int pageIndex, QPainter& paint
     int currentFont = -1;
     QRgb currentColor = 0;
     const FontMeasure* measure = nullptr;
+    QGlyphRun run;
     painter.setPen(QColor(Qt::black));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 
@@ -52,11 +53,15 @@ void PagePainter::paint(const Document& document, int pageIndex, QPainter& paint
             if (it.clip) {
                 painter.save();
                 painter.setClipRect(QRectF(it.x, it.y, it.w, it.h), Qt::IntersectClip);
-                painter.drawText(baseline, text);
-                painter.restore();
-            } else {
-                painter.drawText(baseline, text);
             }
+            // Glyphs placed by the engine's own advances: no shaping per text, and the same
+            // positions the layout measured.
+            if (measure->glyphRun(text, run))
+                painter.drawGlyphRun(baseline, run);
+            else
+                painter.drawText(baseline, text);
+            if (it.clip)
+                painter.restore();
             break;
         }
         case DisplayItem::Kind::Line: {

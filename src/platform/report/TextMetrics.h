@@ -3,7 +3,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 #include <QStringView>
 #include <memory>
 #include <vector>
@@ -22,14 +24,21 @@ public:
     double descent() const { return m_descent; }
     double lineSpacing() const { return m_lineSpacing; }
     double width(QStringView text) const;
+    // The glyphs of `text` placed by the same advances that width() adds up, for painting without
+    // shaping each text again. False when a character is outside the cached range or missing from
+    // the font (the caller then draws the text the ordinary way).
+    bool glyphRun(QStringView text, QGlyphRun& run) const;
 
 private:
+    float advance(ushort u) const;
     QFont m_font;
     QFontMetricsF m_metrics;
     double m_ascent = 0;
     double m_descent = 0;
     double m_lineSpacing = 0;
     mutable std::vector<float> m_advances; // Latin-1 and Latin Extended-A, filled on first use
+    QRawFont m_raw;
+    mutable std::vector<quint32> m_glyphs; // same range; kUnknownGlyph until looked up
 };
 
 // The one set of measures of every font the engine uses (user-interface thread only).
