@@ -112,6 +112,18 @@ CellColors DataGrid::cellColors(int row, int column) const
     return c;
 }
 
+QRect DataGrid::checkBoxRect(int row, int column) const
+{
+    const QModelIndex index = m_model->index(row, column);
+    if (!index.isValid() || !(m_model->flags(index) & Qt::ItemIsUserCheckable))
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    static_cast<GridDelegate*>(itemDelegate())->cellOption(&option, index);
+    return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+}
+
 void DataGrid::setAutoWidth(bool on)
 {
     m_autoWidth = on;

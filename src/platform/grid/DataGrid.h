@@ -38,6 +38,9 @@ public:
     // The colours the cell is painted with (style, then hook).
     CellColors cellColors(int row, int column) const;
 
+    // Where a check-box cell draws its box, in viewport coordinates (empty for other cells).
+    QRect checkBoxRect(int row, int column) const;
+
     // On: the columns share the grid's width. Off: each column fits its content.
     void setAutoWidth(bool on);
     bool autoWidth() const { return m_autoWidth; }

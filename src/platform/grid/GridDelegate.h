@@ -11,6 +11,8 @@ class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(DataGrid* grid);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The option a cell is painted with.
+    void cellOption(QStyleOptionViewItem* option, const QModelIndex& index) const { initStyleOption(option, index); }
 
 private:
     DataGrid* m_grid;

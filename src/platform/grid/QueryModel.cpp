@@ -11,7 +11,8 @@ QueryModel::QueryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 QueryModel::~QueryModel()
 {
-    setQuery(nullptr);
+    if (m_query)
+        m_query->setAfterOpen(nullptr);
 }
 
 void QueryModel::setQuery(db::Query* query)

@@ -1,0 +1,132 @@
+#include "SearchTestKit.h"
+
+#include "TestDatabases.h"
+
+#include "db/Query.h"
+#include "grid/DataGrid.h"
+#include "grid/QueryModel.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+namespace searchtest {
+
+void Fixture::use(db::Backend backend)
+{
+    m_database.reset();
+    auto& c = m_connections[backend];
+    const bool fresh = !c;
+    if (fresh)
+        c = db::Connection::open(testdb::freshDatabase(backend));
+    m_database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+    m_database->attachHandle(c.get());
+    if (!fresh)
+        return;
+    exec(QStringLiteral("CREATE TEMP TABLE pessoa (\"CODIGO\" INTEGER, \"NOME\" VARCHAR(60), \"CIDADE\" VARCHAR(60),"
+                        " \"ATIVO\" INTEGER)"));
+    exec(QStringLiteral("INSERT INTO pessoa VALUES (1, 'ANA SILVA', 'RECIFE', 1), (2, 'BRUNO COSTA', 'NATAL', 1),"
+                        " (3, 'CARLA DIAS', 'RECIFE', 0), (4, 'DAVI O''NEIL', 'OLINDA', 1),"
+                        " (5, 'ELISA RAMOS', NULL, 1), (6, 'Fabio Lima', 'natal', 0)"));
+}
+
+void Fixture::release() { m_database.reset(); }
+
+void Fixture::exec(const QString& sql)
+{
+    db::Query q;
+    q.setSql(sql);
+    q.execSql();
+}
+
+qint64 Fixture::scalar(const QString& sql)
+{
+    db::Query q;
+    q.setSql(sql);
+    q.open();
+    return q.field(0).asInteger();
+}
+
+ScriptedDialogs::ScriptedDialogs() { ui::Dialogs::setCurrent(this); }
+
+ScriptedDialogs::~ScriptedDialogs() { ui::Dialogs::setCurrent(nullptr); }
+
+void ScriptedDialogs::message(Kind, QWidget*, const QString&, const QString& text) { messages << text; }
+
+int ScriptedDialogs::execModal(QDialog* dialog)
+{
+    auto alive = std::make_shared<bool>(true);
+    QPointer<QDialog> d(dialog);
+    QTimer::singleShot(0, dialog, [this, alive, d] {
+        if (!*alive || !d || !d->isVisible())
+            return;
+        scriptRan = true;
+        if (script)
+            script(d);
+        if (d && d->isVisible()) {
+            leftOpen = true;
+            d->reject();
+        }
+    });
+    const int result = dialog->exec();
+    *alive = false;
+    return result;
+}
+
+void typeInto(QWidget* edit, const QString& text) { QTest::keyClicks(edit, text); }
+
+void clearEdit(QWidget* edit)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(edit)) {
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+    }
+}
+
+void press(QDialog* window, int key)
+{
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, static_cast<Qt::Key>(key));
+}
+
+void clickTitle(grid::DataGrid* grid, int column)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void clickCell(grid::DataGrid* grid, int row, int column)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->queryModel()->index(row, column)).center());
+}
+
+void clickCheckBox(grid::DataGrid* grid, int row, int column)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->checkBoxRect(row, column).center());
+}
+
+void doubleClickCell(grid::DataGrid* grid, int row, int column)
+{
+    const QPoint at = grid->visualRect(grid->queryModel()->index(row, column)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QPointer<QWidget> viewport(grid->viewport());
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    if (viewport)
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+QStringList shownColumn(grid::DataGrid* grid, const QString& field)
+{
+    grid::QueryModel* m = grid->queryModel();
+    const int column = m->columnOfField(field);
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->data(m->index(r, column)).toString();
+    return out;
+}
+
+} // namespace searchtest

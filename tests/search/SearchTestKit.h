@@ -1,0 +1,65 @@
+#pragma once
+#include "db/Backend.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "ui/Dialogs.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace grid {
+class DataGrid;
+}
+
+// What the search suites share: the small test tables on both backends, a message-box and modal
+// stand-in that drives a window from inside its modal loop, and a person's gestures.
+namespace searchtest {
+
+// One connection per backend, kept for the whole run (the tables are temporary), published as
+// "Data_Base" for the case that runs.
+//   pessoa: CODIGO, NOME, CIDADE, ATIVO with six rows:
+//   1 ANA SILVA RECIFE 1 | 2 BRUNO COSTA NATAL 1 | 3 CARLA DIAS RECIFE 0 |
+//   4 DAVI O'NEIL OLINDA 1 | 5 ELISA RAMOS (null) 1 | 6 Fabio Lima natal 0
+class Fixture {
+public:
+    void use(db::Backend backend);
+    void release();
+    void exec(const QString& sql);
+    qint64 scalar(const QString& sql);
+
+private:
+    std::map<db::Backend, std::unique_ptr<db::Connection>> m_connections;
+    std::unique_ptr<db::Database> m_database;
+};
+
+// Boxes are recorded and answered at once; a modal window runs `script` inside its loop. A script
+// that leaves the window open is a failure: the window is then cancelled.
+class ScriptedDialogs : public ui::Dialogs {
+public:
+    using Script = std::function<void(QDialog*)>;
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    Script script;
+    bool scriptRan = false;
+    bool leftOpen = false;
+    QStringList messages;
+
+    void message(Kind kind, QWidget* parent, const QString& title, const QString& text) override;
+    int execModal(QDialog* dialog) override;
+};
+
+void typeInto(QWidget* edit, const QString& text);
+void clearEdit(QWidget* edit);
+void press(QDialog* window, int key); // to the window's focused control
+void clickTitle(grid::DataGrid* grid, int column);
+void clickCell(grid::DataGrid* grid, int row, int column);
+void clickCheckBox(grid::DataGrid* grid, int row, int column);
+void doubleClickCell(grid::DataGrid* grid, int row, int column);
+// The texts the grid shows in the column bound to `field`, top to bottom.
+QStringList shownColumn(grid::DataGrid* grid, const QString& field);
+
+} // namespace searchtest
