@@ -12,7 +12,6 @@
 #include "ui/ModuleApp.h"
 
 #include <QFrame>
-#include <QHeaderView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,16 +51,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     ToolButton1->setFixedSize(8, 26);
     addToToolBar(ToolButton1);
-    B_Imprime = new QToolButton();
-    B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
-    B_Imprime->setText(QStringLiteral("&Imprime"));
-    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-    B_Imprime->setIcon(ToolbarGlyphs::imprime());
-    B_Imprime->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    B_Imprime->setAutoRaise(true);
-    B_Imprime->setFixedSize(65, 26);
-    B_Imprime->setFont(B_Sair->font());
-    B_Imprime->setPalette(B_Sair->palette());
+    B_Imprime = novoBotao(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
+                          ToolbarGlyphs::imprime());
     addToToolBar(B_Imprime);
     ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(B_Imprime); });
 
@@ -88,7 +79,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
         colunas << coluna;
     }
     cxGrid1DBTableView1->queryModel()->setColumns(colunas);
-    cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true); // the description takes the rest
+    cxGrid1DBTableView1->setAutoWidth(true); // the description, without a width, takes the rest
     gridLayout->addWidget(cxGrid1DBTableView1, 1);
     cxGrid1DBTableView1Footer = new GridFooter(cxGrid1DBTableView1, cxGrid1);
     cxGrid1DBTableView1Footer->setObjectName(QStringLiteral("cxGrid1DBTableView1Footer"));

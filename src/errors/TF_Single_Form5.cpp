@@ -19,20 +19,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
 
-    B_Sair = new QToolButton();
-    B_Sair->setObjectName(QStringLiteral("B_Sair"));
-    B_Sair->setText(QStringLiteral("&Sair"));
-    B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
-    B_Sair->setIcon(ToolbarGlyphs::sair());
-    B_Sair->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    B_Sair->setAutoRaise(true); // flat
-    B_Sair->setFixedSize(65, 26);
-    QFont negrito = font();
-    negrito.setBold(true);
-    B_Sair->setFont(negrito);
-    QPalette navy = B_Sair->palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    B_Sair->setPalette(navy);
+    B_Sair = novoBotao(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"), ToolbarGlyphs::sair());
     addToToolBar(B_Sair);
     ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(B_Sair); });
 
@@ -54,6 +41,24 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
 TF_Single_Form5::~TF_Single_Form5()
 {
     qApp->removeEventFilter(this);
+}
+
+QToolButton* TF_Single_Form5::novoBotao(const QString& nome, const QString& texto, const QString& dica, const QIcon& glifo)
+{
+    auto* b = new QToolButton();
+    b->setObjectName(nome);
+    b->setText(texto);
+    b->setToolTip(dica);
+    b->setIcon(glifo);
+    b->setIconSize(QSize(12, 12)); // glyph above the caption, inside the 26-pixel button
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true); // flat
+    b->setFixedSize(65, 26);
+    b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; color: rgb(0,0,128); }"));
+    QFont negrito = font();
+    negrito.setBold(true);
+    b->setFont(negrito);
+    return b;
 }
 
 void TF_Single_Form5::RunFormCreate()

@@ -2,6 +2,7 @@
 #include "TF_Global_Form5.h"
 
 class QAction;
+class QIcon;
 class QKeyEvent;
 class QMenu;
 class QToolButton;
@@ -28,6 +29,8 @@ public:
 
 protected:
     explicit TF_Single_Form5(QWidget* parent = nullptr);
+    // A flat tool button of the window's tool bar: navy bold caption under its glyph.
+    QToolButton* novoBotao(const QString& nome, const QString& texto, const QString& dica, const QIcon& glifo);
     // Runs FormCreate; a failure in it is reported through the module's handler and the
     // creation goes on.
     void RunFormCreate();
