@@ -188,30 +188,34 @@ private slots:
     {
         QTest::addColumn<int>("member");
         QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("codes");
-        const QList<std::tuple<const char*, QString, QString, QString, QStringList>> cases{
-            {"quote, exact", "=", "RadioIdentico", "DAVI O'NEIL", {"4"}},
-            {"quote, contains", "Contendo", "RadioMaiuscula", "o'neil", {"4"}},
-            {"or breakout", "Contendo", "RadioIdentico", "' OR '1'='1", {}},
-            {"or breakout, equals", "=", "RadioIdentico", "x' OR 'x'='x", {}},
-            {"statement breakout", "Contendo", "RadioMaiuscula", "x'; DELETE FROM pessoa; --", {}},
-            {"comment breakout", "Iniciado", "RadioIdentico", "*/ OR 1=1 /*", {}},
-            {"marker text", "Contendo", "RadioIdentico", "/* Clausula ORDER BY */", {}},
-            {"bind text", "Contendo", "RadioIdentico", ":WordSearch", {}},
+        const QList<std::tuple<const char*, QString, QString, QString, QString, QStringList>> cases{
+            {"quote, exact", "NOME", "=", "RadioIdentico", "DAVI O'NEIL", {"4"}},
+            {"quote, contains", "NOME", "Contendo", "RadioMaiuscula", "o'neil", {"4"}},
+            {"number column as text", "CODIGO", "Finalizado", "RadioMaiuscula", "5", {"5"}},
+            {"number column compared", "CODIGO", ">=", "RadioIdentico", "6", {"6"}},
+            {"or breakout", "NOME", "Contendo", "RadioIdentico", "' OR '1'='1", {}},
+            {"or breakout, equals", "NOME", "=", "RadioIdentico", "x' OR 'x'='x", {}},
+            {"statement breakout", "NOME", "Contendo", "RadioMaiuscula", "x'; DELETE FROM pessoa; --", {}},
+            {"comment breakout", "NOME", "Iniciado", "RadioIdentico", "*/ OR 1=1 /*", {}},
+            {"marker text", "NOME", "Contendo", "RadioIdentico", "/* Clausula ORDER BY */", {}},
+            {"bind text", "NOME", "Contendo", "RadioIdentico", ":WordSearch", {}},
         };
         for (const int m : {2, 5})
             for (const db::Backend b : {db::Backend::Sqlite, db::Backend::Postgres})
-                for (const auto& [name, op, mode, value, codes] : cases)
+                for (const auto& [name, column, op, mode, value, codes] : cases)
                     QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(m).arg(testdb::backendName(b), name)))
-                        << m << int(b) << op << mode << value << codes;
+                        << m << int(b) << column << op << mode << value << codes;
     }
     void valuesStayLiterals()
     {
         QFETCH(int, member);
         QFETCH(int, backend);
+        QFETCH(QString, column);
         QFETCH(QString, op);
         QFETCH(QString, mode);
         QFETCH(QString, value);
@@ -222,7 +226,7 @@ private slots:
         QStringList shownCodes{QStringLiteral("(closed)")};
         dialogs.script = [&](QDialog* shown) {
             const QStringList before = d->Query.sql();
-            search(member, QStringLiteral("NOME"), op, mode.toLatin1(), value);
+            search(member, column, op, mode.toLatin1(), value);
             if (!shown->isVisible())
                 return;
             const QStringList after = d->Query.sql();
