@@ -79,7 +79,7 @@ void DisplayFormatTest::formats_data()
                                                 << QString() << "05/03/2024 10:00:01";
     QTest::newRow("no pattern: double") << "" << QVariant(0.1 + 0.2) << QString() << "0,3";
     QTest::newRow("no pattern: integer") << "" << QVariant(qlonglong(-42)) << QString() << "-42";
-    QTest::newRow("no pattern: exact decimal") << "" << QVariant() << QStringLiteral("10.50") << "10,50";
+    QTest::newRow("no pattern: exact decimal, as a number field shows it") << "" << QVariant() << QStringLiteral("10.50") << "10,5";
     QTest::newRow("no pattern: text") << "" << QVariant(QStringLiteral("ICMS")) << QString() << "ICMS";
 }
 

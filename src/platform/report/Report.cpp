@@ -61,6 +61,8 @@ Group* Report::findGroup(const QString& name) const
 
 Component* Report::findComponent(const QString& name) const
 {
+    if (name.isEmpty())
+        return nullptr;
     std::vector<const Band*> bands{&m_pageHeader};
     for (const auto& g : m_groups)
         bands.push_back(g->header());
