@@ -163,11 +163,23 @@ private slots:
         const Backend b = testdb::currentBackend();
         writeRows(b, {});
         SincronizarBanco(&m_fx.host(b));
+        // The error window is shown modally: this stand-in reads what it shows and closes it.
+        struct ErrorWindowSeen : RecordingDialogs {
+            QStringList shown;
+            int execModal(QDialog* d) override
+            {
+                const QObject* memo = d->findChild<QObject*>(QStringLiteral("Memo1"));
+                shown << d->objectName() + QLatin1Char(':') + (memo ? memo->property("plainText").toString() : QString());
+                return QDialog::Accepted;
+            }
+        } seen;
+        ui::Dialogs::setCurrent(&seen);
         ui::guarded(nullptr, [] { throw db::DbError(QStringLiteral("falha no tratador")); });
         ui::guarded(nullptr, [] { ui::abortSilently(); });
-        // The failure reached the error window's handler; the silent abort showed nothing.
-        QCOMPARE(m_dialogs.messages.size(), 1);
-        QVERIFY2(m_dialogs.messages.first().contains(QStringLiteral("falha no tratador")), qPrintable(m_dialogs.messages.join('|')));
+        ui::Dialogs::setCurrent(&m_dialogs);
+        // The failure reached the error window in the server's wording; the silent abort showed nothing.
+        QCOMPARE(seen.shown, QStringList{QStringLiteral("F_Erro:falha no tratador")});
+        QVERIFY2(seen.messages.isEmpty(), qPrintable(seen.messages.join('|')));
     }
 
     void libExitKeepsHostConnection_data() { testdb::addBackendRows(); }
