@@ -82,9 +82,14 @@ QVariant ListingPipeline::value(int field) const
     case DESCRICAO_PRODUTO: return QStringLiteral("Produto %1").arg(r.product);
     case CST_ICMS: return QString::number(r.cst).rightJustified(2, QLatin1Char('0'));
     case CFOP: return r.cfop;
-    default: {
-        const QString d = decimalText(field);
-        return d.isEmpty() ? QVariant() : QVariant(d.toDouble());
-    }
+    case VALOR_CONTABIL: return r.valueCents / 100.0;
+    case BASE_CALCULO_ICMS: return r.baseCents / 100.0;
+    case ALIQUOTA_ICMS: return r.rateHundredths / 100.0;
+    case ALIQUOTA_REDUCAO_ICMS: return r.reductionThousandths / 1000.0;
+    case VALOR_ICMS: return r.icmsCents / 100.0;
+    case CREDITO: return r.month * 123456.78;
+    case FATOR: return r.month * 0.1234;
+    case ICMS_ESTORNAR: return r.month * 15.23;
+    default: return {};
     }
 }

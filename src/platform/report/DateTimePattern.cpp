@@ -25,8 +25,12 @@ QString pick(const QStringList& names, int index)
 QString DateTimePattern::format(const QDateTime& value, const QString& pattern,
                                 const FormatSettings& settings)
 {
-    const QDate date = value.date();
-    const QTime time = value.time();
+    return format(value.date(), value.time(), pattern, settings);
+}
+
+QString DateTimePattern::format(const QDate& date, const QTime& time, const QString& pattern,
+                                const FormatSettings& settings)
+{
     QString out;
     bool lastWasHour = false;
     int i = 0;

@@ -13,6 +13,9 @@ class DateTimePattern {
 public:
     static QString format(const QDateTime& value, const QString& pattern,
                           const FormatSettings& settings);
+    // The same for a date and a time of day apart (no time zone arithmetic).
+    static QString format(const QDate& date, const QTime& time, const QString& pattern,
+                          const FormatSettings& settings);
 };
 
 } // namespace report

@@ -76,12 +76,14 @@ QString DisplayFormat::format(const QVariant& value, const QString& decimalText,
     const int type = value.metaType().id();
     if (type == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
-        return formatDateTime(dt, dt.time() != QTime(0, 0), settings);
+        if (!dt.isValid())
+            return {};
+        return formatDateTime(dt.date(), dt.time(), dt.time() != QTime(0, 0), settings);
     }
     if (type == QMetaType::QDate)
-        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), false, settings);
+        return formatDateTime(value.toDate(), QTime(0, 0), false, settings);
     if (type == QMetaType::QTime)
-        return formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()), true, settings);
+        return formatDateTime(QDate(1899, 12, 30), value.toTime(), true, settings);
     if (!decimalText.isEmpty() || isNumericType(type)) {
         if (type == QMetaType::Double || type == QMetaType::Float) {
             const double d = value.toDouble();
@@ -110,17 +112,17 @@ QString DisplayFormat::formatNumber(const Decimal& value, const FormatSettings& 
     return defaultNumberText(value.rounded(std::min(decimals, value.scale())).trimmed(0), settings);
 }
 
-QString DisplayFormat::formatDateTime(const QDateTime& value, bool hasTime,
+QString DisplayFormat::formatDateTime(const QDate& date, const QTime& time, bool hasTime,
                                       const FormatSettings& settings) const
 {
-    if (!value.isValid())
+    if (!date.isValid())
         return {};
     if (!m_pattern.isEmpty())
-        return DateTimePattern::format(value, m_pattern, settings);
+        return DateTimePattern::format(date, time, m_pattern, settings);
     QString pattern = settings.shortDateFormat;
     if (hasTime)
         pattern += QLatin1Char(' ') + settings.longTimeFormat;
-    return DateTimePattern::format(value, pattern, settings);
+    return DateTimePattern::format(date, time, pattern, settings);
 }
 
 } // namespace report
