@@ -1,6 +1,7 @@
 #pragma once
 #include "db/ConnectionSpec.h"
 
+#include <QMap>
 #include <QStringList>
 #include <stdexcept>
 

@@ -1,15 +1,151 @@
 #include "TF_REstornoConsumoProprio.h"
 
+#include "ListasRelatorio.h"
+#include "LookupComboBox.h"
+#include "RadioGroup.h"
+#include "SpinEdit.h"
+#include "db/Query.h"
 #include "frame/SessionFunctions.h"
+#include "queries/ReportParameters.h"
+#include "reportframe/TF_Preview.h"
+#include "reportdb/QueryPipeline.h"
 #include "ui/Dialogs.h"
+#include "ui/SilentAbort.h"
+
+#include <QLabel>
+
+using estorno::Variante;
 
 QPointer<TF_REstornoConsumoProprio> F_REstornoConsumoProprio;
 
-TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : QDialog(parent)
+namespace {
+
+QLabel* rotulo(QWidget* parent, const char* name, const QString& caption, int left, int top, bool right)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    l->adjustSize();
+    if (right)
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->move(left, top);
+    return l;
+}
+
+int indice(Variante v) { return static_cast<int>(v); }
+
+} // namespace
+
+TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print_Form(parent)
 {
     setObjectName(QStringLiteral("F_REstornoConsumoProprio"));
     setWindowTitle(QStringLiteral("Relatório de Estornos"));
-    resize(575, 234);
+    setFixedSize(575, 234);
+
+    Label2 = rotulo(this, "Label2", QStringLiteral("Empresa"), 74, 65, true);
+    Label3 = rotulo(this, "Label3", QStringLiteral("Ano Calendário"), 43, 90, false);
+    Label6 = rotulo(this, "Label6", QStringLiteral("Mês"), 95, 117, false);
+    Label1 = rotulo(this, "Label1", QStringLiteral("Tipo"), 94, 141, true);
+    Label7 = rotulo(this, "Label7", QStringLiteral("Opções"), 78, 182, false);
+
+    DBLookupComboBox1 = new LookupComboBox(this);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setGeometry(121, 62, 338, 21);
+    SpnEdt_Ano_Calendario = new SpinEdit(this);
+    SpnEdt_Ano_Calendario->setObjectName(QStringLiteral("SpnEdt_Ano_Calendario"));
+    SpnEdt_Ano_Calendario->setGeometry(121, 87, 70, 22);
+    DBLkpC_MEs = new LookupComboBox(this);
+    DBLkpC_MEs->setObjectName(QStringLiteral("DBLkpC_MEs"));
+    DBLkpC_MEs->setGeometry(121, 114, 127, 21);
+    RdG_Tipo = new RadioGroup({QStringLiteral("Estornos Consumo Próprio"),
+                               QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas")}, 1, this);
+    RdG_Tipo->setObjectName(QStringLiteral("RdG_Tipo"));
+    RdG_Tipo->setGeometry(113, 139, 320, 37);
+    RdG_Tipo->setItemIndex(0);
+    RdG_Opcoes = new RadioGroup({QStringLiteral("Analítico"), QStringLiteral("Sintético")}, 3, this);
+    RdG_Opcoes->setObjectName(QStringLiteral("RdG_Opcoes"));
+    RdG_Opcoes->setGeometry(113, 177, 202, 26);
+    RdG_Opcoes->setItemIndex(1);
+    setTabOrder(DBLookupComboBox1, SpnEdt_Ano_Calendario);
+    setTabOrder(SpnEdt_Ano_Calendario, DBLkpC_MEs);
+    setTabOrder(DBLkpC_MEs, RdG_Tipo);
+    setTabOrder(RdG_Tipo, RdG_Opcoes);
+
+    Q_Empresa = std::make_unique<db::Query>();
+    Qr_Mes = std::make_unique<db::Query>();
+    DBLookupComboBox1->setListSource(Q_Empresa.get(), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
+    DBLkpC_MEs->setListSource(Qr_Mes.get(), QStringLiteral("NUMERO"), QStringLiteral("MES"));
+
+    Qr_RelatorioSintetico = std::make_unique<db::Query>();
+    Qr_RelatorioAnalitico = std::make_unique<db::Query>();
+    Qr_RelatorioSinteticoEstornoCredito = std::make_unique<db::Query>();
+    Qr_RelatorioAnaliticoEstornoCredito = std::make_unique<db::Query>();
+    RB_RelatorioSintetico = criarRB_RelatorioSintetico();
+    RB_RelatorioAnaliticos = criarRB_RelatorioAnaliticos();
+    RB_RelatorioSinteticoEstornoCredito = criarRB_RelatorioSinteticoEstornoCredito();
+    RB_RelatorioAnaliticosEstornoCredito = criarRB_RelatorioAnaliticosEstornoCredito();
+
+    // Each layout reads its query through a pipeline; the analytic ones close it when they end.
+    struct Par {
+        Variante v;
+        const char* pipeline;
+        const ComponentesTitulo* titulo;
+    };
+    const Par pares[] = {{Variante::SinteticoConsumo, "DBPpl_Sintetico", &kTituloSintetico},
+                         {Variante::AnaliticoConsumo, "DBPpl_Analitico", &kTituloAnaliticos},
+                         {Variante::SinteticoCredito, "DBP_SinteticoEstornoCredito", &kTituloSinteticoEstornoCredito},
+                         {Variante::AnaliticoCredito, "DBP_AnaliticoEstornoCredito", &kTituloAnaliticosEstornoCredito}};
+    for (const Par& p : pares) {
+        auto pipeline = std::make_unique<report::QueryPipeline>(consulta(p.v), QLatin1String(p.pipeline));
+        pipeline->setCloseDataSource(estorno::analitica(p.v));
+        report::Report& r = layout(p.v);
+        r.setPipeline(pipeline.get());
+        const ComponentesTitulo* componentes = p.titulo;
+        r.setBeforePrint([this, &r, componentes] { PreencherTitulo(r, *componentes, titulo()); });
+        m_pipelines[indice(p.v)] = std::move(pipeline);
+    }
+    // The analytic listings stream their rows: a year of documents never sits in memory at once.
+    Qr_RelatorioAnalitico->setUnidirectional(true);
+    Qr_RelatorioAnaliticoEstornoCredito->setUnidirectional(true);
+
+    // Both toolbar commands run this window's handler.
+    bindingImprime = [this](QObject* s) { B_VisualizaClick(s); };
+    FormCreate();
+}
+
+TF_REstornoConsumoProprio::~TF_REstornoConsumoProprio()
+{
+    // Layouts first: they refer to the pipelines, which refer to the queries.
+    RB_RelatorioSintetico.reset();
+    RB_RelatorioAnaliticos.reset();
+    RB_RelatorioSinteticoEstornoCredito.reset();
+    RB_RelatorioAnaliticosEstornoCredito.reset();
+}
+
+db::Query& TF_REstornoConsumoProprio::consulta(Variante v) const
+{
+    switch (v) {
+    case Variante::SinteticoConsumo: return *Qr_RelatorioSintetico;
+    case Variante::AnaliticoConsumo: return *Qr_RelatorioAnalitico;
+    case Variante::SinteticoCredito: return *Qr_RelatorioSinteticoEstornoCredito;
+    case Variante::AnaliticoCredito: return *Qr_RelatorioAnaliticoEstornoCredito;
+    }
+    return *Qr_RelatorioSintetico;
+}
+
+report::Report& TF_REstornoConsumoProprio::layout(Variante v) const
+{
+    switch (v) {
+    case Variante::SinteticoConsumo: return *RB_RelatorioSintetico;
+    case Variante::AnaliticoConsumo: return *RB_RelatorioAnaliticos;
+    case Variante::SinteticoCredito: return *RB_RelatorioSinteticoEstornoCredito;
+    case Variante::AnaliticoCredito: return *RB_RelatorioAnaliticosEstornoCredito;
+    }
+    return *RB_RelatorioSintetico;
+}
+
+TituloRelatorio TF_REstornoConsumoProprio::titulo() const
+{
+    return {DBLookupComboBox1->displayText(), SpnEdt_Ano_Calendario->displayedText(), DBLkpC_MEs->displayText()};
 }
 
 void TF_REstornoConsumoProprio::Exibir(bool modal)
@@ -24,4 +160,54 @@ void TF_REstornoConsumoProprio::Exibir(bool modal)
     else
         ui::Dialogs::current().execModal(this);
     delete this;
+}
+
+void TF_REstornoConsumoProprio::FormShow()
+{
+    TF_Print_Form::FormShow();
+    const int ano = DataHoraServidor().date().year();
+    Q_Empresa->close();
+    Q_Empresa->setSql(sqlEmpresas(DialetoDe()));
+    Q_Empresa->open();
+    DBLookupComboBox1->refresh();
+    DBLookupComboBox1->setKeyValue(EmpresaCorrente());
+    SpnEdt_Ano_Calendario->setValue(ano);
+    Qr_Mes->close();
+    Qr_Mes->setSql(sqlMeses(DialetoDe()));
+    Qr_Mes->open();
+    DBLkpC_MEs->refresh();
+    DBLkpC_MEs->setKeyValue(QStringLiteral("00"));
+}
+
+void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
+{
+    TF_Print_Form::B_VisualizaClick(Sender);
+    const Variante v = estorno::varianteDasOpcoes(RdG_Opcoes->itemIndex(), RdG_Tipo->itemIndex());
+    db::Query& q = consulta(v);
+    estorno::ParametrosRelatorio p;
+    p.codigoEmpresa = DBLookupComboBox1->keyValue().toDouble();
+    p.ano = SpnEdt_Ano_Calendario->currentValue();
+    p.mes = DBLkpC_MEs->keyValue().toString();
+    estorno::prepararRelatorio(q, v, p);
+    q.open();
+    if (q.isEmpty()) {
+        ui::Dialogs::information(this, QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os "
+                                                      "parâmetros informados!."));
+        ui::abortSilently();
+    }
+    report::Report& r = layout(v);
+    if (Sender == B_Imprime) {
+        r.setAllowPrintToFile(true);
+        r.setDeviceType(report::Report::DevicePrinter);
+        r.print();
+        return;
+    }
+    r.setDeviceType(report::Report::DeviceScreen);
+    auto* preview = new TF_Preview(this);
+    F_Preview = preview;
+    struct Liberar {
+        TF_Preview* w;
+        ~Liberar() { delete w; }
+    } liberar{preview};
+    preview->Execute(&r);
 }

@@ -12,7 +12,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
-#include <QLocale>
+#include <QCoreApplication>
 
 namespace {
 
@@ -91,6 +91,8 @@ void FinalizarBiblioteca()
 
 void DescarregarBiblioteca()
 {
-    ui::ModuleApp::shutdown();
+    // Windows can only go while the host's application still exists; at process exit it may not.
+    if (QCoreApplication::instance())
+        ui::ModuleApp::shutdown();
     LiberarMapasCampos();
 }

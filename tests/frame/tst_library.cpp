@@ -11,6 +11,7 @@
 #include "search/TF_PesquisaGlobal5Report.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
+#include "ui/SilentAbort.h"
 #include "ui/ModuleApp.h"
 
 using db::Backend;

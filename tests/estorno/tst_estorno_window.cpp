@@ -1,0 +1,181 @@
+#include "TestDatabases.h"
+
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "estorno/LookupComboBox.h"
+#include "estorno/RadioGroup.h"
+#include "estorno/SpinEdit.h"
+#include "estorno/TF_REstornoConsumoProprio.h"
+#include "report/PrinterDevice.h"
+#include "reportframe/TF_Preview.h"
+#include "ui/Dialogs.h"
+#include "ui/ModuleApp.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPrinter>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <map>
+
+using db::Backend;
+
+namespace {
+
+// Answers boxes and modal windows the way a test asks.
+class ScriptedDialogs : public ui::Dialogs {
+public:
+    QStringList messages;
+    std::function<void(QDialog*)> onModal;
+    QStringList modals;
+    void message(Kind, QWidget*, const QString&, const QString& text) override { messages << text; }
+    int execModal(QDialog* d) override
+    {
+        modals << d->objectName();
+        d->show();
+        d->activateWindow();
+        QTest::qWaitForWindowActive(d);
+        if (onModal)
+            onModal(d);
+        d->hide();
+        return QDialog::Rejected;
+    }
+};
+
+} // namespace
+
+// The reversal report window on the demo data of both backends, driven as a person would.
+class TstEstornoWindow : public QObject {
+    Q_OBJECT
+    std::map<Backend, db::ConnectionSpec> m_specs;
+    std::unique_ptr<db::Connection> m_host;
+    std::unique_ptr<db::Database> m_base;
+    ScriptedDialogs m_dialogs;
+    QStringList m_errors;
+
+    TF_REstornoConsumoProprio* abrir()
+    {
+        const Backend b = testdb::currentBackend();
+        if (!m_specs.count(b))
+            m_specs[b] = testdb::freshDatabase(b, true, 4);
+        m_base.reset();
+        m_host = db::Connection::open(m_specs[b]);
+        m_host->exec(b == Backend::Sqlite ? QStringLiteral("SELECT kavro_set_empresa(1)")
+                                          : QStringLiteral("SELECT kavro.pkg_kavro_set_empresa(1)"));
+        m_base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        m_base->attachHandle(m_host.get());
+        auto* w = new TF_REstornoConsumoProprio();
+        w->show();
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testdb::ensureRolePassword();
+        ui::Dialogs::setCurrent(&m_dialogs);
+        ui::ModuleApp::instance().setExceptionHandler([this](QObject*, const std::exception& e) { m_errors << e.what(); });
+    }
+    void init()
+    {
+        m_dialogs.messages.clear();
+        m_dialogs.modals.clear();
+        m_dialogs.onModal = nullptr;
+        m_errors.clear();
+    }
+
+    void defaultsAfterShow_data() { testdb::addBackendRows(); }
+    void defaultsAfterShow()
+    {
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        QVERIFY(m_errors.isEmpty());
+        QCOMPARE(w->DBLookupComboBox1->keyValue().toInt(), 1);
+        QVERIFY2(w->DBLookupComboBox1->displayText().startsWith(QStringLiteral(" 01 - ")), qPrintable(w->DBLookupComboBox1->displayText()));
+        QCOMPARE(w->SpnEdt_Ano_Calendario->value(), QDate::currentDate().year());
+        QCOMPARE(w->DBLkpC_MEs->keyValue().toString(), QStringLiteral("00"));
+        QCOMPARE(w->DBLkpC_MEs->displayText(), QStringLiteral("<Todos>"));
+        QCOMPARE(w->DBLkpC_MEs->count(), 13);
+        QCOMPARE(w->DBLkpC_MEs->itemText(3), QStringLiteral("MARÇO    "));
+        QCOMPARE(w->RdG_Opcoes->itemIndex(), 1);
+        QCOMPARE(w->RdG_Tipo->itemIndex(), 0);
+        QVERIFY(w->B_Visualiza->isEnabled() && w->B_Imprime->isEnabled());
+
+        // Enter moves through the fields in tab order and inserts nothing.
+        w->activateWindow();
+        w->SpnEdt_Ano_Calendario->setFocus();
+        QTest::keyClick(w->SpnEdt_Ano_Calendario, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->DBLkpC_MEs));
+    }
+
+    void previewAndPrint_data() { testdb::addBackendRows(); }
+    void previewAndPrint()
+    {
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        // Preview of the synthetic statement: the preview window shows twelve months.
+        int pages = 0;
+        m_dialogs.onModal = [&](QDialog* d) {
+            auto* preview = qobject_cast<TF_Preview*>(d);
+            QVERIFY(preview);
+            QTRY_VERIFY(preview->Executed);
+            pages = w->RB_RelatorioSintetico->document()->pageCount();
+        };
+        QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
+        QCOMPARE(m_dialogs.modals, QStringList{QStringLiteral("F_Preview")});
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
+        QCOMPARE(pages, 1);
+        QVERIFY(!F_Preview); // released after the run
+        QVERIFY(!w->BotaoClicado());
+
+        // Print of the analytic credit listing, to a PDF file through the print dialog.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("listagem.pdf"));
+        report::PrinterDevice::setDialogRunner([&](QPrinter& printer, int, bool allowToFile) {
+            if (!allowToFile)
+                return false;
+            printer.setOutputFileName(file);
+            return true;
+        });
+        w->RdG_Opcoes->setItemIndex(0);
+        w->RdG_Tipo->setItemIndex(1);
+        QTest::mouseClick(w->B_Imprime, Qt::LeftButton);
+        report::PrinterDevice::setDialogRunner(nullptr);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
+        QVERIFY(QFileInfo(file).size() > 1000);
+        QVERIFY(!w->Qr_RelatorioAnaliticoEstornoCredito->isOpen()); // the analytic pipeline closed its query
+    }
+
+    void noDataAndGuard_data() { testdb::addBackendRows(); }
+    void noDataAndGuard()
+    {
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        w->RdG_Opcoes->setItemIndex(0); // analytic: a year without documents has no rows
+        w->SpnEdt_Ano_Calendario->setValue(1990);
+        QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages,
+                 QStringList{QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.")});
+        QVERIFY(m_errors.isEmpty()); // the silent abort showed nothing more
+        QVERIFY(m_dialogs.modals.isEmpty());
+        QVERIFY(!w->BotaoClicado());
+
+        // A second click while a run is in progress does nothing.
+        w->RdG_Opcoes->setItemIndex(1);
+        w->SpnEdt_Ano_Calendario->setValue(QDate::currentDate().year());
+        int nested = 0;
+        m_dialogs.onModal = [&](QDialog*) {
+            QVERIFY(w->BotaoClicado());
+            QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
+            ++nested;
+        };
+        QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
+        QCOMPARE(nested, 1);
+        QCOMPARE(m_dialogs.modals.size(), 1);
+        QVERIFY(m_errors.isEmpty());
+        QVERIFY(!w->BotaoClicado());
+    }
+};
+
+QTEST_MAIN(TstEstornoWindow)
+#include "tst_estorno_window.moc"
