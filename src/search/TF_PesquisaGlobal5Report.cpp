@@ -54,6 +54,8 @@ QList<grid::GridColumn> gridColumns()
         grid::GridColumn c;
         c.name = QStringLiteral("cxGrid1DBTableView1Column%1").arg(i);
         c.headerAlignment = Qt::AlignCenter;
+        if (i == 2)
+            c.minWidth = 50;
         columns << c;
     }
     grid::GridColumn active;

@@ -16,7 +16,7 @@ using namespace searchtest;
 // The grid kit stand-in over a query, on both backends: rows and titles as the query gives them,
 // the cursor following the grid, the check-box column writing only to the query's cache, title
 // clicks, and the colours that end up on screen.
-class TstGrid : public QObject {
+class TstGridKit : public QObject {
     Q_OBJECT
     Fixture m_fx;
 
@@ -156,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGrid)
-#include "tst_grid.moc"
+QTEST_MAIN(TstGridKit)
+#include "tst_gridkit.moc"

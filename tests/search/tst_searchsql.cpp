@@ -8,7 +8,7 @@ using namespace search;
 
 // How the search dialogs spell user text into statements, and how they find a statement's own
 // clauses; no database involved.
-class TstSqlText : public QObject {
+class TstSearchSql : public QObject {
     Q_OBJECT
 private slots:
     void quoting()
@@ -98,5 +98,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSqlText)
-#include "tst_sqltext.moc"
+QTEST_MAIN(TstSearchSql)
+#include "tst_searchsql.moc"

@@ -145,6 +145,8 @@ void DataGrid::applyColumns()
         }
         if (c.width > 0)
             setColumnWidth(i, c.width);
+        if (c.minWidth > 0 && columnWidth(i) < c.minWidth)
+            setColumnWidth(i, c.minWidth);
     }
 }
 

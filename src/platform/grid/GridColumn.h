@@ -16,7 +16,8 @@ struct GridColumn {
     QVariant uncheckedValue = QStringLiteral("0");
     bool readOnly = true;
     bool visible = true;
-    int width = 0; // 0: the view decides
+    int width = 0;    // 0: the view decides
+    int minWidth = 0; // never narrower than this
     Qt::Alignment headerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 

@@ -16,7 +16,8 @@ namespace grid {
 // takes the query's after-open hook; listen to opened() instead) and on refresh(); a closed query
 // shows no rows after refresh(). Columns are either automatic (one read-only column per field,
 // rebuilt at every open) or a fixed list bound to fields by name. A check-box column writes
-// through the query's cached edits, never to the database.
+// through the query's cached edits, never to the database. The rows are read with the query's own
+// navigation, so a unidirectional query cannot feed a grid.
 class QueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
