@@ -27,6 +27,7 @@ report::Label* rotulo(Band* band, const QString& nome, const QString& texto, dou
     l->setFont(fonte);
     l->setAlignment(alinhamento);
     if (width > 0) {
+        l->setAutoSize(false); // the width as laid out
         l->setGeometry(mm(left), mm(top), mm(width), alturaDe(fonte.pointSize));
     } else {
         l->setGeometry(mm(left), mm(top), 0, alturaDe(fonte.pointSize));

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 
 using db::Backend;
 
@@ -239,6 +240,55 @@ private slots:
         QVERIFY2(yUltimaPalavra > 0 && yChave2 > yUltimaPalavra && yLinhaA == yChave2,
                  qPrintable(report::DisplayListDump::page(*doc, 0)));
         QVERIFY2(yLinhaC - yLinhaA > (yLinhaA - yUltimaPalavra) * 3 / 2, qPrintable(report::DisplayListDump::page(*doc, 0)));
+
+        // Where the layout puts its parts, in thousandths of a millimetre from the page's corner
+        // (margins of 6.35 mm; the footer stands 19.05 mm above the foot of the page). Heights
+        // aside; any width where a label is as wide as its text.
+        const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        const QStringList esperados{
+            QStringLiteral("T 106098 17727 97102 right Arial 14 bold \"Relação Inconsistências Contabilização\""),
+            QStringLiteral("L 6615 24606 202142 #000000"),
+            QStringLiteral("T 7144 26988 14023 left Arial 9 italic \"Empresa:\""),
+            QStringLiteral("T 21960 26988 113242 left Arial 9 italic \"<Todas>\""),
+            QStringLiteral("T 8467 31750 12700 left Arial 9 italic \"Período:\""),
+            QStringLiteral("T 21960 31750 67733 left Arial 9 italic \"%1 a %1\"").arg(hoje),
+            QStringLiteral("L 6350 39158 202142 #000000"),
+            QStringLiteral("L 6350 43656 202142 #000000"),
+            QStringLiteral("T 7144 39688 \\d+ left Arial 8 \"Empresa\""),
+            QStringLiteral("T 19579 39688 \\d+ left Arial 8 \"Data\""),
+            QStringLiteral("T 46567 39688 \\d+ left Arial 8 \"Chave\""),
+            QStringLiteral("T 55827 39688 \\d+ left Arial 8 \"Espécie\""),
+            QStringLiteral("T 92869 39688 \\d+ left Arial 8 \"Documento\""),
+            QStringLiteral("T 114300 39688 \\d+ left Arial 8 \"Descrição\""),
+            QStringLiteral("T 6879 44450 11113 right Arial 8 \"12\""),
+            QStringLiteral("T 19579 44450 16933 left Arial 8 \"10/06/2024\""),
+            QStringLiteral("T 37306 44450 17463 right Arial 8 \"4321\""),
+            QStringLiteral("T 55563 44450 35983 left Arial 8 \"NFE\""),
+            QStringLiteral("T 92869 44450 20638 left Arial 8 \"000321\""),
+            QStringLiteral("T 114300 44450 85461 left Arial 8 \"palavra01 .*"),
+            QStringLiteral("L 6350 272786 202142 #000000"),
+            QStringLiteral("T 6350 273315 52652 left Arial 9 \"Kavro - Sistemas Corporativos - RB\""),
+            QStringLiteral("T 144727 273315 \\d+ left Arial 9 \"Emissão:\""),
+            QStringLiteral("T 160073 273315 \\d+ left Arial 9 \"%1\"").arg(hoje),
+            QStringLiteral("T 185209 273315 \\d+ left Arial 9 \"Pag.:\""),
+            QStringLiteral("T \\d+ 273315 \\d+ right Arial 9 \"1\""),
+        };
+        QStringList desenhados;
+        for (const QString& linha : report::DisplayListDump::page(*doc, 0).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QStringList partes = linha.split(QLatin1Char(' '));
+            partes.removeAt(4); // the height
+            desenhados << partes.join(QLatin1Char(' '));
+        }
+        for (const QString& esperado : esperados) {
+            const QRegularExpression re(QRegularExpression::anchoredPattern(esperado));
+            QVERIFY2(std::any_of(desenhados.cbegin(), desenhados.cend(), [&](const QString& d) { return re.match(d).hasMatch(); }),
+                     qPrintable(esperado + QStringLiteral("\n") + desenhados.join(QLatin1Char('\n'))));
+        }
+        // The page number ends where the rules end.
+        const QRegularExpression pagina(QStringLiteral("^T (\\d+) 273315 (\\d+) right Arial 9 \"1\"$"));
+        for (const QString& d : desenhados)
+            if (const auto m = pagina.match(d); m.hasMatch())
+                QCOMPARE(m.captured(1).toInt() + m.captured(2).toInt(), 6350 + 202142);
     }
 
     void keys_data() { testdb::addBackendRows(); }
