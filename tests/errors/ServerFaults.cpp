@@ -20,13 +20,15 @@ sqlite3* sqliteHandle(db::Connection& c)
 QString tabelaDe(const QString& qualified) { return qualified.section(QLatin1Char('.'), -1); }
 
 QString g_sqliteDenied;
+int g_sqliteDeniedAction = SQLITE_READ;
 int g_sqliteDeletes = 0;
 bool g_sqliteInSavepoint = false;
 int g_sqlitePendingDeletes = 0;
 
-int denyRead(void*, int action, const char* table, const char*, const char*, const char*)
+// Reading names the table in the first argument, inserting too.
+int deny(void*, int action, const char* table, const char*, const char*, const char*)
 {
-    if (action == SQLITE_READ && table && QString::fromUtf8(table).compare(g_sqliteDenied, Qt::CaseInsensitive) == 0)
+    if (action == g_sqliteDeniedAction && table && QString::fromUtf8(table).compare(g_sqliteDenied, Qt::CaseInsensitive) == 0)
         return SQLITE_DENY;
     return SQLITE_OK;
 }
@@ -67,24 +69,30 @@ ServerFaults::~ServerFaults()
             sqlite3_trace_v2(h, 0, nullptr, nullptr);
 }
 
-bool ServerFaults::negaLeitura(db::Backend b, const QString& table)
+namespace {
+QString privilegio(ServerFaults::Direito d) { return d == ServerFaults::Direito::Leitura ? QStringLiteral("SELECT") : QStringLiteral("INSERT"); }
+} // namespace
+
+bool ServerFaults::nega(db::Backend b, const QString& table, Direito direito)
 {
     m_backend = b;
     m_tabelaNegada = table;
+    m_direitoNegado = direito;
     m_negado = true;
     if (b == db::Backend::Sqlite) {
         sqlite3* h = sqliteHandle(m_fx.host(b));
         if (!h)
             return false;
         g_sqliteDenied = tabelaDe(table);
-        return sqlite3_set_authorizer(h, denyRead, nullptr) == SQLITE_OK;
+        g_sqliteDeniedAction = direito == Direito::Leitura ? SQLITE_READ : SQLITE_INSERT;
+        return sqlite3_set_authorizer(h, deny, nullptr) == SQLITE_OK;
     }
-    // A role of its own, without the reading right that every user has on the table.
+    // A role of its own, without the right that every user has on the table.
     const QString role = roleName();
     return m_fx.exec(b, QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
                                        "THEN CREATE ROLE %1; END IF; END $$")
                             .arg(role))
-        && m_fx.exec(b, QStringLiteral("REVOKE SELECT ON %1 FROM PUBLIC").arg(table))
+        && m_fx.exec(b, QStringLiteral("REVOKE %1 ON %2 FROM PUBLIC").arg(privilegio(direito), table))
         && m_fx.exec(b, QStringLiteral("SET ROLE %1").arg(role));
 }
 
@@ -98,7 +106,7 @@ bool ServerFaults::restaura(db::Backend b)
         return h && sqlite3_set_authorizer(h, nullptr, nullptr) == SQLITE_OK;
     }
     return m_fx.exec(b, QStringLiteral("RESET ROLE"))
-        && m_fx.exec(b, QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(m_tabelaNegada));
+        && m_fx.exec(b, QStringLiteral("GRANT %1 ON %2 TO PUBLIC").arg(privilegio(m_direitoNegado), m_tabelaNegada));
 }
 
 bool ServerFaults::observaExclusoes(db::Backend b)

@@ -12,9 +12,10 @@ public:
     explicit ServerFaults(HostFixture& fx) : m_fx(fx) {}
     ~ServerFaults();
 
-    // From now on the session may write `table` (schema-qualified) but not read it, as a user
-    // whose reading right was withdrawn.
-    bool negaLeitura(db::Backend b, const QString& table);
+    enum class Direito { Leitura, Inclusao };
+    // From now on the session lacks one right on `table` (schema-qualified) and keeps the others,
+    // as a user from whom that right was withdrawn.
+    bool nega(db::Backend b, const QString& table, Direito direito);
     // Gives the session back its rights.
     bool restaura(db::Backend b);
 
@@ -26,6 +27,7 @@ public:
 private:
     HostFixture& m_fx;
     QString m_tabelaNegada;
+    Direito m_direitoNegado = Direito::Leitura;
     db::Backend m_backend = db::Backend::Sqlite;
     bool m_negado = false;
     bool m_tracing = false;

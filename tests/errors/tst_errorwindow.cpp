@@ -250,12 +250,44 @@ private slots:
         QVERIFY(m_fx.exec(b, HostFixture::contabilizaOnline(b)));
     }
 
+    void failureOfFirstStep_data() { testdb::addBackendRows(); }
+    void failureOfFirstStep()
+    {
+        const Backend b = m_fx.adopt();
+        ServerFaults faults(m_fx);
+        QVERIFY(faults.observaExclusoes(b));
+        QVERIFY(faults.nega(b, QStringLiteral("kavro_fis.inconsistencia_contabilizacao"), ServerFaults::Direito::Inclusao));
+        QVERIFY(m_fx.registra(b, 1, QStringLiteral("2024-03-05"), 1001, QStringLiteral("NFE"), QStringLiteral("1"),
+                              QStringLiteral("Conta ausente")));
+        ModuleWindow janela([b] {
+            db::Query q(QStringLiteral("Data_Base"));
+            q.setSql(HostFixture::contabilizaOnline(b));
+            q.open();
+        });
+        janela.click();
+        QVERIFY(faults.restaura(b));
+
+        // The inconsistencies could not be written: the handler left at once, with no window
+        // and no reset; what is pending stays pending.
+        QVERIFY(m_driver.shown.isEmpty());
+        QCOMPARE(m_driver.messages.size(), 1);
+        // The writing's own failure, in place of the accounting's.
+        QVERIFY2(!m_driver.messages.first().isEmpty() && !m_driver.messages.first().contains(QStringLiteral("CTB_ONLINE")),
+                 qPrintable(m_driver.messages.first()));
+        QVERIFY(F_ProcessarContabilizacaoInconsistencia.isNull());
+        QCOMPARE(faults.exclusoes(b), 0);
+        QCOMPARE(m_fx.linhasDaLista(b), 0);
+        QSqlQuery contabiliza(m_fx.host(b).qt());
+        QVERIFY(!contabiliza.exec(HostFixture::contabilizaOnline(b)));
+        QVERIFY2(contabiliza.lastError().text().contains(QStringLiteral("CTB_ONLINE")), qPrintable(contabiliza.lastError().text()));
+    }
+
     void failureInCreation_data() { testdb::addBackendRows(); }
     void failureInCreation()
     {
         const Backend b = m_fx.adopt();
         ServerFaults faults(m_fx);
-        QVERIFY(faults.negaLeitura(b, QStringLiteral("kavro_fis.inconsistencia_contabilizacao")));
+        QVERIFY(faults.nega(b, QStringLiteral("kavro_fis.inconsistencia_contabilizacao"), ServerFaults::Direito::Leitura));
         QVERIFY(m_fx.registra(b, 1, QStringLiteral("2024-03-05"), 1001, QStringLiteral("NFE"), QStringLiteral("1"),
                               QStringLiteral("Conta ausente")));
         ModuleWindow janela([b] {

@@ -326,7 +326,7 @@ private slots:
         QVERIFY(m_fx.setEmpresa(b, 902));
         QVERIFY(m_fx.grava(b, 902, QStringLiteral("2024-05-01 00:00:00"), 1, QStringLiteral("NFE"), QStringLiteral("1"), QStringLiteral("x")));
         ServerFaults faults(m_fx);
-        QVERIFY(faults.negaLeitura(b, QStringLiteral("kavro_fis.empresa")));
+        QVERIFY(faults.nega(b, QStringLiteral("kavro_fis.empresa"), ServerFaults::Direito::Leitura));
         QString memo;
         m_driver.acts[QStringLiteral("F_Erro")] = [&](QDialog* d) {
             memo = qobject_cast<TF_Erro*>(d)->Memo1->toPlainText();
