@@ -59,7 +59,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Q_Inconsistencia.setSql(QStringList{
         QStringLiteral("SELECT i.*, SUBSTR(i.descricao_erro, 1, 250) AS descricao"),
         QStringLiteral("  FROM kavro_fis.inconsistencia_contabilizacao i"),
-        QStringLiteral(" ORDER BY i.data, i.especie")});
+        // Rows without a date or kind come last, as the ERP's server orders them.
+        QStringLiteral(" ORDER BY CASE WHEN i.data IS NULL THEN 1 ELSE 0 END, i.data,"),
+        QStringLiteral("          CASE WHEN i.especie IS NULL THEN 1 ELSE 0 END, i.especie")});
 
     cxGrid1 = new QWidget(clientArea());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));

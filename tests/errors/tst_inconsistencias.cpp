@@ -99,6 +99,10 @@ private slots:
         QVERIFY(m_fx.grava(b, 3, QStringLiteral("2024-05-02 00:00:00"), 55, QStringLiteral("NFS"), QStringLiteral("9"), QStringLiteral("Sem conta")));
         QVERIFY(m_fx.grava(b, 3, QStringLiteral("2024-05-01 00:00:00"), 56, QStringLiteral("NFE"), QStringLiteral("10"), longa));
         QVERIFY(m_fx.grava(b, 4, QStringLiteral("2024-05-02 00:00:00"), 57, QStringLiteral("CTE"), QStringLiteral("11"), QStringLiteral("Sem histórico")));
+        QVERIFY(m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, "
+                                            "documento, descricao_erro) VALUES (5, NULL, 58, 'NFE', '12', 'Sem data')")));
+        QVERIFY(m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, "
+                                            "documento, descricao_erro) VALUES (5, '2024-05-02 00:00:00', 59, NULL, '13', 'Sem espécie')")));
 
         TF_ProcessarContabilizacaoInconsistencia lista;
         lista.show();
@@ -123,12 +127,14 @@ private slots:
 
         QCOMPARE(celulas(m), (QStringList{QStringLiteral("3|01/05/2024|56|NFE|10|") + longa.left(250),
                                           QStringLiteral("4|02/05/2024|57|CTE|11|Sem histórico"),
-                                          QStringLiteral("3|02/05/2024|55|NFS|9|Sem conta")}));
+                                          QStringLiteral("3|02/05/2024|55|NFS|9|Sem conta"),
+                                          QStringLiteral("5|02/05/2024|59||13|Sem espécie"),
+                                          QStringLiteral("5||58|NFE|12|Sem data")}));
         QCOMPARE(longa.size(), 599);
 
         auto* total = lista.findChild<QLabel*>(QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESAFooter"));
         QVERIFY(total && total->isVisible());
-        QCOMPARE(total->text(), QStringLiteral("Total:3"));
+        QCOMPARE(total->text(), QStringLiteral("Total:5"));
         // Under the Empresa column, and nowhere else.
         const int colunaEsquerda = grade->viewport()->mapToGlobal(QPoint(grade->columnViewportPosition(0), 0)).x();
         const int colunaDireita = colunaEsquerda + grade->columnWidth(0);
