@@ -1,4 +1,5 @@
 #pragma once
+#include <QLineEdit>
 #include <QSpinBox>
 
 // A whole-number box with arrows and no limits; a text that is no number reads as 0.

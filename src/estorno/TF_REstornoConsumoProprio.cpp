@@ -13,6 +13,7 @@
 #include "ui/SilentAbort.h"
 
 #include <QLabel>
+#include <QToolButton>
 
 using estorno::Variante;
 
@@ -196,7 +197,7 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
         ui::abortSilently();
     }
     report::Report& r = layout(v);
-    if (Sender == B_Imprime) {
+    if (Sender == static_cast<QObject*>(B_Imprime)) {
         r.setAllowPrintToFile(true);
         r.setDeviceType(report::Report::DevicePrinter);
         r.print();

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPrintDialog>

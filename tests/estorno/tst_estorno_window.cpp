@@ -37,7 +37,8 @@ public:
         modals << d->objectName();
         d->show();
         d->activateWindow();
-        QTest::qWaitForWindowActive(d);
+        if (!QTest::qWaitForWindowActive(d))
+            qWarning("the modal window did not become active");
         if (onModal)
             onModal(d);
         d->hide();
@@ -69,6 +70,9 @@ class TstEstornoWindow : public QObject {
         m_base->attachHandle(m_host.get());
         auto* w = new TF_REstornoConsumoProprio();
         w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            qWarning("the report window did not become active");
         return w;
     }
 
@@ -105,6 +109,7 @@ private slots:
 
         // Enter moves through the fields in tab order and inserts nothing.
         w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
         w->SpnEdt_Ano_Calendario->setFocus();
         QTest::keyClick(w->SpnEdt_Ano_Calendario, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->DBLkpC_MEs));
@@ -123,6 +128,7 @@ private slots:
             pages = w->RB_RelatorioSintetico->document()->pageCount();
         };
         QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('|'))));
         QCOMPARE(m_dialogs.modals, QStringList{QStringLiteral("F_Preview")});
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
         QCOMPARE(pages, 1);

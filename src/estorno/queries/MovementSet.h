@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace estorno {
 
@@ -16,12 +17,14 @@ enum class Conjunto {
 };
 
 // One movement set: the document items (one row per matching combination of joined rows) of the
-// selected calendar months, with the calendar row as CALENDARIO and the document as NSI or NEI.
+// selected months, with the document as NSI or NEI and the item's month as `mes`.
 struct MovementSet {
-    QString documento; // alias of the document view: NSI (outputs) or NEI (inputs)
-    QString from;      // calendar, document view and joined tables
-    QString where;     // situation, company scope and the set's own filters
-    QString icmsContado; // sets G and H: the item's ICMS, 0 when its material is excluded
+    QString documento;     // alias of the document view: NSI (outputs) or NEI (inputs)
+    QString mes;           // the month of the item's date that places it, "01" to "12"
+    QStringList tabelas;   // inner joins, in the order they are read: document first
+    QStringList condicoes; // membership, join conditions, situation, company scope, own filters
+    QString exclusao;      // sets G and H: outer join of the excluded materials
+    QString icmsContado;   // sets G and H: the item's ICMS, 0 when its material is excluded
 
     // SELECT columns FROM ... WHERE ... [GROUP BY groupBy]
     QString select(const QString& columns, const QString& groupBy = QString()) const;

@@ -7,59 +7,86 @@ namespace estorno {
 
 QString MovementSet::select(const QString& columns, const QString& groupBy) const
 {
-    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral("\n  FROM ") + from + QStringLiteral("\n WHERE ") + where;
+    // CROSS JOIN keeps the written order on the embedded engine: the documents of the scope and
+    // months through their company and date index, then the look-ups by key. The server plans it
+    // as any inner join.
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral("\n  FROM ") + tabelas.join(QStringLiteral("\n CROSS JOIN "));
+    if (!exclusao.isEmpty())
+        sql += QStringLiteral("\n ") + exclusao;
+    sql += QStringLiteral("\n WHERE ") + condicoes.join(QStringLiteral("\n   AND "));
     if (!groupBy.isEmpty())
         sql += QStringLiteral("\n GROUP BY ") + groupBy;
     return sql;
 }
 
+QString ReportBlocks::year() const
+{
+    // The ERP reads '01/01/' || :ANO with the mask DD/MM/RRRR: a year of one or two digits lands
+    // in the century that the server's clock makes nearest (00-49 and 50-99 around it). For a
+    // four-digit year the condition is constant and the server folds the whole expression.
+    return SqlTemplate(QStringLiteral("(CASE WHEN {ANO} BETWEEN 0 AND 99"
+                                      " THEN ({ATUAL} / 100) * 100 + {ANO}"
+                                      " + CASE WHEN {ANO} < 50 AND {ATUAL} % 100 >= 50 THEN 100"
+                                      " WHEN {ANO} >= 50 AND {ATUAL} % 100 < 50 THEN -100 ELSE 0 END"
+                                      " ELSE {ANO} END)"))
+        .set(QStringLiteral("ANO"), m_d.integerPart(m_d.numberBind(QStringLiteral("ANO"))))
+        .set(QStringLiteral("ATUAL"), m_d.serverYear())
+        .text();
+}
+
 QString ReportBlocks::calendarGenerator() const
 {
-    // The year is read as the ERP reads '01/01/' || :ANO with the mask DD/MM/RRRR: a year of one
-    // or two digits lands in the century that the server's clock makes nearest (00-49 and 50-99).
-    const QString day = m_d.firstOfMonth(QStringLiteral("A.ANO"), QStringLiteral("G.N"));
-    return SqlTemplate(QStringLiteral(
-                           "SELECT {MES} AS MES, {ANO} AS ANO, {NOME} AS MES_EXTENSO,\n"
-                           "       {INICIO} AS DATA_INICIO, {FINAL} AS DATA_FINAL\n"
-                           "  FROM {MESES},\n"
-                           "       (SELECT CASE WHEN P.ANO BETWEEN 0 AND 99\n"
-                           "                    THEN (P.ATUAL / 100) * 100 + P.ANO\n"
-                           "                         + CASE WHEN P.ANO < 50 AND P.ATUAL % 100 >= 50 THEN 100\n"
-                           "                                WHEN P.ANO >= 50 AND P.ATUAL % 100 < 50 THEN -100\n"
-                           "                                ELSE 0 END\n"
-                           "                    ELSE P.ANO END AS ANO\n"
-                           "          FROM (SELECT {ANO_PARAMETRO} AS ANO, {ANO_SERVIDOR} AS ATUAL{DUAL}) P) A"))
+    return SqlTemplate(QStringLiteral("SELECT {MES} AS MES, {ANO} AS ANO, {NOME} AS MES_EXTENSO\n"
+                                      "  FROM {MESES}"))
         .set(QStringLiteral("MES"), m_d.twoDigits(QStringLiteral("G.N")))
-        .set(QStringLiteral("ANO"), m_d.fourDigits(QStringLiteral("A.ANO")))
+        .set(QStringLiteral("ANO"), m_d.fourDigits(year()))
         .set(QStringLiteral("NOME"), m_d.monthName(QStringLiteral("G.N")))
-        .set(QStringLiteral("INICIO"), day)
-        .set(QStringLiteral("FINAL"), m_d.lastDayOfMonth(day))
         .set(QStringLiteral("MESES"), m_d.monthNumbers(QStringLiteral("G")))
-        .set(QStringLiteral("ANO_PARAMETRO"), m_d.integerPart(m_d.numberBind(QStringLiteral("ANO"))))
-        .set(QStringLiteral("ANO_SERVIDOR"), m_d.serverYear())
-        .set(QStringLiteral("DUAL"), m_d.fromDual())
         .text();
 }
 
 QString ReportBlocks::calendar() const
 {
-    return SqlTemplate(QStringLiteral("(SELECT GERADOR.MES, GERADOR.ANO, GERADOR.MES_EXTENSO, GERADOR.DATA_INICIO, GERADOR.DATA_FINAL\n"
+    return SqlTemplate(QStringLiteral("SELECT GERADOR.MES, GERADOR.ANO, GERADOR.MES_EXTENSO\n"
                                       "  FROM ({GERADOR}) GERADOR\n"
-                                      " WHERE {FILTRO})"))
+                                      " WHERE {FILTRO}"))
         .set(QStringLiteral("GERADOR"), calendarGenerator())
         .set(QStringLiteral("FILTRO"), monthFilter(QStringLiteral("GERADOR")))
         .text();
 }
 
+QString ReportBlocks::calendarDefinition() const
+{
+    // Materialised: the dozen rows are worked out once for every leg.
+    return QStringLiteral("CALENDARIO AS MATERIALIZED (\n") + calendar() + QStringLiteral(")");
+}
+
+QString ReportBlocks::monthParameter() const
+{
+    return m_d.textToNumber(QStringLiteral("COALESCE(") + m_d.emptyAsNull(m_d.textBind(QStringLiteral("MES"))) + QStringLiteral(", '0')"));
+}
+
 QString ReportBlocks::monthFilter(const QString& cal) const
 {
     // DECODE(NVL(:MES,0),0,MES,:MES): the text is compared with the number 0 as a number, so
-    // "00", "0" and null keep every month, and a text that is no number fails as on the ERP.
-    const QString mes = m_d.textBind(QStringLiteral("MES"));
-    return SqlTemplate(QStringLiteral("{CAL}.MES = CASE WHEN {NUMERO} = 0 THEN {CAL}.MES ELSE {MES} END"))
+    // "00", "0" and null keep every month, and a text that is no number fails as on the ERP;
+    // otherwise the month key must equal the text.
+    return SqlTemplate(QStringLiteral("({NUMERO} = 0 OR {CAL}.MES = {MES})"))
+        .set(QStringLiteral("NUMERO"), monthParameter())
         .set(QStringLiteral("CAL"), cal)
-        .set(QStringLiteral("NUMERO"), m_d.textToNumber(QStringLiteral("COALESCE(") + m_d.emptyAsNull(mes) + QStringLiteral(", '0')")))
-        .set(QStringLiteral("MES"), mes)
+        .set(QStringLiteral("MES"), m_d.textBind(QStringLiteral("MES")))
+        .text();
+}
+
+QString ReportBlocks::selectedMonth() const
+{
+    return SqlTemplate(QStringLiteral("(CASE WHEN {NUMERO} = 0 THEN 0"
+                                      " WHEN {NUMERO} BETWEEN 1 AND 12 AND {CHAVE} = {MES} THEN {INTEIRO}"
+                                      " ELSE -1 END)"))
+        .set(QStringLiteral("NUMERO"), monthParameter())
+        .set(QStringLiteral("CHAVE"), m_d.twoDigits(monthParameter()))
+        .set(QStringLiteral("MES"), m_d.textBind(QStringLiteral("MES")))
+        .set(QStringLiteral("INTEIRO"), m_d.integerPart(monthParameter()))
         .text();
 }
 
@@ -84,40 +111,42 @@ QString ReportBlocks::situationFilter(const QString& doc) const
 
 QString ReportBlocks::monthMembership(const QString& dateColumn) const
 {
-    // From the first day at midnight up to, not including, the day after the last day: the whole
-    // last day belongs to the month.
-    return dateColumn + QStringLiteral(" >= CALENDARIO.DATA_INICIO AND ") + dateColumn + QStringLiteral(" < ")
-           + m_d.dayAfter(QStringLiteral("CALENDARIO.DATA_FINAL"));
+    // From the first day of the first selected month at midnight up to, not including, the day
+    // after the last selected month: the whole of a month's last day belongs to it.
+    const QString mes = selectedMonth();
+    const QString ano = year();
+    const QString first = m_d.firstOfMonth(ano, QStringLiteral("1"));
+    const QString nextYear = m_d.firstOfMonth(ano + QStringLiteral(" + 1"), QStringLiteral("1"));
+    return SqlTemplate(QStringLiteral("{DATA} >= (CASE WHEN {MES} > 0 THEN {INICIO_MES} ELSE {INICIO_ANO} END)\n"
+                                      "   AND {DATA} < (CASE WHEN {MES} = 0 OR {MES} = 12 THEN {FIM_ANO}"
+                                      " WHEN {MES} < 0 THEN {INICIO_ANO} ELSE {FIM_MES} END)"))
+        .set(QStringLiteral("DATA"), dateColumn)
+        .set(QStringLiteral("MES"), mes)
+        .set(QStringLiteral("INICIO_MES"), m_d.firstOfMonth(ano, mes))
+        .set(QStringLiteral("INICIO_ANO"), first)
+        .set(QStringLiteral("FIM_ANO"), nextYear)
+        .set(QStringLiteral("FIM_MES"), m_d.firstOfMonth(ano, mes + QStringLiteral(" + 1")))
+        .text();
 }
 
-QString ReportBlocks::icmsGroupItemMatch() const
+void ReportBlocks::icmsGroupItemMatch(MovementSet& s) const
 {
-    return QStringLiteral(
-        "\n  JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL"
-        "\n  JOIN KAVRO_VEN.PRODUTO P ON P.CODIGO_MATERIAL = M.CODIGO_MATERIAL"
-        "\n  JOIN KAVRO_MAT.ESTADO EST ON EST.UF = NSI.UF_CLIENTE"
-        "\n  JOIN KAVRO_VEN.ITEM_GRUPO_ICMS IG ON IG.SEQUENCIAL_GRUPO_ICMS = P.SEQUENCIAL_GRUPO_ICMS"
-        "\n                                   AND IG.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO"
-        "\n                                   AND IG.DESTINO = EST.CODIGO_REGIAO_UF");
+    s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M") << QStringLiteral("KAVRO_VEN.PRODUTO P") << QStringLiteral("KAVRO_MAT.ESTADO EST")
+              << QStringLiteral("KAVRO_VEN.ITEM_GRUPO_ICMS IG");
+    s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL") << QStringLiteral("P.CODIGO_MATERIAL = M.CODIGO_MATERIAL")
+                << QStringLiteral("EST.UF = NSI.UF_CLIENTE") << QStringLiteral("IG.SEQUENCIAL_GRUPO_ICMS = P.SEQUENCIAL_GRUPO_ICMS")
+                << QStringLiteral("IG.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO")
+                << QStringLiteral("IG.DESTINO = EST.CODIGO_REGIAO_UF");
 }
 
-MovementSet ReportBlocks::outputs(const QString& dateColumn) const
+MovementSet ReportBlocks::document(const QString& view, const QString& alias, const QString& dateColumn) const
 {
     MovementSet s;
-    s.documento = QStringLiteral("NSI");
-    s.from = calendar() + QStringLiteral(" CALENDARIO\n  JOIN KAVRO_FIS.V_NOTA_SAIDA_ICMS NSI ON ")
-             + monthMembership(QStringLiteral("NSI.") + dateColumn);
-    s.where = situationFilter(QStringLiteral("NSI")) + QStringLiteral("\n   AND ") + companyScope(QStringLiteral("NSI.CODIGO_EMPRESA"));
-    return s;
-}
-
-MovementSet ReportBlocks::inputs(const QString& dateColumn) const
-{
-    MovementSet s;
-    s.documento = QStringLiteral("NEI");
-    s.from = calendar() + QStringLiteral(" CALENDARIO\n  JOIN KAVRO_FIS.V_NOTA_ENTRADA_ICMS NEI ON ")
-             + monthMembership(QStringLiteral("NEI.") + dateColumn);
-    s.where = situationFilter(QStringLiteral("NEI")) + QStringLiteral("\n   AND ") + companyScope(QStringLiteral("NEI.CODIGO_EMPRESA"));
+    s.documento = alias;
+    s.mes = m_d.monthOf(alias + QLatin1Char('.') + dateColumn);
+    s.tabelas << view + QLatin1Char(' ') + alias;
+    s.condicoes << monthMembership(alias + QLatin1Char('.') + dateColumn) << situationFilter(alias)
+                << companyScope(alias + QStringLiteral(".CODIGO_EMPRESA"));
     return s;
 }
 
@@ -125,71 +154,73 @@ MovementSet ReportBlocks::set(Conjunto c) const
 {
     const QString emissao = QStringLiteral("DATA_EMISSAO");
     const QString saidaEntrada = QStringLiteral("DATA_SAIDA_ENTRADA");
-    const QString and_ = QStringLiteral("\n   AND ");
+    auto outputs = [&](const QString& date) { return document(QStringLiteral("KAVRO_FIS.V_NOTA_SAIDA_ICMS"), QStringLiteral("NSI"), date); };
+    auto inputs = [&](const QString& date) { return document(QStringLiteral("KAVRO_FIS.V_NOTA_ENTRADA_ICMS"), QStringLiteral("NEI"), date); };
     MovementSet s;
     switch (c) {
     case Conjunto::A:
         s = outputs(emissao);
-        s.from += icmsGroupItemMatch()
-                  + QStringLiteral("\n  JOIN KAVRO_FIS.ESTORNO_CONSUMO_PROPRIO EC ON EC.SEQUENCIAL_ITEM_GRUPO_ICMS = IG.SEQUENCIAL_ITEM_GRUPO_ICMS");
+        icmsGroupItemMatch(s);
+        s.tabelas << QStringLiteral("KAVRO_FIS.ESTORNO_CONSUMO_PROPRIO EC");
+        s.condicoes << QStringLiteral("EC.SEQUENCIAL_ITEM_GRUPO_ICMS = IG.SEQUENCIAL_ITEM_GRUPO_ICMS");
         break;
     case Conjunto::B:
         s = outputs(emissao);
-        s.from += icmsGroupItemMatch()
-                  + QStringLiteral("\n  JOIN KAVRO_FIS.ESTORNO_FATURAMENTO_EFETIVO EF ON EF.SEQUENCIAL_ITEM_GRUPO_ICMS = IG.SEQUENCIAL_ITEM_GRUPO_ICMS");
+        icmsGroupItemMatch(s);
+        s.tabelas << QStringLiteral("KAVRO_FIS.ESTORNO_FATURAMENTO_EFETIVO EF");
+        s.condicoes << QStringLiteral("EF.SEQUENCIAL_ITEM_GRUPO_ICMS = IG.SEQUENCIAL_ITEM_GRUPO_ICMS");
         break;
     case Conjunto::C:
         s = inputs(saidaEntrada);
-        s.from += QStringLiteral("\n  JOIN KAVRO_FIS.ESTORNO_CATEGORIA_ESCRITURADA EC"
-                                 " ON EC.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA");
-        s.where += and_ + QStringLiteral("NEI.BASE_CALCULO_ICMS > 0");
+        s.tabelas << QStringLiteral("KAVRO_FIS.ESTORNO_CATEGORIA_ESCRITURADA EC");
+        s.condicoes << QStringLiteral("EC.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA")
+                    << QStringLiteral("NEI.BASE_CALCULO_ICMS > 0");
         break;
     case Conjunto::D:
         s = outputs(saidaEntrada);
-        s.from += QStringLiteral("\n  JOIN KAVRO_FIS.ESTORNO_CATEGORIA_DEVOLUCAO EC"
-                                 " ON EC.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO");
-        s.where += and_ + QStringLiteral("NSI.BASE_CALCULO_ICMS > 0");
+        s.tabelas << QStringLiteral("KAVRO_FIS.ESTORNO_CATEGORIA_DEVOLUCAO EC");
+        s.condicoes << QStringLiteral("EC.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO")
+                    << QStringLiteral("NSI.BASE_CALCULO_ICMS > 0");
         break;
     case Conjunto::E:
         s = outputs(emissao);
-        s.from += icmsGroupItemMatch();
-        s.where += and_ + QStringLiteral("NSI.VALOR_CREDITO_PRESUMIDO > 0");
+        icmsGroupItemMatch(s);
+        s.condicoes << QStringLiteral("NSI.VALOR_CREDITO_PRESUMIDO > 0");
         break;
     case Conjunto::F:
         s = outputs(emissao);
-        s.from += icmsGroupItemMatch()
-                  + QStringLiteral("\n  JOIN KAVRO_FIS.PARAMETRO_LIVROS PL ON PL.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA"
-                                   "\n  JOIN KAVRO_FIS.ESTORNO_SAIDAS_SEM_RETORNO ES ON ES.SEQUENCIAL_ITEM_GRUPO_ICMS = IG.SEQUENCIAL_ITEM_GRUPO_ICMS"
-                                   "\n                                              AND ES.ID_PARAMETRO_LIVRO = PL.ID_PARAMETRO_LIVRO");
+        icmsGroupItemMatch(s);
+        s.tabelas << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS PL") << QStringLiteral("KAVRO_FIS.ESTORNO_SAIDAS_SEM_RETORNO ES");
+        s.condicoes << QStringLiteral("PL.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA")
+                    << QStringLiteral("ES.SEQUENCIAL_ITEM_GRUPO_ICMS = IG.SEQUENCIAL_ITEM_GRUPO_ICMS")
+                    << QStringLiteral("ES.ID_PARAMETRO_LIVRO = PL.ID_PARAMETRO_LIVRO");
         break;
     case Conjunto::G:
         // The exclusion list is read once, distinct, and joined: an item is zeroed when its
         // material is listed at least once for its configuration row, and counted once all the same.
         s = inputs(saidaEntrada);
-        s.from += QStringLiteral(
-            "\n  JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL"
-            "\n  JOIN KAVRO_FIS.PARAMETRO_LIVROS P ON P.CODIGO_EMPRESA = NEI.CODIGO_EMPRESA"
-            "\n  JOIN KAVRO_FIS.ESTORNO_BENEF_ESCRITURADA EC ON EC.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA"
-            "\n                                             AND EC.ID_PARAMETRO_LIVRO = P.ID_PARAMETRO_LIVRO"
-            "\n  LEFT JOIN (SELECT DISTINCT ID_ESTORNO_BENEF_ESCRITURADA, CODIGO_MATERIAL"
-            "\n               FROM KAVRO_FIS.ESTORNO_MATERIAL_ESCRITURADA) EM"
-            "\n    ON EM.ID_ESTORNO_BENEF_ESCRITURADA = EC.ID_ESTORNO_BENEF_ESCRITURADA"
-            "\n   AND EM.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL");
-        s.where += and_ + QStringLiteral("NEI.BASE_CALCULO_ICMS > 0");
+        s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M") << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS P")
+                  << QStringLiteral("KAVRO_FIS.ESTORNO_BENEF_ESCRITURADA EC");
+        s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL") << QStringLiteral("P.CODIGO_EMPRESA = NEI.CODIGO_EMPRESA")
+                    << QStringLiteral("EC.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA")
+                    << QStringLiteral("EC.ID_PARAMETRO_LIVRO = P.ID_PARAMETRO_LIVRO") << QStringLiteral("NEI.BASE_CALCULO_ICMS > 0");
+        s.exclusao = QStringLiteral("LEFT JOIN (SELECT DISTINCT ID_ESTORNO_BENEF_ESCRITURADA, CODIGO_MATERIAL"
+                                    "\n              FROM KAVRO_FIS.ESTORNO_MATERIAL_ESCRITURADA) EM"
+                                    "\n   ON EM.ID_ESTORNO_BENEF_ESCRITURADA = EC.ID_ESTORNO_BENEF_ESCRITURADA"
+                                    "\n  AND EM.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL");
         s.icmsContado = QStringLiteral("CASE WHEN EM.ID_ESTORNO_BENEF_ESCRITURADA IS NULL THEN NEI.VALOR_ICMS ELSE 0 END");
         break;
     case Conjunto::H:
         s = outputs(saidaEntrada);
-        s.from += QStringLiteral(
-            "\n  JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL"
-            "\n  JOIN KAVRO_FIS.PARAMETRO_LIVROS P ON P.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA"
-            "\n  JOIN KAVRO_FIS.ESTORNO_BENEF_DEVOLUCAO EB ON EB.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO"
-            "\n                                           AND EB.ID_PARAMETRO_LIVRO = P.ID_PARAMETRO_LIVRO"
-            "\n  LEFT JOIN (SELECT DISTINCT ID_ESTORNO_BENEF_DEVOLUCAO, CODIGO_MATERIAL"
-            "\n               FROM KAVRO_FIS.ESTORNO_MATERIAL_DEVOLUCAO) EM"
-            "\n    ON EM.ID_ESTORNO_BENEF_DEVOLUCAO = EB.ID_ESTORNO_BENEF_DEVOLUCAO"
-            "\n   AND EM.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL");
-        s.where += and_ + QStringLiteral("NSI.BASE_CALCULO_ICMS > 0");
+        s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M") << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS P")
+                  << QStringLiteral("KAVRO_FIS.ESTORNO_BENEF_DEVOLUCAO EB");
+        s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL") << QStringLiteral("P.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA")
+                    << QStringLiteral("EB.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO")
+                    << QStringLiteral("EB.ID_PARAMETRO_LIVRO = P.ID_PARAMETRO_LIVRO") << QStringLiteral("NSI.BASE_CALCULO_ICMS > 0");
+        s.exclusao = QStringLiteral("LEFT JOIN (SELECT DISTINCT ID_ESTORNO_BENEF_DEVOLUCAO, CODIGO_MATERIAL"
+                                    "\n              FROM KAVRO_FIS.ESTORNO_MATERIAL_DEVOLUCAO) EM"
+                                    "\n   ON EM.ID_ESTORNO_BENEF_DEVOLUCAO = EB.ID_ESTORNO_BENEF_DEVOLUCAO"
+                                    "\n  AND EM.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL");
         s.icmsContado = QStringLiteral("CASE WHEN EM.ID_ESTORNO_BENEF_DEVOLUCAO IS NULL THEN NSI.VALOR_ICMS ELSE 0 END");
         break;
     }

@@ -12,31 +12,42 @@ namespace estorno {
 // The building blocks shared by the four report statements, each defined once; the dialect
 // spells what the servers write differently. Binds: :ANO (number), :MES (text), :CODIGO_EMPRESA
 // (number), each occurring many times.
+//
+// The statements start with "WITH " + calendarDefinition(). Documents are picked by their date
+// between two bounds worked out from the binds alone (the selected months of the year), so both
+// servers read them through the company and date index with the bounds as constants; each
+// item's month is then read from its date, and the calendar rows are joined by month.
 class ReportBlocks {
 public:
     explicit ReportBlocks(const db::Dialect& dialect) : m_d(dialect) {}
     const db::Dialect& dialect() const { return m_d; }
 
-    // Twelve months of :ANO (columns MES, ANO, MES_EXTENSO, DATA_INICIO, DATA_FINAL), unfiltered.
+    // The calendar year that :ANO stands for, an integer expression.
+    QString year() const;
+    // Twelve months of the year (columns MES, ANO, MES_EXTENSO), unfiltered.
     QString calendarGenerator() const;
-    // The selected months: the generator narrowed by the month filter; use as "<calendar> CALENDARIO".
+    // The selected months: the generator narrowed by the month filter.
     QString calendar() const;
+    // The selected months as the statement's common table CALENDARIO (MES, ANO, MES_EXTENSO).
+    QString calendarDefinition() const;
     // :MES "00", "0", empty or null keeps every month; any other text keeps the month spelled so.
     QString monthFilter(const QString& calendarAlias) const;
+    // The same rule as a month number: 0 every month, 1 to 12 that month, -1 none.
+    QString selectedMonth() const;
     // The chosen company widened to every company registered under the same CGC.
     QString companyScope(const QString& companyColumn) const;
     // Documents of NF-e situation C or G, or of no situation, stay out.
     QString situationFilter(const QString& documentAlias) const;
-    // The item's date falls on a calendar day of the CALENDARIO month, at any time of that day.
+    // The item's date falls on a calendar day of a selected month, at any time of that day.
     QString monthMembership(const QString& dateColumn) const;
-    // Joins from an output item NSI to the ICMS group item IG of its product, order category and
-    // customer region (aliases M, P, EST, IG).
-    QString icmsGroupItemMatch() const;
+    // From an output item NSI to the ICMS group item IG of its product, order category and
+    // customer region: tables M, P, EST, IG added to the set, with their conditions.
+    void icmsGroupItemMatch(MovementSet& s) const;
     MovementSet set(Conjunto c) const;
 
 private:
-    MovementSet outputs(const QString& dateColumn) const;
-    MovementSet inputs(const QString& dateColumn) const;
+    QString monthParameter() const; // :MES read as a number, null as 0
+    MovementSet document(const QString& view, const QString& alias, const QString& dateColumn) const;
 
     const db::Dialect& m_d;
 };

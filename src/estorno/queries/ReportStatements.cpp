@@ -34,8 +34,9 @@ QString unionAll(const QStringList& legs)
 
 // Document columns of an item row of the analytic statements, read from NSI or NEI. Inputs give
 // their entry category in the places of the order category.
-Columns documentColumns(const QString& doc)
+Columns documentColumns(const MovementSet& s)
 {
+    const QString& doc = s.documento;
     const bool input = doc == QLatin1String("NEI");
     Columns c;
     for (const char* name : {"DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA", "CODIGO_MATERIAL", "CODIGO_PRODUTO",
@@ -47,9 +48,7 @@ Columns documentColumns(const QString& doc)
              doc + (input ? QStringLiteral(".SEQUENCIAL_CATEGORIA_ENTRADA") : QStringLiteral(".SEQUENCIAL_CATEGORIA_PEDIDO")));
     c.insert(QStringLiteral("DESCRICAO_CATEGORIA_PEDIDO"),
              doc + (input ? QStringLiteral(".DESCRICAO_CATEGORIA_ENTRADA") : QStringLiteral(".DESCRICAO_CATEGORIA_PEDIDO")));
-    c.insert(QStringLiteral("MES"), QStringLiteral("CALENDARIO.MES"));
-    c.insert(QStringLiteral("ANO"), QStringLiteral("CALENDARIO.ANO"));
-    c.insert(QStringLiteral("MES_EXTENSO"), QStringLiteral("CALENDARIO.MES_EXTENSO"));
+    c.insert(QStringLiteral("MES"), s.mes);
     return c;
 }
 
@@ -112,13 +111,13 @@ QString ReportStatements::estornoCredito(const QString& credito, const QString& 
            + m_b.dialect().decimalRound(credito + QStringLiteral(" * ") + fator, 2) + QStringLiteral(" END");
 }
 
-QString ReportStatements::analyticOrder(const QString& a) const
+QString ReportStatements::analyticOrder() const
 {
     const db::Dialect& d = m_b.dialect();
     QStringList keys;
-    for (const char* name : {"MES", "MES_EXTENSO", "ORDER_TIPO", "DATA_EMISSAO", "ID_NOTA_FISCAL"})
-        keys << d.ascendingNullsLast(a + QLatin1Char('.') + QLatin1String(name));
-    keys << d.ascendingNullsLast(d.bytewiseText(a + QStringLiteral(".DESCRICAO_PRODUTO")));
+    for (const char* key : {"TMP.MES", "ESTORNO.MES_EXTENSO", "TMP.ORDER_TIPO", "TMP.DATA_EMISSAO", "TMP.ID_NOTA_FISCAL"})
+        keys << d.ascendingNullsLast(QLatin1String(key));
+    keys << d.ascendingNullsLast(d.bytewiseText(QStringLiteral("TMP.DESCRICAO_PRODUTO")));
     return keys.join(QStringLiteral(", "));
 }
 
@@ -126,29 +125,28 @@ QString ReportStatements::analyticOrder(const QString& a) const
 
 QString ReportStatements::sinteticoConsumo() const
 {
-    // Each data leg adds up its month before the union: the statement's sums are the same, and
+    // Each data leg adds up its months before the union: the statement's sums are the same, and
     // the union carries a dozen rows per leg instead of every item.
     const QStringList valores = split("VALOR_CONSUMO_PROPRIO VALOR_CONTABIL_FATURAMENTO VALOR_ICMS_ESCRITURADO VALOR_ICMS_DEVOLUCAO");
-    const QString group = QStringLiteral("CALENDARIO.MES, CALENDARIO.MES_EXTENSO");
     auto leg = [&](Conjunto c, const QString& valor, int filled) {
-        Columns cols{{QStringLiteral("MES"), QStringLiteral("CALENDARIO.MES")},
-                     {QStringLiteral("MES_EXTENSO"), QStringLiteral("CALENDARIO.MES_EXTENSO")}};
+        const MovementSet s = m_b.set(c);
+        Columns cols{{QStringLiteral("MES"), s.mes}};
         for (int i = 0; i < valores.size(); ++i)
             cols.insert(valores.at(i), i == filled ? QStringLiteral("SUM(") + valor + QLatin1Char(')') : QStringLiteral("0"));
-        return m_b.set(c).select(selectList(QStringList{QStringLiteral("MES"), QStringLiteral("MES_EXTENSO")} + valores, cols), group);
+        return s.select(selectList(QStringList{QStringLiteral("MES")} + valores, cols), s.mes);
     };
-    const QString calendarLeg = QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, 0, 0, 0, 0\n  FROM ")
-                                + m_b.calendar() + QStringLiteral(" CALENDARIO");
+    const QString calendarLeg = QStringLiteral("SELECT CALENDARIO.MES, 0, 0, 0, 0\n  FROM CALENDARIO");
     const QString tmp = unionAll({leg(Conjunto::A, QStringLiteral("NSI.VALOR_CONTABIL"), 0),
                                   leg(Conjunto::B, QStringLiteral("NSI.VALOR_CONTABIL"), 1),
                                   leg(Conjunto::C, QStringLiteral("NEI.VALOR_ICMS"), 2),
                                   leg(Conjunto::D, QStringLiteral("NSI.VALOR_ICMS"), 3), calendarLeg});
     return SqlTemplate(QStringLiteral(
+                           "WITH {CALENDARIO}\n"
                            "SELECT ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.CONSUMO_PROPRIO, ESTORNO.FATURAMENTO,\n"
                            "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
                            "       ESTORNO.FATOR * 100 AS FATOR,\n"
                            "       {ICMS_ESTORNAR} AS ICMS_ESTORNAR\n"
-                           "  FROM (SELECT TMP.MES, TMP.MES_EXTENSO,\n"
+                           "  FROM (SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
                            "               SUM(TMP.VALOR_CONSUMO_PROPRIO) AS CONSUMO_PROPRIO,\n"
                            "               SUM(TMP.VALOR_CONTABIL_FATURAMENTO) AS FATURAMENTO,\n"
                            "               SUM(TMP.VALOR_ICMS_ESCRITURADO) AS ESCRITURADO,\n"
@@ -156,11 +154,13 @@ QString ReportStatements::sinteticoConsumo() const
                            "               SUM(TMP.VALOR_ICMS_ESCRITURADO) - SUM(TMP.VALOR_ICMS_DEVOLUCAO) AS CREDITO,\n"
                            "               {FATOR} AS FATOR\n"
                            "          FROM ({TMP}) TMP\n"
-                           "         GROUP BY TMP.MES, TMP.MES_EXTENSO) ESTORNO\n"
+                           "          JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
+                           "         GROUP BY CALENDARIO.MES, CALENDARIO.MES_EXTENSO) ESTORNO\n"
                            " ORDER BY {ORDEM}"))
         .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.FATOR")))
         .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.VALOR_CONSUMO_PROPRIO)"),
                                                    QStringLiteral("SUM(TMP.VALOR_CONTABIL_FATURAMENTO)")))
+        .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("ORDEM"), m_b.dialect().ascendingNullsLast(QStringLiteral("ESTORNO.MES")))
         .text();
@@ -169,13 +169,13 @@ QString ReportStatements::sinteticoConsumo() const
 QString ReportStatements::analiticoConsumo() const
 {
     const QStringList tmpColumns =
-        split("MES MES_EXTENSO TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL CODIGO_PRODUTO "
+        split("MES TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL CODIGO_PRODUTO "
               "DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS ALIQUOTA_REDUCAO_ICMS VALOR_ICMS "
               "CODIGO_EMPRESA SEQUENCIAL_CATEGORIA_PEDIDO DESCRICAO_CATEGORIA_PEDIDO CONSUMO_PROPRIO FATURAMENTO ESCRITURADO "
               "DEVOLUCAO ID_NOTA_FISCAL");
     auto leg = [&](Conjunto c, const QString& tipo, int order, const QString& valueColumn, const QString& valor) {
         const MovementSet s = m_b.set(c);
-        Columns cols = documentColumns(s.documento);
+        Columns cols = documentColumns(s);
         cols.insert(QStringLiteral("TIPO"), quoted(tipo));
         cols.insert(QStringLiteral("ORDER_TIPO"), QString::number(order));
         for (const char* v : {"CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO"})
@@ -190,10 +190,11 @@ QString ReportStatements::analiticoConsumo() const
          leg(Conjunto::D, QStringLiteral("ICMS - INSUMOS Devolução"), 4, QStringLiteral("DEVOLUCAO"), QStringLiteral("NSI.VALOR_ICMS"))});
 
     // The month's credit, factor and amount are the same on every row of the month: worked out
-    // once per month and joined to the rows.
+    // once per month (materialised) and joined to the rows.
     Columns out;
     for (const QString& name : colunasRelatorio(Variante::AnaliticoConsumo))
         out.insert(name, QStringLiteral("TMP.") + name);
+    out.insert(QStringLiteral("MES_EXTENSO"), QStringLiteral("ESTORNO.MES_EXTENSO"));
     out.insert(QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_ICMS, 0)"));
     out.insert(QStringLiteral("ALIQUOTA_REDUCAO_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_REDUCAO_ICMS, 0)"));
     out.insert(QStringLiteral("CREDITO"), QStringLiteral("ESTORNO.CREDITO"));
@@ -201,26 +202,30 @@ QString ReportStatements::analiticoConsumo() const
     out.insert(QStringLiteral("ICMS_ESTORNAR"), QStringLiteral("ESTORNO.ICMS_ESTORNAR"));
 
     return SqlTemplate(QStringLiteral(
-                           "WITH TMP AS (\n{TMP}),\n"
+                           "WITH {CALENDARIO},\n"
+                           "TMP AS (\n{TMP}),\n"
                            "MENSAL AS (\n"
                            "SELECT TMP.MES,\n"
                            "       SUM(TMP.ESCRITURADO) - SUM(TMP.DEVOLUCAO) AS CREDITO,\n"
                            "       {FATOR} AS FATOR\n"
                            "  FROM TMP\n"
                            " GROUP BY TMP.MES),\n"
-                           "ESTORNO AS (\n"
-                           "SELECT MENSAL.MES, MENSAL.CREDITO, MENSAL.FATOR,\n"
+                           "ESTORNO AS MATERIALIZED (\n"
+                           "SELECT MENSAL.MES, CALENDARIO.MES_EXTENSO, MENSAL.CREDITO, MENSAL.FATOR,\n"
                            "       {ICMS_ESTORNAR} AS ICMS_ESTORNAR\n"
-                           "  FROM MENSAL)\n"
+                           "  FROM MENSAL\n"
+                           "  JOIN CALENDARIO ON CALENDARIO.MES = MENSAL.MES)\n"
                            "SELECT {COLUNAS}\n"
                            "  FROM TMP\n"
-                           "  JOIN ESTORNO ON ESTORNO.MES = TMP.MES\n"
+                           " CROSS JOIN ESTORNO\n"
+                           " WHERE ESTORNO.MES = TMP.MES\n"
                            " ORDER BY {ORDEM}"))
+        .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.CONSUMO_PROPRIO)"), QStringLiteral("SUM(TMP.FATURAMENTO)")))
         .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.FATOR")))
         .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoConsumo), out))
-        .set(QStringLiteral("ORDEM"), analyticOrder(QStringLiteral("TMP")))
+        .set(QStringLiteral("ORDEM"), analyticOrder())
         .text();
 }
 
@@ -231,18 +236,14 @@ QString ReportStatements::sinteticoCredito() const
     const QStringList valores = split("SAIDAS_BENEFICIADAS SAIDA_SEM_RETORNO ESCRITURADO DEVOLUCAO");
     auto leg = [&](Conjunto c, const QString& valor, int filled) {
         const MovementSet s = m_b.set(c);
-        Columns cols{{QStringLiteral("CODIGO_EMPRESA"), s.documento + QStringLiteral(".CODIGO_EMPRESA")},
-                     {QStringLiteral("MES"), QStringLiteral("CALENDARIO.MES")},
-                     {QStringLiteral("ANO"), QStringLiteral("CALENDARIO.ANO")},
-                     {QStringLiteral("MES_EXTENSO"), QStringLiteral("CALENDARIO.MES_EXTENSO")}};
+        Columns cols{{QStringLiteral("CODIGO_EMPRESA"), s.documento + QStringLiteral(".CODIGO_EMPRESA")}, {QStringLiteral("MES"), s.mes}};
         for (int i = 0; i < valores.size(); ++i)
             cols.insert(valores.at(i), i == filled ? QStringLiteral("SUM(") + valor + QLatin1Char(')') : QStringLiteral("0"));
-        return s.select(selectList(split("CODIGO_EMPRESA MES ANO MES_EXTENSO") + valores, cols),
-                        s.documento + QStringLiteral(".CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO"));
+        return s.select(selectList(split("CODIGO_EMPRESA MES") + valores, cols),
+                        s.documento + QStringLiteral(".CODIGO_EMPRESA, ") + s.mes);
     };
     const QString calendarLeg = QStringLiteral("SELECT ") + m_b.dialect().numberBind(QStringLiteral("CODIGO_EMPRESA"))
-                                + QStringLiteral(", CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO, 0, 0, 0, 0\n  FROM ")
-                                + m_b.calendar() + QStringLiteral(" CALENDARIO");
+                                + QStringLiteral(", CALENDARIO.MES, 0, 0, 0, 0\n  FROM CALENDARIO");
     const QString tmp = unionAll({leg(Conjunto::E, QStringLiteral("NSI.VALOR_CONTABIL"), 0),
                                   leg(Conjunto::F, QStringLiteral("NSI.VALOR_CONTABIL"), 1),
                                   leg(Conjunto::G, m_b.set(Conjunto::G).icmsContado, 2),
@@ -252,6 +253,7 @@ QString ReportStatements::sinteticoCredito() const
     for (const char* key : {"ANO", "MES", "MES_EXTENSO", "CODIGO_EMPRESA"})
         order << d.ascendingNullsLast(QStringLiteral("ESTORNO.") + QLatin1String(key));
     return SqlTemplate(QStringLiteral(
+                           "WITH {CALENDARIO}\n"
                            "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO,\n"
                            "       ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,\n"
                            "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
@@ -262,7 +264,7 @@ QString ReportStatements::sinteticoCredito() const
                            "               CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS, CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO,\n"
                            "               CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
                            "               {FATOR} AS FATOR\n"
-                           "          FROM (SELECT TMP.CODIGO_EMPRESA, TMP.ANO, TMP.MES, TMP.MES_EXTENSO,\n"
+                           "          FROM (SELECT TMP.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
                            "                       SUM(TMP.SAIDAS_BENEFICIADAS) AS SAIDA_BENEFICIADAS,\n"
                            "                       {MEDIA_B} AS MEDIA_SAIDAS,\n"
                            "                       SUM(TMP.SAIDA_SEM_RETORNO) AS SAIDA_SEM_RETORNO,\n"
@@ -271,14 +273,16 @@ QString ReportStatements::sinteticoCredito() const
                            "                       SUM(TMP.DEVOLUCAO) AS DEVOLUCAO,\n"
                            "                       SUM(TMP.ESCRITURADO) - SUM(TMP.DEVOLUCAO) AS CREDITO\n"
                            "                  FROM ({TMP}) TMP\n"
-                           "                 GROUP BY TMP.CODIGO_EMPRESA, TMP.MES, TMP.ANO, TMP.MES_EXTENSO) CALC) ESTORNO\n"
+                           "                  JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
+                           "                 GROUP BY TMP.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO) CALC) ESTORNO\n"
                            " ORDER BY {ORDEM}"))
         .set(QStringLiteral("ESTORNO"), estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.FATOR")))
         .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
-        .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("TMP.ANO"), QStringLiteral("TMP.MES"),
-                                              QStringLiteral("SUM(TMP.SAIDAS_BENEFICIADAS)"), 'B'))
-        .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("TMP.ANO"), QStringLiteral("TMP.MES"),
-                                              QStringLiteral("SUM(TMP.SAIDA_SEM_RETORNO)"), 'R'))
+        .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
+                                              QStringLiteral("CALENDARIO.MES"), QStringLiteral("SUM(TMP.SAIDAS_BENEFICIADAS)"), 'B'))
+        .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
+                                              QStringLiteral("CALENDARIO.MES"), QStringLiteral("SUM(TMP.SAIDA_SEM_RETORNO)"), 'R'))
+        .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("ORDEM"), order.join(QStringLiteral(", ")))
         .text();
@@ -287,12 +291,12 @@ QString ReportStatements::sinteticoCredito() const
 QString ReportStatements::analiticoCredito() const
 {
     const QStringList tmpColumns =
-        split("CODIGO_EMPRESA MES ANO MES_EXTENSO TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL "
+        split("CODIGO_EMPRESA MES TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL "
               "CODIGO_PRODUTO DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS "
               "ALIQUOTA_REDUCAO_ICMS VALOR_ICMS SEQUENCIAL_CATEGORIA_PEDIDO DESCRICAO_CATEGORIA_PEDIDO CONSUMO_PROPRIO "
               "FATURAMENTO ESCRITURADO DEVOLUCAO ID_NOTA_FISCAL");
     auto columns = [&](const MovementSet& s, const QString& tipo, int order) {
-        Columns cols = documentColumns(s.documento);
+        Columns cols = documentColumns(s);
         cols.insert(QStringLiteral("TIPO"), quoted(tipo));
         cols.insert(QStringLiteral("ORDER_TIPO"), QString::number(order));
         for (const char* v : {"CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO"})
@@ -317,9 +321,9 @@ QString ReportStatements::analiticoCredito() const
         cols.insert(QStringLiteral("VALOR_ICMS"), QStringLiteral("SUM(NSI.VALOR_ICMS)"));
         cols.insert(valueColumn, QStringLiteral("SUM(NSI.VALOR_CONTABIL)"));
         return s.select(selectList(tmpColumns, cols),
-                        QStringLiteral("NSI.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO, NSI.DOCUMENTO, "
-                                       "NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP, "
-                                       "NSI.ID_NOTA_FISCAL"));
+                        QStringLiteral("NSI.CODIGO_EMPRESA, ") + s.mes
+                            + QStringLiteral(", NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, "
+                                             "NSI.CST_ICMS, NSI.CFOP, NSI.ID_NOTA_FISCAL"));
     };
     const QString tmp = unionAll({itemLeg(Conjunto::G, QStringLiteral("ICMS - INSUMOS Escriturado"), 0, QStringLiteral("ESCRITURADO")),
                                   itemLeg(Conjunto::H, QStringLiteral("ICMS - INSUMOS Devolução"), 1, QStringLiteral("DEVOLUCAO")),
@@ -329,64 +333,70 @@ QString ReportStatements::analiticoCredito() const
                                              QStringLiteral("FATURAMENTO"))});
 
     // The month totals span every company of the scope; the averages, and all that follows from
-    // them, are per company. Both are worked out once per company and month and joined to the rows.
+    // them, are per company. Both are worked out once per company and month (materialised, so the
+    // server function is called twice per company and month, not per row) and joined to the rows.
     Columns out;
     for (const QString& name : colunasRelatorio(Variante::AnaliticoCredito))
         out.insert(name, QStringLiteral("ESTORNO.") + name);
-    for (const char* n : {"CODIGO_EMPRESA", "MES", "MES_EXTENSO", "TIPO", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE",
-                          "DATA_EMISSAO", "CATEGORIA", "CODIGO_MATERIAL", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "VALOR_CONTABIL",
-                          "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS", "VALOR_ICMS", "SEQUENCIAL_CATEGORIA_PEDIDO",
-                          "DESCRICAO_CATEGORIA_PEDIDO", "ID_NOTA_FISCAL"})
+    for (const char* n : {"CODIGO_EMPRESA", "MES", "TIPO", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA",
+                          "CODIGO_MATERIAL", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "VALOR_CONTABIL", "CST_ICMS", "CFOP",
+                          "BASE_CALCULO_ICMS", "VALOR_ICMS", "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO_CATEGORIA_PEDIDO",
+                          "ID_NOTA_FISCAL"})
         out.insert(QLatin1String(n), QStringLiteral("TMP.") + QLatin1String(n));
     out.insert(QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_ICMS, 0)"));
     out.insert(QStringLiteral("ALIQUOTA_REDUCAO_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_REDUCAO_ICMS, 0)"));
     out.insert(QStringLiteral("VALOR_ICMS_ESTORNAR"), QStringLiteral("CASE WHEN TMP.ORDER_TIPO = 0 THEN TMP.ESCRITURADO ELSE TMP.DEVOLUCAO END"));
     out.insert(QStringLiteral("FATOR"), QStringLiteral("ESTORNO.FATOR * 100"));
-    out.insert(QStringLiteral("ICMS_ESTORNAR"), estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.FATOR")));
-    out.insert(QStringLiteral("CREDITO_APROPRIADO"),
-               QStringLiteral("ESTORNO.CREDITO - ") + estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.FATOR")));
+    out.insert(QStringLiteral("ICMS_ESTORNAR"), QStringLiteral("ESTORNO.ICMS_ESTORNAR"));
 
     return SqlTemplate(QStringLiteral(
-                           "WITH TMP AS (\n{TMP}),\n"
+                           "WITH {CALENDARIO},\n"
+                           "TMP AS (\n{TMP}),\n"
                            "EMPRESA_MES AS (\n"
-                           "SELECT TMP.CODIGO_EMPRESA, TMP.ANO, TMP.MES,\n"
+                           "SELECT TMP.CODIGO_EMPRESA, TMP.MES,\n"
                            "       SUM(TMP.CONSUMO_PROPRIO) AS CONSUMO_PROPRIO, SUM(TMP.FATURAMENTO) AS FATURAMENTO,\n"
                            "       SUM(TMP.ESCRITURADO) AS ESCRITURADO, SUM(TMP.DEVOLUCAO) AS DEVOLUCAO\n"
                            "  FROM TMP\n"
-                           " GROUP BY TMP.CODIGO_EMPRESA, TMP.ANO, TMP.MES),\n"
+                           " GROUP BY TMP.CODIGO_EMPRESA, TMP.MES),\n"
                            "MENSAL AS (\n"
-                           "SELECT EMPRESA_MES.ANO, EMPRESA_MES.MES,\n"
+                           "SELECT CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
                            "       SUM(EMPRESA_MES.CONSUMO_PROPRIO) AS SAIDA_BENEFICIADAS,\n"
                            "       SUM(EMPRESA_MES.FATURAMENTO) AS SAIDA_SEM_RETORNO,\n"
                            "       SUM(EMPRESA_MES.ESCRITURADO) AS ESCRITURADO,\n"
                            "       SUM(EMPRESA_MES.DEVOLUCAO) AS DEVOLUCAO\n"
                            "  FROM EMPRESA_MES\n"
-                           " GROUP BY EMPRESA_MES.ANO, EMPRESA_MES.MES),\n"
+                           "  JOIN CALENDARIO ON CALENDARIO.MES = EMPRESA_MES.MES\n"
+                           " GROUP BY CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO),\n"
                            "CALC AS (\n"
-                           "SELECT EMPRESA_MES.CODIGO_EMPRESA, MENSAL.ANO, MENSAL.MES,\n"
+                           "SELECT EMPRESA_MES.CODIGO_EMPRESA, MENSAL.MES, MENSAL.MES_EXTENSO,\n"
                            "       MENSAL.SAIDA_BENEFICIADAS, {MEDIA_B} AS MEDIA_SAIDAS,\n"
                            "       MENSAL.SAIDA_SEM_RETORNO, {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
                            "       MENSAL.ESCRITURADO, MENSAL.DEVOLUCAO,\n"
                            "       MENSAL.ESCRITURADO - MENSAL.DEVOLUCAO AS CREDITO\n"
                            "  FROM EMPRESA_MES\n"
-                           "  JOIN MENSAL ON MENSAL.ANO = EMPRESA_MES.ANO AND MENSAL.MES = EMPRESA_MES.MES),\n"
-                           "ESTORNO AS (\n"
-                           "SELECT CALC.CODIGO_EMPRESA, CALC.ANO, CALC.MES, CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS,\n"
+                           "  JOIN MENSAL ON MENSAL.MES = EMPRESA_MES.MES),\n"
+                           "ESTORNO AS MATERIALIZED (\n"
+                           "SELECT CALC.CODIGO_EMPRESA, CALC.MES, CALC.MES_EXTENSO, CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS,\n"
                            "       CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO, CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
-                           "       {FATOR} AS FATOR\n"
-                           "  FROM CALC)\n"
+                           "       CALC.FATOR,\n"
+                           "       {ESTORNO} AS ICMS_ESTORNAR,\n"
+                           "       CALC.CREDITO - {ESTORNO} AS CREDITO_APROPRIADO\n"
+                           "  FROM (SELECT CALC.*, {FATOR} AS FATOR FROM CALC) CALC)\n"
                            "SELECT {COLUNAS}\n"
                            "  FROM TMP\n"
-                           "  JOIN ESTORNO ON ESTORNO.CODIGO_EMPRESA = TMP.CODIGO_EMPRESA AND ESTORNO.ANO = TMP.ANO AND ESTORNO.MES = TMP.MES\n"
+                           " CROSS JOIN ESTORNO\n"
+                           " WHERE ESTORNO.CODIGO_EMPRESA = TMP.CODIGO_EMPRESA AND ESTORNO.MES = TMP.MES\n"
                            " ORDER BY {ORDEM}"))
+        .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
                                               QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_BENEFICIADAS"), 'B'))
         .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
                                               QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_SEM_RETORNO"), 'R'))
         .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
+        .set(QStringLiteral("ESTORNO"), estornoCredito(QStringLiteral("CALC.CREDITO"), QStringLiteral("CALC.FATOR")))
         .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoCredito), out))
-        .set(QStringLiteral("ORDEM"), analyticOrder(QStringLiteral("TMP")))
+        .set(QStringLiteral("ORDEM"), analyticOrder())
         .text();
 }
 

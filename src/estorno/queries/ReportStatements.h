@@ -28,7 +28,7 @@ private:
     QString media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor, char tipo) const;
     QString fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const;
     QString estornoCredito(const QString& credito, const QString& fator) const;
-    QString analyticOrder(const QString& alias) const;
+    QString analyticOrder() const;
 
     ReportBlocks m_b;
 };

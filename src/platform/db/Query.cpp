@@ -264,7 +264,10 @@ void Query::open()
     m_backend = c.backend();
 
     auto cursor = std::make_unique<QSqlQuery>(c.qt());
-    cursor->setForwardOnly(true);
+    // PostgreSQL streams a forward-only result row by row, and any other statement on the same
+    // connection (a report's title block asks the user's name while its rows are read) discards
+    // it: there the client receives the whole result at once.
+    cursor->setForwardOnly(c.backend() == Backend::Sqlite);
     if (m_backend == Backend::Postgres)
         cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
     runStatement(*cursor, scanned);
