@@ -1,7 +1,7 @@
 // estornos: the batch command line of the reversal report module.
 #include "cli/CliCommon.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 
 namespace {
@@ -12,14 +12,19 @@ void usage()
                  "uso:\n"
                  "  estornos demo-db PASTA [--scale N] [--seed S]     banco de demonstração SQLite\n"
                  "  estornos demo-db --pg CONNINFO [--scale N] [--seed S]\n"
-                 "  estornos info (--db PASTA | --pg CONNINFO)         o que o banco contém\n");
+                 "  estornos info (--db PASTA | --pg CONNINFO)         o que o banco contém\n"
+                 "  estornos report (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM\n"
+                 "           --tipo consumo|credito --opcao sintetico|analitico (--csv ARQUIVO | --pdf ARQUIVO)\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The PDF output lays out text with the GUI's font machinery; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         usage();
@@ -31,6 +36,8 @@ int main(int argc, char** argv)
             return runDemoDb(args);
         if (command == QLatin1String("info"))
             return runInfo(args);
+        if (command == QLatin1String("report"))
+            return runReport(args);
         usage();
         return 2;
     } catch (const UsageError& e) {

@@ -29,3 +29,4 @@ private:
 
 int runDemoDb(const QStringList& args);
 int runInfo(const QStringList& args);
+int runReport(const QStringList& args);
