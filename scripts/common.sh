@@ -22,6 +22,12 @@ ensure_packages() {
 }
 
 build_all() {
-  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ESTORNOS_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$BUILD" -j2
+  mkdir -p "$BUILD"
+  echo "Building in $BUILD (log: $BUILD/build.log)"
+  if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ESTORNOS_CMAKE_ARGS:-} &&
+         cmake --build "$BUILD" -j2; } >"$BUILD/build.log" 2>&1; then
+    grep -E 'error|Error' "$BUILD/build.log" | head -40 >&2
+    echo "Build failed; see $BUILD/build.log" >&2
+    exit 1
+  fi
 }
