@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -16,18 +18,41 @@ enum class Conjunto {
     H  // benefit input returns
 };
 
-// One movement set: the document items (one row per matching combination of joined rows) of the
-// selected months, with the document as NSI or NEI and the item's month as `mes`.
-struct MovementSet {
+// One movement set: the document items of the selected months (one row per matching combination
+// of joined rows), with the document as NSI or NEI and the item's month as `mes`.
+//
+// A set is a base (the document with its look-ups and the shared filters) narrowed by the set's
+// own filters and joined to its configuration rows. Sets on the same base can be read in one pass
+// in weighted form: each base row weighs as many times as the configuration lists it (0 when the
+// set's filters leave it out), which adds up to the same sums as the rows themselves.
+class MovementSet {
+public:
     QString documento;     // alias of the document view: NSI (outputs) or NEI (inputs)
     QString mes;           // the month of the item's date that places it, "01" to "12"
-    QStringList tabelas;   // inner joins, in the order they are read: document first
-    QStringList condicoes; // membership, join conditions, situation, company scope, own filters
-    QString exclusao;      // sets G and H: outer join of the excluded materials
-    QString icmsContado;   // sets G and H: the item's ICMS, 0 when its material is excluded
+    QStringList tabelas;   // the base's inner joins, in the order they are read: document first
+    QStringList condicoes; // the base's conditions: membership, situation, company scope, look-ups
+    QStringList filtros;   // the set's own conditions on the item
 
-    // SELECT columns FROM ... WHERE ... [GROUP BY groupBy]
+    // The configuration rows an item must match, once per match.
+    QStringList configuracao;          // its tables
+    QStringList configuracaoInterna;   // conditions among those tables
+    QList<QPair<QString, QString>> chaves; // configuration column = item expression
+    bool configuracaoAntes = false;    // read before the documents (a few categories select them)
+
+    QString exclusao;    // sets G and H: outer join of the excluded materials
+    QString icmsContado; // sets G and H: the item's ICMS, 0 when its material is excluded
+
+    // Row form: SELECT columns FROM ... WHERE ... [GROUP BY groupBy].
     QString select(const QString& columns, const QString& groupBy = QString()) const;
+
+    // Weighted form over the base of `sets` (all on the same base): `columns` may use peso(i),
+    // the weight of sets[i]; base rows that weigh nothing in every set are left out.
+    static QString selectWeighted(const QList<MovementSet>& sets, const QString& columns, const QString& groupBy);
+    static QString peso(int index);
+
+private:
+    QString weightJoin(int index) const;
+    QString weight(int index) const;
 };
 
 } // namespace estorno

@@ -5,20 +5,6 @@
 
 namespace estorno {
 
-QString MovementSet::select(const QString& columns, const QString& groupBy) const
-{
-    // CROSS JOIN keeps the written order on the embedded engine: the documents of the scope and
-    // months through their company and date index, then the look-ups by key. The server plans it
-    // as any inner join.
-    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral("\n  FROM ") + tabelas.join(QStringLiteral("\n CROSS JOIN "));
-    if (!exclusao.isEmpty())
-        sql += QStringLiteral("\n ") + exclusao;
-    sql += QStringLiteral("\n WHERE ") + condicoes.join(QStringLiteral("\n   AND "));
-    if (!groupBy.isEmpty())
-        sql += QStringLiteral("\n GROUP BY ") + groupBy;
-    return sql;
-}
-
 QString ReportBlocks::year() const
 {
     // The ERP reads '01/01/' || :ANO with the mask DD/MM/RRRR: a year of one or two digits lands
@@ -156,54 +142,60 @@ MovementSet ReportBlocks::set(Conjunto c) const
     const QString saidaEntrada = QStringLiteral("DATA_SAIDA_ENTRADA");
     auto outputs = [&](const QString& date) { return document(QStringLiteral("KAVRO_FIS.V_NOTA_SAIDA_ICMS"), QStringLiteral("NSI"), date); };
     auto inputs = [&](const QString& date) { return document(QStringLiteral("KAVRO_FIS.V_NOTA_ENTRADA_ICMS"), QStringLiteral("NEI"), date); };
+    const QString itemGrupo = QStringLiteral("IG.SEQUENCIAL_ITEM_GRUPO_ICMS");
     MovementSet s;
     switch (c) {
     case Conjunto::A:
         s = outputs(emissao);
         icmsGroupItemMatch(s);
-        s.tabelas << QStringLiteral("KAVRO_FIS.ESTORNO_CONSUMO_PROPRIO EC");
-        s.condicoes << QStringLiteral("EC.SEQUENCIAL_ITEM_GRUPO_ICMS = IG.SEQUENCIAL_ITEM_GRUPO_ICMS");
+        s.configuracao << QStringLiteral("KAVRO_FIS.ESTORNO_CONSUMO_PROPRIO EC");
+        s.chaves << qMakePair(QStringLiteral("EC.SEQUENCIAL_ITEM_GRUPO_ICMS"), itemGrupo);
         break;
     case Conjunto::B:
         s = outputs(emissao);
         icmsGroupItemMatch(s);
-        s.tabelas << QStringLiteral("KAVRO_FIS.ESTORNO_FATURAMENTO_EFETIVO EF");
-        s.condicoes << QStringLiteral("EF.SEQUENCIAL_ITEM_GRUPO_ICMS = IG.SEQUENCIAL_ITEM_GRUPO_ICMS");
+        s.configuracao << QStringLiteral("KAVRO_FIS.ESTORNO_FATURAMENTO_EFETIVO EF");
+        s.chaves << qMakePair(QStringLiteral("EF.SEQUENCIAL_ITEM_GRUPO_ICMS"), itemGrupo);
         break;
     case Conjunto::C:
         s = inputs(saidaEntrada);
-        s.tabelas << QStringLiteral("KAVRO_FIS.ESTORNO_CATEGORIA_ESCRITURADA EC");
-        s.condicoes << QStringLiteral("EC.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA")
-                    << QStringLiteral("NEI.BASE_CALCULO_ICMS > 0");
+        s.configuracao << QStringLiteral("KAVRO_FIS.ESTORNO_CATEGORIA_ESCRITURADA EC");
+        s.chaves << qMakePair(QStringLiteral("EC.SEQUENCIAL_CATEGORIA_ENTRADA"), QStringLiteral("NEI.SEQUENCIAL_CATEGORIA_ENTRADA"));
+        s.configuracaoAntes = true;
+        s.filtros << QStringLiteral("NEI.BASE_CALCULO_ICMS > 0");
         break;
     case Conjunto::D:
         s = outputs(saidaEntrada);
-        s.tabelas << QStringLiteral("KAVRO_FIS.ESTORNO_CATEGORIA_DEVOLUCAO EC");
-        s.condicoes << QStringLiteral("EC.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO")
-                    << QStringLiteral("NSI.BASE_CALCULO_ICMS > 0");
+        s.configuracao << QStringLiteral("KAVRO_FIS.ESTORNO_CATEGORIA_DEVOLUCAO EC");
+        s.chaves << qMakePair(QStringLiteral("EC.SEQUENCIAL_CATEGORIA_PEDIDO"), QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"));
+        s.configuracaoAntes = true;
+        s.filtros << QStringLiteral("NSI.BASE_CALCULO_ICMS > 0");
         break;
     case Conjunto::E:
         s = outputs(emissao);
         icmsGroupItemMatch(s);
-        s.condicoes << QStringLiteral("NSI.VALOR_CREDITO_PRESUMIDO > 0");
+        s.filtros << QStringLiteral("NSI.VALOR_CREDITO_PRESUMIDO > 0");
         break;
     case Conjunto::F:
         s = outputs(emissao);
         icmsGroupItemMatch(s);
-        s.tabelas << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS PL") << QStringLiteral("KAVRO_FIS.ESTORNO_SAIDAS_SEM_RETORNO ES");
-        s.condicoes << QStringLiteral("PL.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA")
-                    << QStringLiteral("ES.SEQUENCIAL_ITEM_GRUPO_ICMS = IG.SEQUENCIAL_ITEM_GRUPO_ICMS")
-                    << QStringLiteral("ES.ID_PARAMETRO_LIVRO = PL.ID_PARAMETRO_LIVRO");
+        s.configuracao << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS PL") << QStringLiteral("KAVRO_FIS.ESTORNO_SAIDAS_SEM_RETORNO ES");
+        s.configuracaoInterna << QStringLiteral("ES.ID_PARAMETRO_LIVRO = PL.ID_PARAMETRO_LIVRO");
+        s.chaves << qMakePair(QStringLiteral("ES.SEQUENCIAL_ITEM_GRUPO_ICMS"), itemGrupo)
+                 << qMakePair(QStringLiteral("PL.CODIGO_EMPRESA"), QStringLiteral("NSI.CODIGO_EMPRESA"));
         break;
     case Conjunto::G:
         // The exclusion list is read once, distinct, and joined: an item is zeroed when its
         // material is listed at least once for its configuration row, and counted once all the same.
         s = inputs(saidaEntrada);
-        s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M") << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS P")
-                  << QStringLiteral("KAVRO_FIS.ESTORNO_BENEF_ESCRITURADA EC");
-        s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL") << QStringLiteral("P.CODIGO_EMPRESA = NEI.CODIGO_EMPRESA")
-                    << QStringLiteral("EC.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA")
-                    << QStringLiteral("EC.ID_PARAMETRO_LIVRO = P.ID_PARAMETRO_LIVRO") << QStringLiteral("NEI.BASE_CALCULO_ICMS > 0");
+        s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M");
+        s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL");
+        s.configuracao << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS P") << QStringLiteral("KAVRO_FIS.ESTORNO_BENEF_ESCRITURADA EC");
+        s.configuracaoInterna << QStringLiteral("EC.ID_PARAMETRO_LIVRO = P.ID_PARAMETRO_LIVRO");
+        s.chaves << qMakePair(QStringLiteral("P.CODIGO_EMPRESA"), QStringLiteral("NEI.CODIGO_EMPRESA"))
+                 << qMakePair(QStringLiteral("EC.SEQUENCIAL_CATEGORIA_ENTRADA"), QStringLiteral("NEI.SEQUENCIAL_CATEGORIA_ENTRADA"));
+        s.configuracaoAntes = true;
+        s.filtros << QStringLiteral("NEI.BASE_CALCULO_ICMS > 0");
         s.exclusao = QStringLiteral("LEFT JOIN (SELECT DISTINCT ID_ESTORNO_BENEF_ESCRITURADA, CODIGO_MATERIAL"
                                     "\n              FROM KAVRO_FIS.ESTORNO_MATERIAL_ESCRITURADA) EM"
                                     "\n   ON EM.ID_ESTORNO_BENEF_ESCRITURADA = EC.ID_ESTORNO_BENEF_ESCRITURADA"
@@ -212,11 +204,14 @@ MovementSet ReportBlocks::set(Conjunto c) const
         break;
     case Conjunto::H:
         s = outputs(saidaEntrada);
-        s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M") << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS P")
-                  << QStringLiteral("KAVRO_FIS.ESTORNO_BENEF_DEVOLUCAO EB");
-        s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL") << QStringLiteral("P.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA")
-                    << QStringLiteral("EB.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO")
-                    << QStringLiteral("EB.ID_PARAMETRO_LIVRO = P.ID_PARAMETRO_LIVRO") << QStringLiteral("NSI.BASE_CALCULO_ICMS > 0");
+        s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M");
+        s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL");
+        s.configuracao << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS P") << QStringLiteral("KAVRO_FIS.ESTORNO_BENEF_DEVOLUCAO EB");
+        s.configuracaoInterna << QStringLiteral("EB.ID_PARAMETRO_LIVRO = P.ID_PARAMETRO_LIVRO");
+        s.chaves << qMakePair(QStringLiteral("P.CODIGO_EMPRESA"), QStringLiteral("NSI.CODIGO_EMPRESA"))
+                 << qMakePair(QStringLiteral("EB.SEQUENCIAL_CATEGORIA_PEDIDO"), QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"));
+        s.configuracaoAntes = true;
+        s.filtros << QStringLiteral("NSI.BASE_CALCULO_ICMS > 0");
         s.exclusao = QStringLiteral("LEFT JOIN (SELECT DISTINCT ID_ESTORNO_BENEF_DEVOLUCAO, CODIGO_MATERIAL"
                                     "\n              FROM KAVRO_FIS.ESTORNO_MATERIAL_DEVOLUCAO) EM"
                                     "\n   ON EM.ID_ESTORNO_BENEF_DEVOLUCAO = EB.ID_ESTORNO_BENEF_DEVOLUCAO"

@@ -125,21 +125,13 @@ QString ReportStatements::analyticOrder() const
 
 QString ReportStatements::sinteticoConsumo() const
 {
-    // Each data leg adds up its months before the union: the statement's sums are the same, and
-    // the union carries a dozen rows per leg instead of every item.
     const QStringList valores = split("VALOR_CONSUMO_PROPRIO VALOR_CONTABIL_FATURAMENTO VALOR_ICMS_ESCRITURADO VALOR_ICMS_DEVOLUCAO");
-    auto leg = [&](Conjunto c, const QString& valor, int filled) {
-        const MovementSet s = m_b.set(c);
-        Columns cols{{QStringLiteral("MES"), s.mes}};
-        for (int i = 0; i < valores.size(); ++i)
-            cols.insert(valores.at(i), i == filled ? QStringLiteral("SUM(") + valor + QLatin1Char(')') : QStringLiteral("0"));
-        return s.select(selectList(QStringList{QStringLiteral("MES")} + valores, cols), s.mes);
-    };
     const QString calendarLeg = QStringLiteral("SELECT CALENDARIO.MES, 0, 0, 0, 0\n  FROM CALENDARIO");
-    const QString tmp = unionAll({leg(Conjunto::A, QStringLiteral("NSI.VALOR_CONTABIL"), 0),
-                                  leg(Conjunto::B, QStringLiteral("NSI.VALOR_CONTABIL"), 1),
-                                  leg(Conjunto::C, QStringLiteral("NEI.VALOR_ICMS"), 2),
-                                  leg(Conjunto::D, QStringLiteral("NSI.VALOR_ICMS"), 3), calendarLeg});
+    const QString tmp = unionAll({monthlyLeg({{Conjunto::A, QStringLiteral("NSI.VALOR_CONTABIL"), 0},
+                                              {Conjunto::B, QStringLiteral("NSI.VALOR_CONTABIL"), 1}},
+                                             valores, false),
+                                  monthlyLeg({{Conjunto::C, QStringLiteral("NEI.VALOR_ICMS"), 2}}, valores, false),
+                                  monthlyLeg({{Conjunto::D, QStringLiteral("NSI.VALOR_ICMS"), 3}}, valores, false), calendarLeg});
     return SqlTemplate(QStringLiteral(
                            "WITH {CALENDARIO}\n"
                            "SELECT ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.CONSUMO_PROPRIO, ESTORNO.FATURAMENTO,\n"
@@ -164,6 +156,30 @@ QString ReportStatements::sinteticoConsumo() const
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("ORDEM"), m_b.dialect().ascendingNullsLast(QStringLiteral("ESTORNO.MES")))
         .text();
+}
+
+QString ReportStatements::monthlyLeg(const QList<Soma>& somas, const QStringList& valores, bool porEmpresa) const
+{
+    // One leg adds up its items per month (and company) before the union: the statement's sums
+    // are the same, and the union carries a few dozen rows instead of every item. Sets on the same
+    // base are read in one pass, each item weighing as often as its set lists it.
+    QList<MovementSet> sets;
+    for (const Soma& soma : somas)
+        sets << m_b.set(soma.conjunto);
+    const MovementSet& base = sets.first();
+    const QString empresa = base.documento + QStringLiteral(".CODIGO_EMPRESA");
+    Columns cols{{QStringLiteral("MES"), base.mes}, {QStringLiteral("CODIGO_EMPRESA"), empresa}};
+    for (const QString& v : valores)
+        cols.insert(v, QStringLiteral("0"));
+    for (int i = 0; i < somas.size(); ++i) {
+        const QString valor = sets.size() == 1 ? somas.at(i).valor : somas.at(i).valor + QStringLiteral(" * ") + MovementSet::peso(i);
+        cols.insert(valores.at(somas.at(i).coluna), QStringLiteral("SUM(") + valor + QLatin1Char(')'));
+    }
+    const QStringList names = (porEmpresa ? QStringList{QStringLiteral("CODIGO_EMPRESA")} : QStringList{}) + QStringList{QStringLiteral("MES")} + valores;
+    const QString groupBy = porEmpresa ? empresa + QStringLiteral(", ") + base.mes : base.mes;
+    if (sets.size() == 1)
+        return base.select(selectList(names, cols), groupBy);
+    return MovementSet::selectWeighted(sets, selectList(names, cols), groupBy);
 }
 
 QString ReportStatements::analiticoConsumo() const
@@ -234,20 +250,13 @@ QString ReportStatements::analiticoConsumo() const
 QString ReportStatements::sinteticoCredito() const
 {
     const QStringList valores = split("SAIDAS_BENEFICIADAS SAIDA_SEM_RETORNO ESCRITURADO DEVOLUCAO");
-    auto leg = [&](Conjunto c, const QString& valor, int filled) {
-        const MovementSet s = m_b.set(c);
-        Columns cols{{QStringLiteral("CODIGO_EMPRESA"), s.documento + QStringLiteral(".CODIGO_EMPRESA")}, {QStringLiteral("MES"), s.mes}};
-        for (int i = 0; i < valores.size(); ++i)
-            cols.insert(valores.at(i), i == filled ? QStringLiteral("SUM(") + valor + QLatin1Char(')') : QStringLiteral("0"));
-        return s.select(selectList(split("CODIGO_EMPRESA MES") + valores, cols),
-                        s.documento + QStringLiteral(".CODIGO_EMPRESA, ") + s.mes);
-    };
     const QString calendarLeg = QStringLiteral("SELECT ") + m_b.dialect().numberBind(QStringLiteral("CODIGO_EMPRESA"))
                                 + QStringLiteral(", CALENDARIO.MES, 0, 0, 0, 0\n  FROM CALENDARIO");
-    const QString tmp = unionAll({leg(Conjunto::E, QStringLiteral("NSI.VALOR_CONTABIL"), 0),
-                                  leg(Conjunto::F, QStringLiteral("NSI.VALOR_CONTABIL"), 1),
-                                  leg(Conjunto::G, m_b.set(Conjunto::G).icmsContado, 2),
-                                  leg(Conjunto::H, m_b.set(Conjunto::H).icmsContado, 3), calendarLeg});
+    const QString tmp = unionAll({monthlyLeg({{Conjunto::E, QStringLiteral("NSI.VALOR_CONTABIL"), 0},
+                                              {Conjunto::F, QStringLiteral("NSI.VALOR_CONTABIL"), 1}},
+                                             valores, true),
+                                  monthlyLeg({{Conjunto::G, m_b.set(Conjunto::G).icmsContado, 2}}, valores, true),
+                                  monthlyLeg({{Conjunto::H, m_b.set(Conjunto::H).icmsContado, 3}}, valores, true), calendarLeg});
     const db::Dialect& d = m_b.dialect();
     QStringList order;
     for (const char* key : {"ANO", "MES", "MES_EXTENSO", "CODIGO_EMPRESA"})

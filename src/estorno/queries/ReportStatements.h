@@ -30,6 +30,14 @@ private:
     QString estornoCredito(const QString& credito, const QString& fator) const;
     QString analyticOrder() const;
 
+    // A leg of the synthetic statements: the sums of some sets per month (and company).
+    struct Soma {
+        Conjunto conjunto;
+        QString valor; // the item's amount that the set adds up
+        int coluna;    // index in `valores` of the union column it fills
+    };
+    QString monthlyLeg(const QList<Soma>& somas, const QStringList& valores, bool porEmpresa) const;
+
     ReportBlocks m_b;
 };
 

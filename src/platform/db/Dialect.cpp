@@ -43,7 +43,7 @@ public:
     }
 
     // Report blocks. Dates are ISO texts here: a day is 'YYYY-MM-DD', which sorts before every
-    // time of that day and after every time of the day before.
+    // time of that day and after every time of the day before, and the month is at 6-7.
     QString numberBind(const QString& name) const override { return QLatin1Char(':') + name; }
     QString textBind(const QString& name) const override { return QLatin1Char(':') + name; }
     QString monthNumbers(const QString& alias) const override
@@ -62,8 +62,7 @@ public:
     {
         return QStringLiteral("printf('%04d-%02d-01', ") + year + QStringLiteral(", ") + month + QLatin1Char(')');
     }
-    QString lastDayOfMonth(const QString& day) const override { return QStringLiteral("date(ora_last_day(%1))").arg(day); }
-    QString dayAfter(const QString& day) const override { return QStringLiteral("date(%1, '+1 day')").arg(day); }
+    QString monthOf(const QString& date) const override { return QStringLiteral("substr(%1, 6, 2)").arg(date); }
     QString textToNumber(const QString& e) const override { return QStringLiteral("ora_to_number(%1)").arg(e); }
     QString emptyAsNull(const QString& e) const override { return QStringLiteral("NULLIF(%1, '')").arg(e); }
     QString decimalRound(const QString& e, int places) const override
@@ -135,18 +134,15 @@ public:
     }
     QString serverYear() const override { return QStringLiteral("CAST(extract(year FROM kavro.sysdate()) AS integer)"); }
     QString integerPart(const QString& e) const override { return QStringLiteral("CAST(trunc(%1) AS integer)").arg(e); }
-    QString twoDigits(const QString& e) const override { return QStringLiteral("to_char(%1, 'FM00')").arg(e); }
-    QString fourDigits(const QString& e) const override { return QStringLiteral("to_char(%1, 'FM0000')").arg(e); }
+    // Immutable spellings (to_char is not), so that texts built from the binds fold into constants.
+    QString twoDigits(const QString& e) const override { return QStringLiteral("lpad(CAST(%1 AS text), 2, '0')").arg(e); }
+    QString fourDigits(const QString& e) const override { return QStringLiteral("lpad(CAST(%1 AS text), 4, '0')").arg(e); }
     QString monthName(const QString& e) const override { return QStringLiteral("kavro.mes_extenso(%1)").arg(e); }
     QString firstOfMonth(const QString& year, const QString& month) const override
     {
-        return QStringLiteral("make_timestamp(%1, %2, 1, 0, 0, 0)").arg(year, month);
+        return QStringLiteral("make_timestamp(CAST(%1 AS integer), CAST(%2 AS integer), 1, 0, 0, 0)").arg(year, month);
     }
-    QString lastDayOfMonth(const QString& day) const override
-    {
-        return QStringLiteral("(date_trunc('month', %1) + interval '1 month' - interval '1 day')").arg(day);
-    }
-    QString dayAfter(const QString& day) const override { return QStringLiteral("(%1 + interval '1 day')").arg(day); }
+    QString monthOf(const QString& date) const override { return QStringLiteral("to_char(%1, 'MM')").arg(date); }
     QString textToNumber(const QString& e) const override { return QStringLiteral("kavro.texto_para_numero(%1)").arg(e); }
     QString emptyAsNull(const QString& e) const override { return QStringLiteral("NULLIF(%1, '')").arg(e); }
     QString decimalRound(const QString& e, int places) const override

@@ -43,13 +43,12 @@ public:
     virtual QString monthNumbers(const QString& alias) const = 0;
     virtual QString serverYear() const = 0;                        // integer year of the server clock
     virtual QString integerPart(const QString& numberExpr) const = 0; // fraction dropped, an integer
-    virtual QString twoDigits(const QString& integerExpr) const = 0;  // 1 -> '01'
+    virtual QString twoDigits(const QString& integerExpr) const = 0;  // 1 -> '01' (a whole number)
     virtual QString fourDigits(const QString& integerExpr) const = 0; // 987 -> '0987'
     virtual QString monthName(const QString& monthExpr) const = 0;    // 'MARÇO    '
-    // Day values of the calendar (dates at midnight), comparable with the document dates.
+    // The first day of a month at midnight, comparable with the document dates.
     virtual QString firstOfMonth(const QString& yearExpr, const QString& monthExpr) const = 0;
-    virtual QString lastDayOfMonth(const QString& dayExpr) const = 0;
-    virtual QString dayAfter(const QString& dayExpr) const = 0;
+    virtual QString monthOf(const QString& dateExpr) const = 0; // '01' to '12'
     virtual QString textToNumber(const QString& textExpr) const = 0; // fails on a text that is no number
     virtual QString emptyAsNull(const QString& textExpr) const = 0;
     virtual QString decimalRound(const QString& numberExpr, int places) const = 0; // half away from zero
