@@ -115,6 +115,28 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->DBLkpC_MEs));
     }
 
+    void commandsFollowTheRights_data() { testdb::addBackendRows(); }
+    void commandsFollowTheRights()
+    {
+        const Backend b = testdb::currentBackend();
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        QVERIFY(w->B_Visualiza->isEnabled() && w->B_Imprime->isEnabled());
+        // A rule that denies printing for this user and window disables both commands at the next show.
+        QSqlQuery q(m_host->qt());
+        QVERIFY(q.exec(b == Backend::Sqlite ? QStringLiteral("SELECT kavro_user()") : QStringLiteral("SELECT upper(session_user)")) && q.next());
+        const QString user = q.value(0).toString();
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO kavro.regra_comando (usuario, acao, janela, permitido) VALUES (?, 'print', 'F_REstornoConsumoProprio', 0)")));
+        q.addBindValue(user);
+        QVERIFY(q.exec());
+        w->hide();
+        w->show();
+        QVERIFY(!w->B_Visualiza->isEnabled() && !w->B_Imprime->isEnabled());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM kavro.regra_comando")));
+        w->hide();
+        w->show();
+        QVERIFY(w->B_Visualiza->isEnabled() && w->B_Imprime->isEnabled());
+    }
+
     void previewAndPrint_data() { testdb::addBackendRows(); }
     void previewAndPrint()
     {
