@@ -21,14 +21,14 @@ QPointer<TF_REstornoConsumoProprio> F_REstornoConsumoProprio;
 
 namespace {
 
-QLabel* rotulo(QWidget* parent, const char* name, const QString& caption, int left, int top, bool right)
+// A caption left of its control, ending a few pixels before it whatever the font's width.
+QLabel* rotulo(QWidget* parent, const char* name, const QString& caption, int controlLeft, int top)
 {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
-    l->adjustSize();
-    if (right)
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->move(left, top);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int width = l->sizeHint().width();
+    l->setGeometry(controlLeft - 4 - width, top - 2, width, l->sizeHint().height());
     return l;
 }
 
@@ -42,11 +42,11 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     setWindowTitle(QStringLiteral("Relatório de Estornos"));
     setFixedSize(575, 234);
 
-    Label2 = rotulo(this, "Label2", QStringLiteral("Empresa"), 74, 65, true);
-    Label3 = rotulo(this, "Label3", QStringLiteral("Ano Calendário"), 43, 90, false);
-    Label6 = rotulo(this, "Label6", QStringLiteral("Mês"), 95, 117, false);
-    Label1 = rotulo(this, "Label1", QStringLiteral("Tipo"), 94, 141, true);
-    Label7 = rotulo(this, "Label7", QStringLiteral("Opções"), 78, 182, false);
+    Label2 = rotulo(this, "Label2", QStringLiteral("Empresa"), 121, 65);
+    Label3 = rotulo(this, "Label3", QStringLiteral("Ano Calendário"), 121, 90);
+    Label6 = rotulo(this, "Label6", QStringLiteral("Mês"), 121, 117);
+    Label1 = rotulo(this, "Label1", QStringLiteral("Tipo"), 113, 141);
+    Label7 = rotulo(this, "Label7", QStringLiteral("Opções"), 113, 182);
 
     DBLookupComboBox1 = new LookupComboBox(this);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
@@ -60,7 +60,7 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     RdG_Tipo = new RadioGroup({QStringLiteral("Estornos Consumo Próprio"),
                                QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas")}, 1, this);
     RdG_Tipo->setObjectName(QStringLiteral("RdG_Tipo"));
-    RdG_Tipo->setGeometry(113, 139, 320, 37);
+    RdG_Tipo->setGeometry(113, 139, 450, 37); // wide enough for the long item in this platform's font
     RdG_Tipo->setItemIndex(0);
     RdG_Opcoes = new RadioGroup({QStringLiteral("Analítico"), QStringLiteral("Sintético")}, 3, this);
     RdG_Opcoes->setObjectName(QStringLiteral("RdG_Opcoes"));

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,6 +79,7 @@ TF_Print_Form::TF_Print_Form(QWidget* parent) : QDialog(parent)
     divider->setGeometry(160, 0, 8, 26);
     B_Sair = toolButton(bar, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fecha a tela"), 168);
 
+    m_fullWidth = {toolbarPanel, top, bar, bevel};
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("ClientArea"));
     m_client->setGeometry(0, 37, width(), height() - 37);
@@ -172,6 +174,15 @@ void TF_Print_Form::FormShow()
 {
     B_Imprime->setEnabled(TemPermissao(QStringLiteral("print"), objectName()));
     B_Visualiza->setEnabled(TemPermissao(QStringLiteral("print"), objectName()));
+}
+
+void TF_Print_Form::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // A descendant sets its own client size; the toolbar goes across it.
+    for (QWidget* w : m_fullWidth)
+        w->resize(width(), w->height());
+    m_client->setGeometry(0, 37, width(), height() - 37);
 }
 
 void TF_Print_Form::showEvent(QShowEvent* event)

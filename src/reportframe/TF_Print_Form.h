@@ -41,6 +41,7 @@ protected:
     void FormCreate();
     virtual void FormShow();
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QWidget* clientArea() const { return m_client; }
@@ -55,4 +56,5 @@ private:
     Evento m_eventoVisualizaFilho;
     Evento m_eventoImprimeFilho;
     QWidget* m_client = nullptr;
+    QList<QWidget*> m_fullWidth; // toolbar strips that span the window
 };
