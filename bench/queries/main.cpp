@@ -1,0 +1,164 @@
+// bench_queries: the four report statements against their floor on a year of one million items.
+//   bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--empresa N] [--repeat R] [--set NAME=VALUE]...
+// A database without schema is filled first with the demo data (see BenchDatabase). Each statement
+// and the floor run in turn, R times; the best run of each counts. Wall time, CPU time (this
+// process, plus the server backend on PostgreSQL) and peak memory are printed per statement, with
+// the ratio to the floor and the goal (synthetic 3x, analytic 5x).
+#include "BenchDatabase.h"
+#include "Floor.h"
+#include "ProcessStats.h"
+
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "estorno/queries/ReportParameters.h"
+#include "estorno/queries/Variante.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+struct Run {
+    double wallMs = std::numeric_limits<double>::max();
+    double cpuS = std::numeric_limits<double>::max();
+    double clientMb = 0;
+    double serverMb = 0;
+    qint64 rows = 0;
+    qint64 items = 0;
+};
+
+struct Probe {
+    ProcessStats self;
+    ProcessStats server;
+    bool hasServer = false;
+};
+
+// Opens the query, reads every value of every row, and keeps the best of the runs so far.
+void measure(db::Query& q, const Probe& probe, Run& best)
+{
+    probe.self.resetPeak();
+    if (probe.hasServer)
+        probe.server.resetPeak();
+    const double cpu0 = probe.self.cpuSeconds() + (probe.hasServer ? probe.server.cpuSeconds() : 0);
+    QElapsedTimer t;
+    t.start();
+    q.setUnidirectional(true);
+    q.open();
+    qint64 rows = 0;
+    qint64 items = 0;
+    const int itens = q.fieldIndex(QStringLiteral("ITENS"));
+    for (; !q.eof(); q.next()) {
+        for (int i = 0; i < q.fieldCount(); ++i)
+            (void)q.field(i).value();
+        if (itens >= 0)
+            items += q.field(itens).asInteger();
+        ++rows;
+    }
+    q.close();
+    const double wall = t.nsecsElapsed() / 1e6;
+    const double cpu = probe.self.cpuSeconds() + (probe.hasServer ? probe.server.cpuSeconds() : 0) - cpu0;
+    best.wallMs = std::min(best.wallMs, wall);
+    best.cpuS = std::min(best.cpuS, cpu);
+    best.clientMb = std::max(best.clientMb, probe.self.peakMb());
+    if (probe.hasServer)
+        best.serverMb = std::max(best.serverMb, probe.server.peakMb());
+    best.rows = rows;
+    best.items = items;
+}
+
+QString option(const QStringList& args, const QString& name, const QString& fallback = QString())
+{
+    const qsizetype i = args.indexOf(QStringLiteral("--") + name);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString sqliteDir = option(args, QStringLiteral("sqlite"));
+    const QString conninfo = option(args, QStringLiteral("pg"));
+    if (sqliteDir.isEmpty() == conninfo.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--empresa N] "
+                             "[--repeat R] [--set NAME=VALUE]...\n");
+        return 2;
+    }
+    const int year = option(args, QStringLiteral("ano"), QString::number(QDate::currentDate().year())).toInt();
+    // Items per company and month: companies 1 and 2 share a CGC, so one million items a year in
+    // company 1's scope is 1 000 000 / 12 / 2.
+    const int scale = option(args, QStringLiteral("scale"), QStringLiteral("41667")).toInt();
+    const double empresa = option(args, QStringLiteral("empresa"), QStringLiteral("1")).toDouble();
+    const int repeat = std::max(1, option(args, QStringLiteral("repeat"), QStringLiteral("3")).toInt());
+    if (qEnvironmentVariableIsEmpty("ESTORNOS_ROLE_PASSWORD"))
+        qputenv("ESTORNOS_ROLE_PASSWORD", QByteArray::number(QRandomGenerator::global()->generate64(), 36));
+
+    try {
+        const db::ConnectionSpec spec =
+            sqliteDir.isEmpty() ? BenchDatabase::postgres(conninfo, scale, year) : BenchDatabase::sqlite(sqliteDir, scale, year);
+        auto connection = db::Connection::open(spec);
+        db::Database base(QStringLiteral("Data_Base"));
+        base.attachHandle(connection.get());
+        Probe probe;
+        const bool pg = spec.backend == db::Backend::Postgres;
+        if (pg) {
+            QSqlQuery q(connection->qt());
+            for (qsizetype i = args.indexOf(QStringLiteral("--set")); i >= 0 && i + 1 < args.size();
+                 i = args.indexOf(QStringLiteral("--set"), i + 1)) {
+                const QStringList kv = args.at(i + 1).split(QLatin1Char('='));
+                connection->exec(QStringLiteral("SET %1 = '%2'").arg(kv.value(0), kv.value(1)));
+            }
+            if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next()) {
+                probe.server = ProcessStats(q.value(0).toLongLong());
+                probe.hasServer = probe.server.available();
+            }
+        }
+
+        db::Query floor;
+        floor.setSql(Floor::sql(spec.backend));
+        floor.setFloat(QStringLiteral("CODIGO_EMPRESA"), empresa);
+        floor.setString(QStringLiteral("INICIO"), QStringLiteral("%1-01-01").arg(year, 4, 10, QLatin1Char('0')));
+        floor.setString(QStringLiteral("FIM"), QStringLiteral("%1-01-01").arg(year + 1, 4, 10, QLatin1Char('0')));
+        Run warm;
+        measure(floor, probe, warm); // fills the caches
+        std::printf("%s, company %g, year %d: %lld items in scope and year\n", pg ? "PostgreSQL" : "SQLite", empresa, year,
+                    static_cast<long long>(warm.items));
+        std::printf("%-22s %8s %10s %10s %6s %9s %9s %6s %5s %10s %10s\n", "statement", "rows", "wall ms", "floor ms", "ratio",
+                    "cpu s", "floor cpu", "ratio", "goal", "client MB", "server MB");
+        bool allMet = true;
+        for (const estorno::Variante v : estorno::todasVariantes()) {
+            Run query;
+            Run base;
+            for (int r = 0; r < repeat; ++r) {
+                measure(floor, probe, base);
+                db::Query q;
+                estorno::prepararRelatorio(q, v, estorno::ParametrosRelatorio{empresa, double(year), QStringLiteral("00")});
+                measure(q, probe, query);
+            }
+            const double goal = estorno::analitica(v) ? 5 : 3;
+            const double ratio = query.wallMs / base.wallMs;
+            const double cpuRatio = base.cpuS > 0 ? query.cpuS / base.cpuS : 0;
+            const bool met = ratio <= goal;
+            allMet = allMet && met;
+            std::printf("%-22s %8lld %10.0f %10.0f %6.2f %9.2f %9.2f %6.2f %4.0fx %10.0f %10s %s\n",
+                        qPrintable(estorno::nomeConsulta(v).mid(3)), static_cast<long long>(query.rows), query.wallMs, base.wallMs,
+                        ratio, query.cpuS, base.cpuS, cpuRatio, goal, query.clientMb,
+                        pg ? qPrintable(QString::number(query.serverMb, 'f', 0)) : "-", met ? "met" : "NOT met");
+            std::fflush(stdout);
+        }
+        return allMet ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_queries: %s\n", e.what());
+        return 2;
+    }
+}

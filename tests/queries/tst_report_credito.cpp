@@ -1,0 +1,252 @@
+#include "BackendRows.h"
+#include "ReportFixture.h"
+#include "TestDatabases.h"
+
+#include "estorno/queries/ReportColumns.h"
+
+#include <QTest>
+
+using estorno::Variante;
+
+// The credit reversal proportional to benefited outputs: the averages of the server function,
+// the factor, the amount to reverse rounded half away from zero and the credit that remains.
+// Every case books its invoices in a year of its own; company 3 stands alone in its scope.
+class TstReportCredito : public QObject {
+    Q_OBJECT
+
+    static ReportFixture& fixture() { return ReportFixture::of(testdb::currentBackend()); }
+
+    // A benefited output (set E only: its group item 13 is no output without return).
+    static Nota notaBeneficiada(int empresa, const QString& emissao, double valor)
+    {
+        Nota n;
+        n.empresa = empresa;
+        n.emissao = emissao;
+        n.uf = QStringLiteral("PR");
+        n.itens[0].valorContabil = valor;
+        n.itens[0].presumido = 1.0;
+        return n;
+    }
+    // An output without return (set F only: no presumed credit).
+    static Nota notaSemRetorno(int empresa, const QString& emissao, double valor)
+    {
+        Nota n;
+        n.empresa = empresa;
+        n.emissao = emissao;
+        n.itens[0].valorContabil = valor;
+        return n;
+    }
+    static Nota notaInsumo(int empresa, const QString& data, double icms)
+    {
+        Nota n;
+        n.empresa = empresa;
+        n.tipo = 'E';
+        n.emissao = data;
+        n.itens[0].material = 500;
+        n.itens[0].icms = icms;
+        return n;
+    }
+    static Nota notaDevolucao(int empresa, const QString& data, double icms)
+    {
+        Nota n;
+        n.empresa = empresa;
+        n.emissao = data;
+        n.categoria = 3;
+        n.itens[0].material = 500;
+        n.itens[0].icms = icms;
+        return n;
+    }
+
+    static const QStringList& monthColumns()
+    {
+        static const QStringList c{"SAIDA_BENEFICIADAS", "MEDIA_SAIDAS", "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO", "ESCRITURADO",
+                                   "DEVOLUCAO", "CREDITO", "FATOR", "ICMS_ESTORNAR", "CREDITO_APROPRIADO"};
+        return c;
+    }
+
+private slots:
+    void initTestCase() { testdb::ensureRolePassword(); }
+    void cleanupTestCase() { ReportFixture::releaseAll(); }
+
+    void monthRules_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("ano");
+        QTest::addColumn<double>("saidas");
+        QTest::addColumn<double>("semRetorno");
+        QTest::addColumn<double>("escriturado");
+        QTest::addColumn<double>("devolucao");
+        QTest::addColumn<QString>("historico"); // "kind:months back:value ..."
+        // SAIDA_BENEFICIADAS|MEDIA_SAIDAS|SAIDA_SEM_RETORNO|MEDIA_SEM_RETORNO|ESCRITURADO|DEVOLUCAO|CREDITO|FATOR|ESTORNO|CREDITO_APROPRIADO
+        QTest::addColumn<QString>("esperado");
+        int ano = 2201;
+        auto add = [&](const char* name, double s, double r, double e, double d, const char* h, const char* esperado) {
+            const int y = ano;
+            ano += 2; // the averages look eleven months back
+            rowsForEachBackend(QString::fromLatin1(name), [&](QTestData& row) {
+                row << y << s << r << e << d << QString::fromLatin1(h) << QString::fromLatin1(esperado);
+            });
+        };
+        add("half of the credit", 300, 600, 100, 20, "", "300|300|600|600|100|20|80|50|40|40");
+        add("amount rounds half away from zero", 1, 8, 10.04, 0, "", "1|1|8|8|10.04|0|10.04|12.5|1.26|8.78");
+        add("amount of five thousandths rounds up", 1, 2, 2.01, 0, "", "1|1|2|2|2.01|0|2.01|50|1.01|1");
+        add("negative credit rounds away from zero", 1, 8, 0, 10.04, "", "1|1|8|8|0|10.04|-10.04|12.5|-1.26|-8.78");
+        add("average rounds half away from zero", 0.01, 1, 1000, 0, "B:1:0 B:2:0 B:3:0",
+            "0.01|0.003|1|1|1000|0|1000|0.3|3|997");
+        add("averages over the stored months", 100, 100, 10, 0, "B:1:300 R:11:500 R:12:9999",
+            "100|200|100|300|10|0|10|66.6666666667|6.67|3.33");
+        add("factor above one", 300, 100, 50, 0, "", "300|300|100|100|50|0|50|300|150|-100");
+        add("no output without return divides by one", 0.5, 0, 10, 0, "", "0.5|0.5|0|0|10|0|10|50|5|5");
+        add("negative average without return divides by one", 2, 0, 10, 0, "R:1:-300", "2|2|0|-150|10|0|10|200|20|-10");
+        // Mended: a factor of 0 reverses nothing, the whole credit stays appropriated.
+        add("zero factor reverses nothing", 0, 100, 77.77, 0, "", "0|0|100|100|77.77|0|77.77|0|0|77.77");
+    }
+    // One company alone in its scope: the synthetic row of the month and every analytic row of the
+    // month give the same values (ESTORNO is ICMS_ESTORNAR in the listing).
+    void monthRules()
+    {
+        QFETCH(int, ano);
+        QFETCH(double, saidas);
+        QFETCH(double, semRetorno);
+        QFETCH(double, escriturado);
+        QFETCH(double, devolucao);
+        QFETCH(QString, historico);
+        QFETCH(QString, esperado);
+        ReportFixture& f = fixture();
+        const QString dia = QStringLiteral("%1-03-15 10:00:00").arg(ano);
+        if (saidas > 0)
+            f.nota(notaBeneficiada(3, dia, saidas));
+        if (semRetorno > 0)
+            f.nota(notaSemRetorno(3, dia, semRetorno));
+        if (escriturado > 0)
+            f.nota(notaInsumo(3, dia, escriturado));
+        if (devolucao > 0)
+            f.nota(notaDevolucao(3, dia, devolucao));
+        for (const QString& h : historico.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList p = h.split(QLatin1Char(':'));
+            const int back = p.at(1).toInt(); // months before March of `ano`
+            const int index = ano * 12 + 2 - back;
+            f.historico(3, index / 12, index % 12 + 1, p.at(0).at(0).toLatin1(), p.at(2).toDouble());
+        }
+
+        const ReportRows s = f.run(Variante::SinteticoCredito, 3, ano, QStringLiteral("03"));
+        QCOMPARE(s.columns, estorno::colunasRelatorio(Variante::SinteticoCredito));
+        QCOMPARE(s.lines({"CODIGO_EMPRESA", "ANO", "MES"}), QStringList{QStringLiteral("3|%1|03").arg(ano)});
+        QStringList synthetic = monthColumns();
+        synthetic[8] = QStringLiteral("ESTORNO");
+        QCOMPARE(s.lines(synthetic), QStringList{esperado});
+        // Rounded columns to the digit, as the server wrote them.
+        const QStringList e = esperado.split(QLatin1Char('|'));
+        QCOMPARE(s.exactValue(0, "MEDIA_SAIDAS"), e.at(1));
+        QCOMPARE(s.exactValue(0, "MEDIA_SEM_RETORNO"), e.at(3));
+        QCOMPARE(s.exactValue(0, "ESTORNO"), e.at(8));
+
+        const ReportRows a = f.run(Variante::AnaliticoCredito, 3, ano, QStringLiteral("03"));
+        QCOMPARE(a.columns, estorno::colunasRelatorio(Variante::AnaliticoCredito));
+        QVERIFY(!a.rows.isEmpty());
+        for (const QString& line : a.lines(monthColumns()))
+            QCOMPARE(line, esperado);
+        QCOMPARE(a.exactValue(0, "ICMS_ESTORNAR"), e.at(8));
+    }
+
+    void excludedMaterials_data() { testdb::addBackendRows(); }
+    // Materials excluded from the benefit reversal stay listed with their ICMS, count 0, and
+    // an exclusion listed twice still zeroes the item once.
+    void excludedMaterials()
+    {
+        ReportFixture& f = fixture();
+        Nota entrada = notaInsumo(1, QStringLiteral("2301-06-10 10:00:00"), 30);
+        entrada.itens << Item{};
+        entrada.itens[1].material = 501;
+        entrada.itens[1].icms = 7.0;
+        f.nota(entrada);
+        Nota retorno = notaDevolucao(1, QStringLiteral("2301-06-11 10:00:00"), 5);
+        retorno.itens << Item{};
+        retorno.itens[1].material = 501;
+        retorno.itens[1].icms = 2.0;
+        f.nota(retorno);
+
+        const ReportRows a = f.run(Variante::AnaliticoCredito, 1, 2301, QStringLiteral("06"));
+        QCOMPARE(a.lines({"TIPO", "ORDER_TIPO", "CODIGO_MATERIAL", "VALOR_ICMS", "VALOR_ICMS_ESTORNAR", "ESCRITURADO", "DEVOLUCAO", "CREDITO"}),
+                 (QStringList{"ICMS - INSUMOS Escriturado|0|500|30|30|30|5|25", "ICMS - INSUMOS Escriturado|0|501|7|0|30|5|25",
+                              "ICMS - INSUMOS Devolução|1|500|5|5|30|5|25", "ICMS - INSUMOS Devolução|1|501|2|0|30|5|25"}));
+        const ReportRows s = f.run(Variante::SinteticoCredito, 1, 2301, QStringLiteral("06"));
+        QCOMPARE(s.lines({"CODIGO_EMPRESA", "ESCRITURADO", "DEVOLUCAO", "CREDITO"}), QStringList{"1|30|5|25"});
+    }
+
+    void invoiceRows_data() { testdb::addBackendRows(); }
+    // Benefited outputs and outputs without return come one row per invoice, CST and CFOP, without
+    // product detail, base or rates.
+    void invoiceRows()
+    {
+        ReportFixture& f = fixture();
+        Nota venda = notaSemRetorno(1, QStringLiteral("2302-08-08 10:00:00"), 100);
+        venda.itens << Item{} << Item{};
+        venda.itens[0].presumido = 1.0;
+        venda.itens[1].valorContabil = 50.0;
+        venda.itens[1].icms = 9.0;
+        venda.itens[1].presumido = 1.0;
+        venda.itens[2].valorContabil = 30.0;
+        venda.itens[2].icms = 0.0;
+        venda.itens[2].presumido = 1.0;
+        venda.itens[2].cst = QStringLiteral("060");
+        venda.itens[2].cfop = 5405;
+        f.nota(venda);
+        const ReportRows a = f.run(Variante::AnaliticoCredito, 1, 2302, QStringLiteral("08"));
+        QStringList lines = a.lines({"ORDER_TIPO", "CST_ICMS", "CFOP", "VALOR_CONTABIL", "VALOR_ICMS", "CODIGO_MATERIAL", "CODIGO_PRODUTO",
+                                     "DESCRICAO_PRODUTO", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS", "ALIQUOTA_REDUCAO_ICMS",
+                                     "VALOR_ICMS_ESTORNAR", "SEQUENCIAL_CATEGORIA_PEDIDO", "SAIDA_BENEFICIADAS", "SAIDA_SEM_RETORNO"});
+        QCOMPARE(lines.size(), 4);
+        // The two rows of one invoice and type follow each other in no fixed order.
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines, (QStringList{"2|000|5101|150|27|null|null|null|null|0|0|0|null|180|180",
+                                     "2|060|5405|30|0|null|null|null|null|0|0|0|null|180|180",
+                                     "3|000|5101|150|27|null|null|null|null|0|0|0|null|180|180",
+                                     "3|060|5405|30|0|null|null|null|null|0|0|0|null|180|180"}));
+    }
+
+    void severalCompanies_data() { testdb::addBackendRows(); }
+    // Companies 1 and 2 share a CGC. The statement has a row per company and month with that
+    // company's own sums (company 2 only in the month it moved); the listing's month totals span
+    // both, while the averages, and all that follows from them, are each company's.
+    void severalCompanies()
+    {
+        ReportFixture& f = fixture();
+        const QString dia = QStringLiteral("2303-05-10 10:00:00");
+        f.nota(notaBeneficiada(1, dia, 100));
+        f.nota(notaSemRetorno(1, dia, 400));
+        f.nota(notaInsumo(1, dia, 50));
+        f.nota(notaBeneficiada(2, dia, 300));
+        f.nota(notaSemRetorno(2, dia, 100));
+        f.nota(notaDevolucao(2, dia, 10));
+        f.historico(2, 2303, 4, 'R', 300);
+
+        const ReportRows s = f.run(Variante::SinteticoCredito, 1, 2303);
+        QCOMPARE(s.rows.size(), 13);
+        QStringList cols = monthColumns();
+        cols[8] = QStringLiteral("ESTORNO");
+        cols.prepend(QStringLiteral("MES"));
+        cols.prepend(QStringLiteral("CODIGO_EMPRESA"));
+        QCOMPARE(s.lines(cols).mid(3, 3), (QStringList{"1|04|0|0|0|0|0|0|0|0|0|0", "1|05|100|100|400|400|50|0|50|25|12.5|37.5",
+                                                         "2|05|300|300|100|200|0|10|-10|150|-15|5"}));
+
+        const ReportRows a = f.run(Variante::AnaliticoCredito, 2, 2303);
+        QStringList lines = a.lines(QStringList{"CODIGO_EMPRESA", "MES"} + monthColumns());
+        lines.removeDuplicates();
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines, (QStringList{"1|05|400|400|500|500|50|10|40|80|32|8", "2|05|400|400|500|400|50|10|40|100|40|0"}));
+    }
+
+    void noMovement_data() { testdb::addBackendRows(); }
+    // Without movement the listing is empty; the statement has the chosen company's twelve months.
+    void noMovement()
+    {
+        QCOMPARE(fixture().run(Variante::AnaliticoCredito, 1, 2399).rows.size(), 0);
+        const ReportRows s = fixture().run(Variante::SinteticoCredito, 1, 2399);
+        QCOMPARE(s.rows.size(), 12);
+        QCOMPARE(s.column("CODIGO_EMPRESA"), QStringList(12, QStringLiteral("1")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstReportCredito)
+#include "tst_report_credito.moc"
