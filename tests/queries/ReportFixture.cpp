@@ -63,7 +63,8 @@ QStringList ReportRows::lines(const QStringList& only) const
 ReportFixture::ReportFixture(db::Backend backend)
     : m_backend(backend), m_name(QStringLiteral("Fixture_%1").arg(QLatin1String(testdb::backendName(backend))))
 {
-    m_connection = db::Connection::open(testdb::freshDatabase(backend));
+    m_spec = testdb::freshDatabase(backend);
+    m_connection = db::Connection::open(m_spec);
     m_database = std::make_unique<db::Database>(m_name);
     m_database->attachHandle(m_connection.get());
     base();
@@ -171,7 +172,7 @@ qint64 ReportFixture::nota(const Nota& n)
                  .arg(numero)
                  .arg(it.material)
                  .arg(produto ? literal(QStringLiteral("P%1").arg(it.material)) : QStringLiteral("NULL"),
-                      literal(QStringLiteral("Material %1 item %2").arg(it.material).arg(numero)), literal(it.cst),
+                      literal(it.descricao.isEmpty() ? QStringLiteral("Material %1 item %2").arg(it.material).arg(numero) : it.descricao), literal(it.cst),
                       QString::number(it.cfop), literal(it.valorContabil), literal(it.base), literal(it.aliquota),
                       literal(it.reducao), literal(it.icms), literal(it.presumido)));
     }

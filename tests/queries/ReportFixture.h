@@ -1,5 +1,6 @@
 #pragma once
 #include "db/Backend.h"
+#include "db/ConnectionSpec.h"
 #include "estorno/queries/ReportParameters.h"
 #include "estorno/queries/Variante.h"
 
@@ -25,6 +26,7 @@ struct Item {
     int cfop = 5101;
     QVariant aliquota = 18.0;
     QVariant reducao;
+    QString descricao; // empty: "Material <material> item <n>"
 };
 
 // One invoice: an output ('S', order category) or an input ('E', entry category).
@@ -66,6 +68,7 @@ public:
     static void releaseAll();
 
     db::Backend backend() const { return m_backend; }
+    const db::ConnectionSpec& spec() const { return m_spec; }
     void exec(const QString& sql);
     qint64 nota(const Nota& n); // returns the invoice's id
     // Stored average totals of the credit reversal (kind 'B' or 'R').
@@ -84,6 +87,7 @@ private:
     void base();
 
     db::Backend m_backend;
+    db::ConnectionSpec m_spec;
     QString m_name;
     std::unique_ptr<db::Connection> m_connection;
     std::unique_ptr<db::Database> m_database;

@@ -1,0 +1,163 @@
+#include "BackendRows.h"
+#include "ReportFixture.h"
+#include "TestDatabases.h"
+
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "estorno/queries/ReportParameters.h"
+
+#include <QDate>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numeric>
+
+using estorno::Variante;
+
+Q_DECLARE_METATYPE(estorno::Variante)
+
+// Cross-checks on the demo data: each analytic listing against its statement, and the two servers
+// against each other for the same data.
+class TstReportDemo : public QObject {
+    Q_OBJECT
+
+    struct Demo {
+        std::unique_ptr<db::Connection> connection;
+        std::unique_ptr<db::Database> database;
+    };
+    std::map<db::Backend, Demo> m_demo;
+    int m_year = 0;
+
+    ReportRows run(db::Backend b, Variante v, double empresa, const QString& mes)
+    {
+        Demo& d = m_demo[b];
+        const QString name = QStringLiteral("Demo_%1").arg(QLatin1String(testdb::backendName(b)));
+        if (!d.connection) {
+            d.connection = db::Connection::open(testdb::freshDatabase(b, true, 8));
+            d.database = std::make_unique<db::Database>(name);
+            d.database->attachHandle(d.connection.get());
+        }
+        db::Query q(name);
+        estorno::prepararRelatorio(q, v, {empresa, double(m_year), mes});
+        q.open();
+        return ReportFixture::read(q);
+    }
+
+    // Same number: texts equal, or both numbers within 1e-9 of the larger.
+    static bool near(const QString& a, const QString& b)
+    {
+        if (a == b)
+            return true;
+        bool okA = false;
+        bool okB = false;
+        const double x = a.toDouble(&okA);
+        const double y = b.toDouble(&okB);
+        return okA && okB && std::fabs(x - y) <= 1e-9 * std::max({std::fabs(x), std::fabs(y), 1.0});
+    }
+
+    // Columns rounded by the statement: equal to the digit on both servers.
+    static bool rounded(const QString& column)
+    {
+        return column == QLatin1String("ESTORNO") || column == QLatin1String("MEDIA_SAIDAS")
+               || column == QLatin1String("MEDIA_SEM_RETORNO")
+               || column == QLatin1String("ICMS_ESTORNAR"); // rounded in the credit statements only; compared exactly there
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testdb::ensureRolePassword();
+        m_year = QDate::currentDate().year(); // the demo's later year
+    }
+    void cleanupTestCase() { m_demo.clear(); }
+
+    void analyticMonthsMatchTheStatement_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<double>("empresa");
+        rowsForEachBackend(QStringLiteral("company 1 (two companies in scope)"), [](QTestData& r) { r << 1.0; });
+        rowsForEachBackend(QStringLiteral("company 3"), [](QTestData& r) { r << 3.0; });
+    }
+    // Own consumption: on every row of a month, credit, factor and amount equal the statement's.
+    // Credit reversal with one company in scope: every month value equals the statement's.
+    void analyticMonthsMatchTheStatement()
+    {
+        QFETCH(double, empresa);
+        const db::Backend b = testdb::currentBackend();
+
+        const ReportRows s = run(b, Variante::SinteticoConsumo, empresa, QStringLiteral("00"));
+        const ReportRows a = run(b, Variante::AnaliticoConsumo, empresa, QStringLiteral("00"));
+        QVERIFY(a.rows.size() > 12);
+        for (int r = 0; r < a.rows.size(); ++r) {
+            const int m = a.value(r, "MES").toInt() - 1;
+            for (const char* c : {"CREDITO", "FATOR", "ICMS_ESTORNAR"})
+                QVERIFY2(near(a.value(r, c), s.value(m, c)),
+                         qPrintable(QStringLiteral("%1 %2: %3 against %4").arg(a.value(r, "MES"), c, a.value(r, c), s.value(m, c))));
+        }
+
+        if (empresa != 3.0)
+            return;
+        const ReportRows sc = run(b, Variante::SinteticoCredito, empresa, QStringLiteral("00"));
+        const ReportRows ac = run(b, Variante::AnaliticoCredito, empresa, QStringLiteral("00"));
+        QVERIFY(ac.rows.size() > 12);
+        for (int r = 0; r < ac.rows.size(); ++r) {
+            const int m = ac.value(r, "MES").toInt() - 1;
+            QCOMPARE(sc.value(m, "MES"), ac.value(r, "MES"));
+            for (const char* c : {"SAIDA_BENEFICIADAS", "SAIDA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR"})
+                QVERIFY2(near(ac.value(r, c), sc.value(m, c)), c);
+            QCOMPARE(ac.exactValue(r, "MEDIA_SAIDAS"), sc.exactValue(m, "MEDIA_SAIDAS"));
+            QCOMPARE(ac.exactValue(r, "MEDIA_SEM_RETORNO"), sc.exactValue(m, "MEDIA_SEM_RETORNO"));
+            QCOMPARE(ac.exactValue(r, "ICMS_ESTORNAR"), sc.exactValue(m, "ESTORNO"));
+            QVERIFY(near(ac.value(r, "CREDITO_APROPRIADO"), sc.value(m, "CREDITO_APROPRIADO")));
+        }
+    }
+
+    void sameRowsOnBothServers_data()
+    {
+        QTest::addColumn<Variante>("variante");
+        QTest::addColumn<double>("empresa");
+        QTest::addColumn<QString>("mes");
+        for (const Variante v : estorno::todasVariantes())
+            for (const double empresa : {1.0, 3.0})
+                for (const char* mes : {"00", "05"})
+                    QTest::newRow(qPrintable(QStringLiteral("%1 company %2 month %3").arg(estorno::nomeConsulta(v)).arg(empresa).arg(QLatin1String(mes))))
+                        << v << empresa << QString::fromLatin1(mes);
+    }
+    // The same demo data gives the same rows on SQLite and PostgreSQL: numbers within 1e-9, the
+    // rounded columns to the digit, texts and dates alike. Rows that tie on every ordering column
+    // may come in either order, so both sides are compared in a canonical order.
+    void sameRowsOnBothServers()
+    {
+        QFETCH(Variante, variante);
+        QFETCH(double, empresa);
+        QFETCH(QString, mes);
+        const ReportRows lite = run(db::Backend::Sqlite, variante, empresa, mes);
+        const ReportRows pg = run(db::Backend::Postgres, variante, empresa, mes);
+        QCOMPARE(lite.columns, pg.columns);
+        QCOMPARE(lite.rows.size(), pg.rows.size());
+        QVERIFY(!lite.rows.isEmpty());
+        const bool creditRounding = estorno::credito(variante);
+        auto canonical = [](const ReportRows& r) {
+            QList<int> order(r.rows.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return r.rows.at(a) < r.rows.at(b); });
+            return order;
+        };
+        const QList<int> li = canonical(lite);
+        const QList<int> pi = canonical(pg);
+        for (int i = 0; i < li.size(); ++i)
+            for (int c = 0; c < lite.columns.size(); ++c) {
+                const QString& column = lite.columns.at(c);
+                const bool exact = rounded(column) && (creditRounding || column != QLatin1String("ICMS_ESTORNAR"));
+                const QString x = exact ? lite.exact.at(li.at(i)).at(c) : lite.rows.at(li.at(i)).at(c);
+                const QString y = exact ? pg.exact.at(pi.at(i)).at(c) : pg.rows.at(pi.at(i)).at(c);
+                QVERIFY2(exact ? x == y : near(x, y), qPrintable(QStringLiteral("row %1 %2: %3 against %4").arg(i).arg(column, x, y)));
+            }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstReportDemo)
+#include "tst_report_demo.moc"
