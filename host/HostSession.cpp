@@ -9,14 +9,14 @@
 #include <QSqlQuery>
 #include <stdexcept>
 
-HostSession::HostSession(const db::ConnectionSpec& spec) : m_connection(db::Connection::open(spec)) {}
+HostSession::HostSession(const db::ConnectionSpec& endpoint) : m_connection(db::Connection::open(endpoint)) {}
 
 void HostSession::writeSessionRows(int language, int defaultCompany)
 {
-    const db::ConnectionSpec& spec = m_connection->spec();
+    const db::ConnectionSpec& endpoint = m_connection->endpoint();
     const QList<QPair<QString, QString>> rows = {
-        {QStringLiteral("SERVER NAME"), spec.serverName()},
-        {QStringLiteral("USER NAME"), spec.user},
+        {QStringLiteral("SERVER NAME"), endpoint.serverName()},
+        {QStringLiteral("USER NAME"), endpoint.user},
         {QStringLiteral("LANGUAGE"), QString::number(language)},
         {QStringLiteral("DEFAULT COMPANY"), QString::number(defaultCompany)},
     };

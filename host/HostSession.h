@@ -8,7 +8,7 @@
 // hand its connection parameters over, and the module loaded at run time.
 class HostSession {
 public:
-    explicit HostSession(const db::ConnectionSpec& spec);
+    explicit HostSession(const db::ConnectionSpec& endpoint);
     db::Connection& connection() { return *m_connection; }
     const void* handle() const { return m_connection.get(); }
 

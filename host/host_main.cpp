@@ -22,14 +22,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "estornos-host: give either --db DIR or --pg CONNINFO\n");
         return 2;
     }
-    const db::ConnectionSpec spec = parser.isSet(QStringLiteral("db"))
+    const db::ConnectionSpec endpoint = parser.isSet(QStringLiteral("db"))
                                         ? db::ConnectionSpec::sqlite(parser.value(QStringLiteral("db")))
                                         : db::ConnectionSpec::postgres(parser.value(QStringLiteral("pg")));
     QLibrary library;
     int status = 0;
     try {
         const ModuleExports module = loadModule(library);
-        HostSession session(spec);
+        HostSession session(endpoint);
         session.writeSessionRows(parser.value(QStringLiteral("language")).toInt(), parser.value(QStringLiteral("empresa")).toInt());
         module.DBSync(nullptr, const_cast<void*>(session.handle()), nullptr);
         {

@@ -12,5 +12,5 @@ public:
     static db::ConnectionSpec postgres(const QString& conninfo, int scale, int year);
 
 private:
-    static void generate(const db::ConnectionSpec& spec, int scale, int year);
+    static void generate(const db::ConnectionSpec& endpoint, int scale, int year);
 };

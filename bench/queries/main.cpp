@@ -104,13 +104,13 @@ int main(int argc, char** argv)
         qputenv("ESTORNOS_ROLE_PASSWORD", QByteArray::number(QRandomGenerator::global()->generate64(), 36));
 
     try {
-        const db::ConnectionSpec spec =
+        const db::ConnectionSpec endpoint =
             sqliteDir.isEmpty() ? BenchDatabase::postgres(conninfo, scale, year) : BenchDatabase::sqlite(sqliteDir, scale, year);
-        auto connection = db::Connection::open(spec);
+        auto connection = db::Connection::open(endpoint);
         db::Database base(QStringLiteral("Data_Base"));
         base.attachHandle(connection.get());
         Probe probe;
-        const bool pg = spec.backend == db::Backend::Postgres;
+        const bool pg = endpoint.backend == db::Backend::Postgres;
         if (pg) {
             QSqlQuery q(connection->qt());
             for (qsizetype i = args.indexOf(QStringLiteral("--set")); i >= 0 && i + 1 < args.size();
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         }
 
         db::Query floor;
-        floor.setSql(Floor::sql(spec.backend));
+        floor.setSql(Floor::sql(endpoint.backend));
         floor.setFloat(QStringLiteral("CODIGO_EMPRESA"), empresa);
         floor.setString(QStringLiteral("INICIO"), QStringLiteral("%1-01-01").arg(year, 4, 10, QLatin1Char('0')));
         floor.setString(QStringLiteral("FIM"), QStringLiteral("%1-01-01").arg(year + 1, 4, 10, QLatin1Char('0')));

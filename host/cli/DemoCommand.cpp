@@ -27,12 +27,12 @@ int runDemoDb(const QStringList& args)
 
     QElapsedTimer timer;
     timer.start();
-    db::ConnectionSpec spec;
+    db::ConnectionSpec endpoint;
     kavroserver::Backend backend;
     if (o.has(QStringLiteral("pg"))) {
         if (!o.positional().isEmpty())
             throw UsageError(QStringLiteral("com --pg não se informa pasta"));
-        spec = db::ConnectionSpec::postgres(o.value(QStringLiteral("pg")));
+        endpoint = db::ConnectionSpec::postgres(o.value(QStringLiteral("pg")));
         backend = kavroserver::Backend::Postgres;
     } else {
         if (o.positional().size() != 1)
@@ -40,15 +40,15 @@ int runDemoDb(const QStringList& args)
         const QString folder = QDir(o.positional().first()).absolutePath();
         QDir().mkpath(folder);
         kavroserver::installSqlite(folder);
-        spec = db::ConnectionSpec::sqlite(folder);
+        endpoint = db::ConnectionSpec::sqlite(folder);
         backend = kavroserver::Backend::Sqlite;
     }
-    auto connection = db::Connection::open(spec);
+    auto connection = db::Connection::open(endpoint);
     QSqlDatabase qdb = connection->qt();
     if (backend == kavroserver::Backend::Postgres)
         kavroserver::installPostgres(qdb);
     const kavroserver::DemoSummary summary = kavroserver::generateDemo(qdb, backend, options);
-    std::printf("Banco de demonstração criado em %s (%.1f s)\n", qPrintable(spec.serverName()), timer.elapsed() / 1000.0);
+    std::printf("Banco de demonstração criado em %s (%.1f s)\n", qPrintable(endpoint.serverName()), timer.elapsed() / 1000.0);
     std::printf("  empresas: %lld, documentos: %lld, itens: %lld\n", static_cast<long long>(summary.companies.size()),
                 static_cast<long long>(summary.documents), static_cast<long long>(summary.documentItems));
     for (const auto& row : summary.rowsPerTable)

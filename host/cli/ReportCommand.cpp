@@ -73,9 +73,9 @@ int runReport(const QStringList& args)
                                          o.value(QStringLiteral("opcao"), QStringLiteral("sintetico")));
     if (o.has(QStringLiteral("csv")) == o.has(QStringLiteral("pdf")))
         throw UsageError(QStringLiteral("informe --csv ARQUIVO ou --pdf ARQUIVO"));
-    const db::ConnectionSpec spec = o.connection();
+    const db::ConnectionSpec endpoint = o.connection();
 
-    auto connection = db::Connection::open(spec);
+    auto connection = db::Connection::open(endpoint);
     db::Database base(QStringLiteral("Data_Base"));
     base.attachHandle(connection.get());
     try {

@@ -72,7 +72,7 @@ QStringList DemoDocuments::itemColumns()
             QStringLiteral("valor_credito_presumido")};
 }
 
-const DemoDocuments::KindSpec& DemoDocuments::spec(Kind kind)
+const DemoDocuments::KindSpec& DemoDocuments::kindSpec(Kind kind)
 {
     static const KindSpec specs[] = {
         {Kind::Venda, true, C::Venda, 42, 5},
@@ -98,12 +98,12 @@ const DemoDocuments::KindSpec& DemoDocuments::randomKind()
                                  Kind::DevolucaoVenda};
     int r = m_rng.below(100);
     for (Kind k : order) {
-        const KindSpec& s = spec(k);
+        const KindSpec& s = kindSpec(k);
         if (r < s.weight)
             return s;
         r -= s.weight;
     }
-    return spec(Kind::Venda);
+    return kindSpec(Kind::Venda);
 }
 
 QList<int> DemoDocuments::randomMaterials(const KindSpec& s, int count)
@@ -242,11 +242,11 @@ void DemoDocuments::month(const Company& company, int year, int month, int itemC
     // and the input and the return also carry a material the benefit reversal excludes.
     const bool rich = itemCount >= 8;
     const int excluded = 5008;
-    write(company, spec(Kind::Consumo), ordinaryDate(first), QStringLiteral("A"), {1001});
-    write(company, spec(Kind::Venda), ordinaryDate(first), QStringLiteral("A"), rich ? QList<int>{1006, 1008} : QList<int>{1006});
-    write(company, spec(Kind::CompraInsumo), ordinaryDate(first), QStringLiteral("A"),
+    write(company, kindSpec(Kind::Consumo), ordinaryDate(first), QStringLiteral("A"), {1001});
+    write(company, kindSpec(Kind::Venda), ordinaryDate(first), QStringLiteral("A"), rich ? QList<int>{1006, 1008} : QList<int>{1006});
+    write(company, kindSpec(Kind::CompraInsumo), ordinaryDate(first), QStringLiteral("A"),
           rich ? QList<int>{5001, excluded} : QList<int>{5001});
-    write(company, spec(Kind::DevolucaoCompra), ordinaryDate(first), QStringLiteral("A"),
+    write(company, kindSpec(Kind::DevolucaoCompra), ordinaryDate(first), QStringLiteral("A"),
           rich ? QList<int>{5001, excluded} : QList<int>{5001});
     int remaining = itemCount - (rich ? 7 : 4);
     while (remaining > 0) {

@@ -57,15 +57,15 @@ private:
         int maxItems;
     };
 
-    static const KindSpec& spec(Kind kind);
+    static const KindSpec& kindSpec(Kind kind);
     const KindSpec& randomKind();
-    QList<int> randomMaterials(const KindSpec& spec, int count);
+    QList<int> randomMaterials(const KindSpec& kindSpec, int count);
     QDateTime ordinaryDate(const QDate& first);
     QDateTime randomDate(const QDate& first);
     std::optional<QString> randomSituation();
     Partner partnerFor(const Company& company, Kind kind);
     QString accessKey(const Partner& issuer, const QDateTime& issued, bool energy, int serie, int number);
-    void write(const Company& company, const KindSpec& spec, const QDateTime& anchor,
+    void write(const Company& company, const KindSpec& kindSpec, const QDateTime& anchor,
                const std::optional<QString>& situation, const QList<int>& materials);
 
     SplitMix64& m_rng;

@@ -13,7 +13,7 @@
 // A host connection per backend, on a fresh database, adopted by a database named Data_Base.
 class FrameFixture {
 public:
-    db::ConnectionSpec spec(db::Backend b)
+    db::ConnectionSpec endpoint(db::Backend b)
     {
         if (!m_specs.count(b))
             m_specs[b] = testdb::freshDatabase(b);
@@ -22,7 +22,7 @@ public:
     db::Connection& host(db::Backend b)
     {
         if (!m_hosts.count(b))
-            m_hosts[b] = db::Connection::open(spec(b));
+            m_hosts[b] = db::Connection::open(endpoint(b));
         return *m_hosts[b];
     }
     // Runs a statement through the host's connection; values bound in order.

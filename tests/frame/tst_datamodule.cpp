@@ -34,7 +34,7 @@ class TstDataModule : public QObject {
         const Backend b = testdb::currentBackend();
         auto dm = std::make_unique<TDataModule_Library>();
         db::ParamList p;
-        p.append(QStringLiteral("SERVER NAME"), m_fx.spec(b).serverName());
+        p.append(QStringLiteral("SERVER NAME"), m_fx.endpoint(b).serverName());
         if (withCompany)
             p.append(QStringLiteral("DEFAULT COMPANY"), defaultCompany);
         dm->Database1().setParams(p);

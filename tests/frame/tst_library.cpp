@@ -137,7 +137,7 @@ private slots:
     void ownConnectionBeforeAndAfterSync()
     {
         const Backend b = testdb::currentBackend();
-        const QString server = m_fx.spec(b).serverName();
+        const QString server = m_fx.endpoint(b).serverName();
         // Before any DBSync: the database connects by itself with its design-time settings.
         qputenv("ESTORNOS_SERVER_NAME", server.toUtf8());
         FinalizarBiblioteca();

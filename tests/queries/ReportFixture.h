@@ -68,7 +68,7 @@ public:
     static void releaseAll();
 
     db::Backend backend() const { return m_backend; }
-    const db::ConnectionSpec& spec() const { return m_spec; }
+    const db::ConnectionSpec& endpoint() const { return m_spec; }
     void exec(const QString& sql);
     qint64 nota(const Nota& n); // returns the invoice's id
     // Stored average totals of the credit reversal (kind 'B' or 'R').

@@ -33,10 +33,10 @@ class TstReportCli : public QObject {
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
     }
 
-    static QStringList connection(const db::ConnectionSpec& spec)
+    static QStringList connection(const db::ConnectionSpec& endpoint)
     {
-        return spec.backend == db::Backend::Sqlite ? QStringList{QStringLiteral("--db"), spec.sqliteFolder}
-                                                   : QStringList{QStringLiteral("--pg"), spec.pgConninfo};
+        return endpoint.backend == db::Backend::Sqlite ? QStringList{QStringLiteral("--db"), endpoint.sqliteFolder}
+                                                   : QStringList{QStringLiteral("--pg"), endpoint.pgConninfo};
     }
 
     static QStringList lines(const QString& file)
@@ -111,7 +111,7 @@ private slots:
         f.nota(entrada);
 
         const QString file = m_dir.filePath(QStringLiteral("analitico-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
-        Result r = cli(connection(f.spec()) + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "consumo",
+        Result r = cli(connection(f.endpoint()) + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "consumo",
                                                            "--opcao", "analitico", "--csv", file});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(lines(file),
@@ -125,7 +125,7 @@ private slots:
                               "Material 500 item 1,1000,000,5101,100,18,0,120,1,1,Compra para industrialização,2,120,0,0"}));
 
         const QString sintetico = m_dir.filePath(QStringLiteral("sintetico-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
-        r = cli(connection(f.spec()) + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "credito",
+        r = cli(connection(f.endpoint()) + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "credito",
                                                     "--opcao", "sintetico", "--csv", sintetico});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(lines(sintetico), (QStringList{"CODIGO_EMPRESA,ANO,MES,MES_EXTENSO,SAIDA_BENEFICIADAS,MEDIA_SAIDAS,SAIDA_SEM_RETORNO,"
@@ -140,7 +140,7 @@ private slots:
         ReportFixture f(testdb::currentBackend());
         f.exec(QStringLiteral("DROP VIEW kavro_fis.v_nota_saida_icms"));
         const QString file = m_dir.filePath(QStringLiteral("falha-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
-        const Result r = cli(connection(f.spec()) + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "00", "--tipo", "consumo",
+        const Result r = cli(connection(f.endpoint()) + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "00", "--tipo", "consumo",
                                                                  "--opcao", "sintetico", "--csv", file});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("não existe no banco de dados")), qPrintable(r.err));

@@ -91,26 +91,26 @@ QString serverMessage(const QSqlError& error)
     return text;
 }
 
-std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec)
+std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint)
 {
-    return open(spec, Session::defaultSession());
+    return open(endpoint, Session::defaultSession());
 }
 
-std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec, Session& session)
+std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Session& session)
 {
-    std::unique_ptr<Connection> c(new Connection(spec, session));
+    std::unique_ptr<Connection> c(new Connection(endpoint, session));
     QSqlDatabase qdb;
-    if (spec.backend == Backend::Sqlite) {
-        const QDir folder(spec.sqliteFolder);
-        if (spec.sqliteFolder.isEmpty() || !QFileInfo::exists(folder.filePath(QStringLiteral("kavro_fis.sqlite"))))
-            throw DbError(QStringLiteral("Banco de dados não encontrado em '%1'.").arg(spec.sqliteFolder));
+    if (endpoint.backend == Backend::Sqlite) {
+        const QDir folder(endpoint.sqliteFolder);
+        if (endpoint.sqliteFolder.isEmpty() || !QFileInfo::exists(folder.filePath(QStringLiteral("kavro_fis.sqlite"))))
+            throw DbError(QStringLiteral("Banco de dados não encontrado em '%1'.").arg(endpoint.sqliteFolder));
         qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->m_name);
         qdb.setDatabaseName(QStringLiteral(":memory:"));
         if (!qdb.open())
             throw DbError(serverMessage(qdb.lastError()));
         try {
             kavroserver::SqliteSessionOptions options;
-            options.user = spec.user.isEmpty() ? QStringLiteral("KAVRO") : spec.user;
+            options.user = endpoint.user.isEmpty() ? QStringLiteral("KAVRO") : endpoint.user;
             kavroserver::prepareSqliteConnection(qdb, folder.absolutePath(), options);
         } catch (const std::exception& e) {
             throw DbError(QString::fromUtf8(e.what()));
@@ -118,15 +118,15 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec, Session
         // The ERP's server compares texts case-sensitively in LIKE.
         c->exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     } else {
-        const PgOptions o = parseConninfo(spec.pgConninfo);
+        const PgOptions o = parseConninfo(endpoint.pgConninfo);
         qdb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), c->m_name);
         qdb.setHostName(o.host);
         if (o.port > 0)
             qdb.setPort(o.port);
         qdb.setDatabaseName(o.dbname);
-        const QString user = !spec.user.isEmpty() ? spec.user : o.user;
+        const QString user = !endpoint.user.isEmpty() ? endpoint.user : o.user;
         qdb.setUserName(user);
-        QString password = !spec.password.isEmpty() ? spec.password : o.password;
+        QString password = !endpoint.password.isEmpty() ? endpoint.password : o.password;
         if (password.isEmpty())
             password = setting(QStringLiteral("server/password"));
         qdb.setPassword(password);
@@ -141,8 +141,8 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec, Session
     return c;
 }
 
-Connection::Connection(const ConnectionSpec& spec, Session& session)
-    : m_spec(spec), m_session(session),
+Connection::Connection(const ConnectionSpec& endpoint, Session& session)
+    : m_spec(endpoint), m_session(session),
       m_name(QStringLiteral("estornos-%1").arg(g_counter.fetchAndAddRelaxed(1)))
 {
     m_spec.password.clear(); // kept only as long as the open needs it

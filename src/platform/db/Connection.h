@@ -16,8 +16,8 @@ class Session;
 class Connection {
 public:
     // Opens the connection; throws DbError with the server's message when it cannot.
-    static std::unique_ptr<Connection> open(const ConnectionSpec& spec, Session& session);
-    static std::unique_ptr<Connection> open(const ConnectionSpec& spec);
+    static std::unique_ptr<Connection> open(const ConnectionSpec& endpoint, Session& session);
+    static std::unique_ptr<Connection> open(const ConnectionSpec& endpoint);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -25,7 +25,7 @@ public:
     QSqlDatabase qt() const { return QSqlDatabase::database(m_name, false); }
     QString qtName() const { return m_name; }
     Backend backend() const { return m_spec.backend; }
-    const ConnectionSpec& spec() const { return m_spec; }
+    const ConnectionSpec& endpoint() const { return m_spec; }
     const Dialect& dialect() const;
     Session& session() const { return m_session; }
 
@@ -33,7 +33,7 @@ public:
     void exec(const QString& sql);
 
 private:
-    Connection(const ConnectionSpec& spec, Session& session);
+    Connection(const ConnectionSpec& endpoint, Session& session);
 
     ConnectionSpec m_spec;
     Session& m_session;

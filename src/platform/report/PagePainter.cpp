@@ -35,13 +35,13 @@ void PagePainter::paint(const Document& document, int pageIndex, QPainter& paint
             if (text.isEmpty())
                 break;
             if (it.font != currentFont) {
-                const FontSpec& spec = document.font(it.font);
-                measure = &TextMetrics::instance().of(spec);
+                const FontSpec& fontSpec = document.font(it.font);
+                measure = &TextMetrics::instance().of(fontSpec);
                 painter.setFont(measure->font());
                 currentFont = it.font;
-                if (spec.color != currentColor) {
-                    painter.setPen(QColor::fromRgba(spec.color));
-                    currentColor = spec.color;
+                if (fontSpec.color != currentColor) {
+                    painter.setPen(QColor::fromRgba(fontSpec.color));
+                    currentColor = fontSpec.color;
                 }
             }
             double x = it.x;

@@ -9,13 +9,13 @@ namespace {
 constexpr int kCachedChars = 0x180;
 constexpr quint32 kUnknownGlyph = 0xffffffffu;
 
-QFont makeFont(const FontSpec& spec)
+QFont makeFont(const FontSpec& fontSpec)
 {
-    QFont f(spec.family);
-    f.setPixelSize(spec.pixelSize());
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    QFont f(fontSpec.family);
+    f.setPixelSize(fontSpec.pixelSize());
+    f.setBold(fontSpec.bold);
+    f.setItalic(fontSpec.italic);
+    f.setUnderline(fontSpec.underline);
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferQuality));
@@ -23,8 +23,8 @@ QFont makeFont(const FontSpec& spec)
 }
 } // namespace
 
-FontMeasure::FontMeasure(const FontSpec& spec)
-    : m_font(makeFont(spec)), m_metrics(m_font),
+FontMeasure::FontMeasure(const FontSpec& fontSpec)
+    : m_font(makeFont(fontSpec)), m_metrics(m_font),
       m_advances(kCachedChars, std::numeric_limits<float>::quiet_NaN()), m_raw(QRawFont::fromFont(m_font)),
       m_glyphs(kCachedChars, kUnknownGlyph)
 {
@@ -91,11 +91,11 @@ TextMetrics& TextMetrics::instance()
     return metrics;
 }
 
-const FontMeasure& TextMetrics::of(const FontSpec& spec)
+const FontMeasure& TextMetrics::of(const FontSpec& fontSpec)
 {
-    auto it = m_fonts.find(spec);
+    auto it = m_fonts.find(fontSpec);
     if (it == m_fonts.end())
-        it = m_fonts.insert(spec, std::make_shared<FontMeasure>(spec));
+        it = m_fonts.insert(fontSpec, std::make_shared<FontMeasure>(fontSpec));
     return **it;
 }
 

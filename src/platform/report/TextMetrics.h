@@ -17,7 +17,7 @@ namespace report {
 // is the same on the screen, the printer and the PDF.
 class FontMeasure {
 public:
-    explicit FontMeasure(const FontSpec& spec);
+    explicit FontMeasure(const FontSpec& fontSpec);
 
     const QFont& font() const { return m_font; }
     double ascent() const { return m_ascent; }
@@ -45,7 +45,7 @@ private:
 class TextMetrics {
 public:
     static TextMetrics& instance();
-    const FontMeasure& of(const FontSpec& spec);
+    const FontMeasure& of(const FontSpec& fontSpec);
 
 private:
     QHash<FontSpec, std::shared_ptr<FontMeasure>> m_fonts;
