@@ -3,7 +3,8 @@
 // A database without schema is filled first with the demo data (see BenchDatabase). Each statement
 // and the floor run in turn, R times; the best run of each counts. Wall time, CPU time (this
 // process, plus the server backend on PostgreSQL) and peak memory are printed per statement, with
-// the ratio to the floor and the goal (synthetic 3x, analytic 5x).
+// the ratio to the floor and the goal (synthetic 3x, analytic 5x); beside the full read, the time
+// to step through the rows without reading their values.
 #include "BenchDatabase.h"
 #include "Floor.h"
 #include "ProcessStats.h"
@@ -42,8 +43,9 @@ struct Probe {
     bool hasServer = false;
 };
 
-// Opens the query, reads every value of every row, and keeps the best of the runs so far.
-void measure(db::Query& q, const Probe& probe, Run& best)
+// Opens the query, steps through every row (reading every value when `values` is set, as the CSV
+// export and the layouts do), and keeps the best of the runs so far.
+void measure(db::Query& q, const Probe& probe, Run& best, bool values = true)
 {
     probe.self.resetPeak();
     if (probe.hasServer)
@@ -57,8 +59,9 @@ void measure(db::Query& q, const Probe& probe, Run& best)
     qint64 items = 0;
     const int itens = q.fieldIndex(QStringLiteral("ITENS"));
     for (; !q.eof(); q.next()) {
-        for (int i = 0; i < q.fieldCount(); ++i)
-            (void)q.field(i).value();
+        if (values)
+            for (int i = 0; i < q.fieldCount(); ++i)
+                (void)q.field(i).value();
         if (itens >= 0)
             items += q.field(itens).asInteger();
         ++rows;
@@ -133,29 +136,34 @@ int main(int argc, char** argv)
         measure(floor, probe, warm); // fills the caches
         std::printf("%s, company %g, year %d: %lld items in scope and year\n", pg ? "PostgreSQL" : "SQLite", empresa, year,
                     static_cast<long long>(warm.items));
-        std::printf("%-22s %8s %10s %10s %6s %9s %9s %6s %5s %10s %10s\n", "statement", "rows", "wall ms", "floor ms", "ratio",
-                    "cpu s", "floor cpu", "ratio", "goal", "client MB", "server MB");
+        std::printf("%-24s %7s | %9s %9s %6s | %9s %6s | %7s %7s %6s | %5s | %9s %9s\n", "statement", "rows", "wall ms", "floor ms",
+                    "ratio", "rows ms", "ratio", "cpu s", "floor", "ratio", "goal", "client MB", "server MB");
         bool allMet = true;
         for (const estorno::Variante v : estorno::todasVariantes()) {
             Run query;
+            Run stepped;
             Run base;
             for (int r = 0; r < repeat; ++r) {
                 measure(floor, probe, base);
                 db::Query q;
                 estorno::prepararRelatorio(q, v, estorno::ParametrosRelatorio{empresa, double(year), QStringLiteral("00")});
                 measure(q, probe, query);
+                measure(q, probe, stepped, false);
             }
             const double goal = estorno::analitica(v) ? 5 : 3;
             const double ratio = query.wallMs / base.wallMs;
-            const double cpuRatio = base.cpuS > 0 ? query.cpuS / base.cpuS : 0;
             const bool met = ratio <= goal;
             allMet = allMet && met;
-            std::printf("%-22s %8lld %10.0f %10.0f %6.2f %9.2f %9.2f %6.2f %4.0fx %10.0f %10s %s\n",
-                        qPrintable(estorno::nomeConsulta(v).mid(3)), static_cast<long long>(query.rows), query.wallMs, base.wallMs,
-                        ratio, query.cpuS, base.cpuS, cpuRatio, goal, query.clientMb,
+            std::printf("%-24s %7lld | %9.0f %9.0f %6.2f | %9.0f %6.2f | %7.2f %7.2f %6.2f | %4.0fx | %9.0f %9s  %s\n",
+                        qPrintable(estorno::nomeConsulta(v).mid(12)), static_cast<long long>(query.rows), query.wallMs, base.wallMs,
+                        ratio, stepped.wallMs, stepped.wallMs / base.wallMs, query.cpuS, base.cpuS,
+                        base.cpuS > 0 ? query.cpuS / base.cpuS : 0.0, goal, query.clientMb,
                         pg ? qPrintable(QString::number(query.serverMb, 'f', 0)) : "-", met ? "met" : "NOT met");
             std::fflush(stdout);
         }
+        std::printf("wall: statement opened and every value of every row read; rows: the same, rows stepped without "
+                    "reading their values; cpu: this process%s\n",
+                    pg ? " plus the server backend" : "");
         return allMet ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_queries: %s\n", e.what());

@@ -92,3 +92,52 @@ QString MovementSet::selectWeighted(const QList<MovementSet>& sets, const QStrin
 }
 
 } // namespace estorno
+
+namespace estorno {
+
+QString MovementSet::conjunto()
+{
+    return QStringLiteral("CONFIGURACAO.CONJUNTO");
+}
+
+QString MovementSet::taggedConfiguration(const QList<MovementSet>& sets)
+{
+    const MovementSet& base = sets.first();
+    QStringList legs;
+    for (int i = 0; i < sets.size(); ++i) {
+        const MovementSet& s = sets.at(i);
+        if (s.tabelas != base.tabelas || s.condicoes != base.condicoes || !s.exclusao.isEmpty() || s.configuracao.isEmpty()
+            || s.chaves.size() != base.chaves.size())
+            throw std::logic_error("movement sets read together must share their base and their keys");
+        QStringList keys;
+        for (int k = 0; k < s.chaves.size(); ++k) {
+            if (s.chaves.at(k).second != base.chaves.at(k).second)
+                throw std::logic_error("movement sets read together must match the item by the same keys");
+            keys << s.chaves.at(k).first + QStringLiteral(" AS CHAVE%1").arg(k + 1);
+        }
+        QString leg = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", %1 AS CONJUNTO FROM ").arg(i)
+                      + s.configuracao.join(QStringLiteral(", "));
+        if (!s.configuracaoInterna.isEmpty())
+            leg += QStringLiteral(" WHERE ") + s.configuracaoInterna.join(QStringLiteral(" AND "));
+        legs << leg;
+    }
+    return legs.join(QStringLiteral("\n UNION ALL\n"));
+}
+
+QString MovementSet::selectTagged(const QList<MovementSet>& sets, const QString& columns, const QString& configuration)
+{
+    const MovementSet& base = sets.first();
+    QStringList filters;
+    for (int i = 0; i < sets.size(); ++i)
+        filters << QStringLiteral("(") + conjunto() + QStringLiteral(" = %1").arg(i)
+                       + (sets.at(i).filtros.isEmpty() ? QString() : QStringLiteral(" AND ") + sets.at(i).filtros.join(QStringLiteral(" AND ")))
+                       + QLatin1Char(')');
+    QStringList where = base.condicoes;
+    for (int k = 0; k < base.chaves.size(); ++k)
+        where << QStringLiteral("CONFIGURACAO.CHAVE%1 = ").arg(k + 1) + base.chaves.at(k).second;
+    where << QLatin1Char('(') + filters.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return QStringLiteral("SELECT ") + columns + QStringLiteral("\n  FROM ") + base.tabelas.join(kCross) + kCross + configuration
+           + QStringLiteral(" CONFIGURACAO\n WHERE ") + where.join(kAnd);
+}
+
+} // namespace estorno

@@ -50,6 +50,14 @@ public:
     static QString selectWeighted(const QList<MovementSet>& sets, const QString& columns, const QString& groupBy);
     static QString peso(int index);
 
+    // Row form of several sets on the same base whose configurations match the item by the same
+    // keys, in one pass: their configuration rows put together (taggedConfiguration(), given to
+    // the statement as a materialised table named `configuration`), each tagged with its set's
+    // index in `sets` (column CONJUNTO, read as conjunto()), give every set's rows.
+    static QString taggedConfiguration(const QList<MovementSet>& sets);
+    static QString selectTagged(const QList<MovementSet>& sets, const QString& columns, const QString& configuration);
+    static QString conjunto();
+
 private:
     QString weightJoin(int index) const;
     QString weight(int index) const;

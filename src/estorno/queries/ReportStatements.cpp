@@ -199,9 +199,20 @@ QString ReportStatements::analiticoConsumo() const
         cols.insert(valueColumn, valor);
         return s.select(selectList(tmpColumns, cols));
     };
+    // Consumption and turnover outputs come from one pass over the outputs: the two sets share
+    // their documents and ICMS group item, and their configuration rows, tagged, give both.
+    const QList<MovementSet> saidas{m_b.set(Conjunto::A), m_b.set(Conjunto::B)};
+    Columns both = documentColumns(saidas.first());
+    const QString consumo = MovementSet::conjunto() + QStringLiteral(" = 0");
+    both.insert(QStringLiteral("TIPO"), QStringLiteral("CASE WHEN ") + consumo + QStringLiteral(" THEN ") + quoted(QStringLiteral("Faturamento - Consumo Próprio"))
+                                            + QStringLiteral(" ELSE ") + quoted(QStringLiteral("Total Faturamento")) + QStringLiteral(" END"));
+    both.insert(QStringLiteral("ORDER_TIPO"), MovementSet::conjunto());
+    both.insert(QStringLiteral("CONSUMO_PROPRIO"), QStringLiteral("CASE WHEN ") + consumo + QStringLiteral(" THEN NSI.VALOR_CONTABIL ELSE 0 END"));
+    both.insert(QStringLiteral("FATURAMENTO"), QStringLiteral("CASE WHEN ") + consumo + QStringLiteral(" THEN 0 ELSE NSI.VALOR_CONTABIL END"));
+    both.insert(QStringLiteral("ESCRITURADO"), QStringLiteral("0"));
+    both.insert(QStringLiteral("DEVOLUCAO"), QStringLiteral("0"));
     const QString tmp = unionAll(
-        {leg(Conjunto::A, QStringLiteral("Faturamento - Consumo Próprio"), 0, QStringLiteral("CONSUMO_PROPRIO"), QStringLiteral("NSI.VALOR_CONTABIL")),
-         leg(Conjunto::B, QStringLiteral("Total Faturamento"), 1, QStringLiteral("FATURAMENTO"), QStringLiteral("NSI.VALOR_CONTABIL")),
+        {MovementSet::selectTagged(saidas, selectList(tmpColumns, both), QStringLiteral("CONFIGURACAO_SAIDAS")),
          leg(Conjunto::C, QStringLiteral("ICMS - INSUMOS Escriturado"), 2, QStringLiteral("ESCRITURADO"), QStringLiteral("NEI.VALOR_ICMS")),
          leg(Conjunto::D, QStringLiteral("ICMS - INSUMOS Devolução"), 4, QStringLiteral("DEVOLUCAO"), QStringLiteral("NSI.VALOR_ICMS"))});
 
@@ -219,6 +230,7 @@ QString ReportStatements::analiticoConsumo() const
 
     return SqlTemplate(QStringLiteral(
                            "WITH {CALENDARIO},\n"
+                           "CONFIGURACAO_SAIDAS AS MATERIALIZED (\n{CONFIGURACAO}),\n"
                            "TMP AS (\n{TMP}),\n"
                            "MENSAL AS (\n"
                            "SELECT TMP.MES,\n"
@@ -238,6 +250,7 @@ QString ReportStatements::analiticoConsumo() const
                            " ORDER BY {ORDEM}"))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
+        .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidas))
         .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.CONSUMO_PROPRIO)"), QStringLiteral("SUM(TMP.FATURAMENTO)")))
         .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.FATOR")))
         .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoConsumo), out))
@@ -319,27 +332,50 @@ QString ReportStatements::analiticoCredito() const
         cols.insert(valueColumn, s.icmsContado);
         return s.select(selectList(tmpColumns, cols));
     };
-    // Outputs: one row per invoice, CST and CFOP, without product detail.
-    auto invoiceLeg = [&](Conjunto c, const QString& tipo, int order, const QString& valueColumn) {
-        const MovementSet s = m_b.set(c);
-        Columns cols = columns(s, tipo, order);
-        for (const char* n : {"CODIGO_MATERIAL", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS",
-                              "ALIQUOTA_REDUCAO_ICMS", "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO_CATEGORIA_PEDIDO"})
-            cols.insert(QLatin1String(n), QStringLiteral("NULL"));
-        cols.insert(QStringLiteral("VALOR_CONTABIL"), QStringLiteral("SUM(NSI.VALOR_CONTABIL)"));
-        cols.insert(QStringLiteral("VALOR_ICMS"), QStringLiteral("SUM(NSI.VALOR_ICMS)"));
-        cols.insert(valueColumn, QStringLiteral("SUM(NSI.VALOR_CONTABIL)"));
-        return s.select(selectList(tmpColumns, cols),
-                        QStringLiteral("NSI.CODIGO_EMPRESA, ") + s.mes
-                            + QStringLiteral(", NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, "
-                                             "NSI.CST_ICMS, NSI.CFOP, NSI.ID_NOTA_FISCAL"));
-    };
+    // Benefited outputs and outputs without return: one row per invoice, CST and CFOP, without
+    // product detail. Both sets share their documents and ICMS group item, so one pass sums each
+    // group for both, every item weighing as often as its set lists it; then each set that has
+    // items in the group gives its row.
+    const QList<MovementSet> saidas{m_b.set(Conjunto::E), m_b.set(Conjunto::F)};
+    const QString grupo = QStringLiteral("NSI.CODIGO_EMPRESA, ") + saidas.first().mes
+                          + QStringLiteral(", NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP, "
+                                           "NSI.ID_NOTA_FISCAL");
+    QString somas = QStringLiteral("NSI.CODIGO_EMPRESA AS CODIGO_EMPRESA, ") + saidas.first().mes
+                    + QStringLiteral(" AS MES, NSI.DOCUMENTO AS DOCUMENTO, NSI.ESPECIE AS ESPECIE, NSI.SERIE AS SERIE, "
+                                     "NSI.DATA_EMISSAO AS DATA_EMISSAO, NSI.CATEGORIA AS CATEGORIA, NSI.CST_ICMS AS CST_ICMS, "
+                                     "NSI.CFOP AS CFOP, NSI.ID_NOTA_FISCAL AS ID_NOTA_FISCAL");
+    for (int i = 0; i < saidas.size(); ++i) {
+        const QString w = MovementSet::peso(i);
+        somas += QStringLiteral(",\n       SUM(%1) AS ITENS%2").arg(w).arg(i)
+                 + QStringLiteral(", SUM(CASE WHEN %1 > 0 THEN NSI.VALOR_CONTABIL * %1 END) AS CONTABIL%2").arg(w).arg(i)
+                 + QStringLiteral(", SUM(CASE WHEN %1 > 0 THEN NSI.VALOR_ICMS * %1 END) AS ICMS%2").arg(w).arg(i);
+    }
+    Columns porSet;
+    for (const QString& n : tmpColumns)
+        porSet.insert(n, QStringLiteral("NULL"));
+    for (const char* n : {"CODIGO_EMPRESA", "MES", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA", "CST_ICMS", "CFOP",
+                          "ID_NOTA_FISCAL"})
+        porSet.insert(QLatin1String(n), QStringLiteral("GRUPO.") + QLatin1String(n));
+    const QString beneficiadas = QStringLiteral("LADO.CONJUNTO = 0");
+    porSet.insert(QStringLiteral("TIPO"), QStringLiteral("CASE WHEN ") + beneficiadas + QStringLiteral(" THEN ")
+                                              + quoted(QStringLiteral("FATURAMENTO - Saídas Beneficiadas")) + QStringLiteral(" ELSE ")
+                                              + quoted(QStringLiteral("FATURAMENTO - Saídas sem Retorno")) + QStringLiteral(" END"));
+    porSet.insert(QStringLiteral("ORDER_TIPO"), QStringLiteral("LADO.CONJUNTO + 2"));
+    const QString contabil = QStringLiteral("CASE WHEN ") + beneficiadas + QStringLiteral(" THEN GRUPO.CONTABIL0 ELSE GRUPO.CONTABIL1 END");
+    porSet.insert(QStringLiteral("VALOR_CONTABIL"), contabil);
+    porSet.insert(QStringLiteral("VALOR_ICMS"), QStringLiteral("CASE WHEN ") + beneficiadas + QStringLiteral(" THEN GRUPO.ICMS0 ELSE GRUPO.ICMS1 END"));
+    porSet.insert(QStringLiteral("CONSUMO_PROPRIO"), QStringLiteral("CASE WHEN ") + beneficiadas + QStringLiteral(" THEN GRUPO.CONTABIL0 ELSE 0 END"));
+    porSet.insert(QStringLiteral("FATURAMENTO"), QStringLiteral("CASE WHEN ") + beneficiadas + QStringLiteral(" THEN 0 ELSE GRUPO.CONTABIL1 END"));
+    porSet.insert(QStringLiteral("ESCRITURADO"), QStringLiteral("0"));
+    porSet.insert(QStringLiteral("DEVOLUCAO"), QStringLiteral("0"));
+    const QString dual = m_b.dialect().fromDual();
+    const QString faturamento =
+        QStringLiteral("SELECT ") + selectList(tmpColumns, porSet) + QStringLiteral("\n  FROM FATURAMENTO GRUPO")
+        + QStringLiteral("\n CROSS JOIN (SELECT 0 AS CONJUNTO") + dual + QStringLiteral(" UNION ALL SELECT 1") + dual
+        + QStringLiteral(") LADO\n WHERE (LADO.CONJUNTO = 0 AND GRUPO.ITENS0 > 0) OR (LADO.CONJUNTO = 1 AND GRUPO.ITENS1 > 0)");
     const QString tmp = unionAll({itemLeg(Conjunto::G, QStringLiteral("ICMS - INSUMOS Escriturado"), 0, QStringLiteral("ESCRITURADO")),
                                   itemLeg(Conjunto::H, QStringLiteral("ICMS - INSUMOS Devolução"), 1, QStringLiteral("DEVOLUCAO")),
-                                  invoiceLeg(Conjunto::E, QStringLiteral("FATURAMENTO - Saídas Beneficiadas"), 2,
-                                             QStringLiteral("CONSUMO_PROPRIO")),
-                                  invoiceLeg(Conjunto::F, QStringLiteral("FATURAMENTO - Saídas sem Retorno"), 3,
-                                             QStringLiteral("FATURAMENTO"))});
+                                  faturamento});
 
     // The month totals span every company of the scope; the averages, and all that follows from
     // them, are per company. Both are worked out once per company and month (materialised, so the
@@ -360,6 +396,7 @@ QString ReportStatements::analiticoCredito() const
 
     return SqlTemplate(QStringLiteral(
                            "WITH {CALENDARIO},\n"
+                           "FATURAMENTO AS MATERIALIZED (\n{FATURAMENTO}),\n"
                            "TMP AS (\n{TMP}),\n"
                            "EMPRESA_MES AS (\n"
                            "SELECT TMP.CODIGO_EMPRESA, TMP.MES,\n"
@@ -398,6 +435,7 @@ QString ReportStatements::analiticoCredito() const
                            " ORDER BY {ORDEM}"))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
+        .set(QStringLiteral("FATURAMENTO"), MovementSet::selectWeighted(saidas, somas, grupo))
         .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
                                               QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_BENEFICIADAS"), 'B'))
         .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The four report statements against their floor on SQLite and PostgreSQL, one calendar year of
+# about one million document items in company 1's scope (demo data at SCALE items per company and
+# month; companies 1 and 2 share a CGC, so 41667 gives 1 000 000 a year). Each statement runs
+# beside the floor in the same session, three times; the best runs count. On a shared machine the
+# CPU seconds are the steadier figure.
+#   bench/queries/run_bench.sh [BUILD_DIR] [SCALE] [DATA_DIR]
+# The SQLite database is kept in DATA_DIR for later runs. PostgreSQL runs on the database named by
+# ESTORNOS_BENCH_PG (a conninfo) when set, else on a throw-away cluster filled for this run; extra
+# server settings for the session go in ESTORNOS_BENCH_PG_SET (e.g. "jit=off work_mem=64MB").
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+BUILD=${1:-$HERE/../../build}
+SCALE=${2:-41667}
+DATA=${3:-/tmp/estornos-bench-queries-$SCALE}
+YEAR=$(date +%Y)
+export QT_QPA_PLATFORM=offscreen
+export ESTORNOS_ROLE_PASSWORD=${ESTORNOS_ROLE_PASSWORD:-$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')}
+
+cmake --build "$BUILD" --target bench_queries >/dev/null
+BENCH="$BUILD/bin/bench_queries"
+
+echo "== SQLite ($DATA)"
+"$BENCH" --sqlite "$DATA" --scale "$SCALE" --ano "$YEAR" --repeat 3 || true
+
+PG=${ESTORNOS_BENCH_PG:-}
+STATE=""
+if [ -z "$PG" ]; then
+  STATE=$(mktemp)
+  trap '"$HERE/../../scripts/pg-cluster.sh" stop "$STATE"; rm -f "$STATE"' EXIT
+  "$HERE/../../scripts/pg-cluster.sh" start "$STATE" >/dev/null
+  PORT=$(sed -n 's/^PORT=//p' "$STATE")
+  psql -h 127.0.0.1 -p "$PORT" -U postgres -d postgres -X -q -c "CREATE DATABASE bench_queries"
+  PG="host=127.0.0.1 port=$PORT user=postgres dbname=bench_queries"
+fi
+SETS=()
+for s in ${ESTORNOS_BENCH_PG_SET:-}; do SETS+=(--set "$s"); done
+echo "== PostgreSQL ($PG) ${ESTORNOS_BENCH_PG_SET:-server defaults}"
+"$BENCH" --pg "$PG" --scale "$SCALE" --ano "$YEAR" --repeat 3 "${SETS[@]}" || true
