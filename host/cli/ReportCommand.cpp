@@ -10,7 +10,7 @@
 #include "estorno/queries/CsvWriter.h"
 #include "estorno/queries/ReportParameters.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -89,10 +89,13 @@ int runReport(const QStringList& args)
         q.setUnidirectional(true);
         estorno::prepararRelatorio(q, v, p);
         q.open();
-        QFile out(o.value(QStringLiteral("csv")));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Written aside and put in place at the end: a failure half-way leaves no partial file.
+        QSaveFile out(o.value(QStringLiteral("csv")));
+        if (!out.open(QIODevice::WriteOnly))
             throw std::runtime_error(QStringLiteral("não foi possível gravar '%1'").arg(out.fileName()).toStdString());
         const qint64 rows = estorno::CsvWriter::write(q, out);
+        if (!out.commit())
+            throw std::runtime_error(QStringLiteral("não foi possível gravar '%1'").arg(out.fileName()).toStdString());
         std::printf("%s: %lld linha(s)\n", qPrintable(out.fileName()), static_cast<long long>(rows));
         return 0;
     } catch (const db::DbError& e) {

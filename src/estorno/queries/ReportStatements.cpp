@@ -230,7 +230,7 @@ QString ReportStatements::analiticoConsumo() const
 
     return SqlTemplate(QStringLiteral(
                            "WITH {CALENDARIO},\n"
-                           "CONFIGURACAO_SAIDAS AS MATERIALIZED (\n{CONFIGURACAO}),\n"
+                           "CONFIGURACAO_SAIDAS AS {APARTE}(\n{CONFIGURACAO}),\n"
                            "TMP AS (\n{TMP}),\n"
                            "MENSAL AS (\n"
                            "SELECT TMP.MES,\n"
@@ -251,6 +251,7 @@ QString ReportStatements::analiticoConsumo() const
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidas))
+        .set(QStringLiteral("APARTE"), m_b.dialect().helperTable())
         .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.CONSUMO_PROPRIO)"), QStringLiteral("SUM(TMP.FATURAMENTO)")))
         .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.FATOR")))
         .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoConsumo), out))
@@ -396,7 +397,7 @@ QString ReportStatements::analiticoCredito() const
 
     return SqlTemplate(QStringLiteral(
                            "WITH {CALENDARIO},\n"
-                           "FATURAMENTO AS MATERIALIZED (\n{FATURAMENTO}),\n"
+                           "FATURAMENTO AS {APARTE}(\n{FATURAMENTO}),\n"
                            "TMP AS (\n{TMP}),\n"
                            "EMPRESA_MES AS (\n"
                            "SELECT TMP.CODIGO_EMPRESA, TMP.MES,\n"
@@ -436,6 +437,7 @@ QString ReportStatements::analiticoCredito() const
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("FATURAMENTO"), MovementSet::selectWeighted(saidas, somas, grupo))
+        .set(QStringLiteral("APARTE"), m_b.dialect().helperTable())
         .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
                                               QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_BENEFICIADAS"), 'B'))
         .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),

@@ -80,6 +80,7 @@ public:
     }
     QString ascendingNullsLast(const QString& e) const override { return e + QStringLiteral(" ASC NULLS LAST"); }
     QString bytewiseText(const QString& e) const override { return e; }
+    QString helperTable() const override { return QStringLiteral("MATERIALIZED "); }
 };
 
 class PostgresDialect final : public Dialect {
@@ -162,6 +163,7 @@ public:
     }
     QString ascendingNullsLast(const QString& e) const override { return e + QStringLiteral(" ASC NULLS LAST"); }
     QString bytewiseText(const QString& e) const override { return QStringLiteral("(%1) COLLATE \"C\"").arg(e); }
+    QString helperTable() const override { return QString(); }
 };
 
 } // namespace

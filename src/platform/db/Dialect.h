@@ -57,6 +57,10 @@ public:
                                               const QString& valor, const QString& tipo) const = 0;
     virtual QString ascendingNullsLast(const QString& expr) const = 0;
     virtual QString bytewiseText(const QString& textExpr) const = 0; // sorts by code points on every server
+    // "WITH name AS <this>(...)": a helper table of a statement that the embedded engine must work
+    // out apart (merged into a query over a union it would read the documents once per branch),
+    // while the server plans it inline with the statistics of its tables.
+    virtual QString helperTable() const = 0;
 };
 
 } // namespace db
