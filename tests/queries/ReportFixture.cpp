@@ -63,8 +63,8 @@ QStringList ReportRows::lines(const QStringList& only) const
 ReportFixture::ReportFixture(db::Backend backend)
     : m_backend(backend), m_name(QStringLiteral("Fixture_%1").arg(QLatin1String(testdb::backendName(backend))))
 {
-    m_spec = testdb::freshDatabase(backend);
-    m_connection = db::Connection::open(m_spec);
+    m_endpoint = testdb::freshDatabase(backend);
+    m_connection = db::Connection::open(m_endpoint);
     m_database = std::make_unique<db::Database>(m_name);
     m_database->attachHandle(m_connection.get());
     base();

@@ -68,7 +68,7 @@ public:
     static void releaseAll();
 
     db::Backend backend() const { return m_backend; }
-    const db::ConnectionSpec& endpoint() const { return m_spec; }
+    const db::ConnectionSpec& endpoint() const { return m_endpoint; }
     void exec(const QString& sql);
     qint64 nota(const Nota& n); // returns the invoice's id
     // Stored average totals of the credit reversal (kind 'B' or 'R').
@@ -87,7 +87,7 @@ private:
     void base();
 
     db::Backend m_backend;
-    db::ConnectionSpec m_spec;
+    db::ConnectionSpec m_endpoint;
     QString m_name;
     std::unique_ptr<db::Connection> m_connection;
     std::unique_ptr<db::Database> m_database;
