@@ -1,4 +1,5 @@
 #include "TF_PesquisaGlobal5Report.h"
+#include "SingleHit.h"
 
 #include "ControlMenus.h"
 #include "Predicado.h"
@@ -382,19 +383,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
         Query.setSql(lines);
         Query.open();
     }
-    if (Query.isEmpty())
-        return;
-    Query.first();
-    int steps = 0;
-    while (!Query.eof()) {
-        if (++steps == 2) {
-            Query.first();
-            cxGrid1->followQuery();
-            ui::abortSilently();
-        }
-        Query.next();
-    }
-    if (steps == 1)
+    if (exatamenteUmRegistro(Query, *cxGrid1))
         B_OKClick();
 }
 

@@ -1,4 +1,5 @@
 #include "WordSearchDialog.h"
+#include "SingleHit.h"
 
 #include "ControlMenus.h"
 #include "Predicado.h"
@@ -267,19 +268,9 @@ void WordSearchDialog::Search()
         Query.setSql(lines);
         Query.open();
     }
-    if (!m_config.acceptSingleHit || Query.isEmpty())
+    if (!m_config.acceptSingleHit)
         return;
-    Query.first();
-    int steps = 0;
-    while (!Query.eof()) {
-        if (++steps == 2) {
-            Query.first();
-            DBGrid1->followQuery();
-            ui::abortSilently();
-        }
-        Query.next();
-    }
-    if (steps == 1)
+    if (exatamenteUmRegistro(Query, *DBGrid1))
         B_OKClick();
 }
 
