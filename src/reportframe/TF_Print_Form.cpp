@@ -124,7 +124,6 @@ void TF_Print_Form::FormCreate()
         connect(B_Visualiza, &QToolButton::clicked, this, [this](bool) { ExecutaVisualizaFilho(B_Visualiza); });
         connect(B_Imprime, &QToolButton::clicked, this, [this](bool) { ExecutaImprimeFilho(B_Imprime); });
         m_botaoClicado = false;
-        m_created = true;
     });
 }
 

@@ -52,7 +52,6 @@ private:
     void executaFilho(const Evento& handler, QObject* Sender);
 
     bool m_botaoClicado = false;
-    bool m_created = false;
     Evento m_eventoVisualizaFilho;
     Evento m_eventoImprimeFilho;
     QWidget* m_client = nullptr;

@@ -127,7 +127,7 @@ private slots:
         QVERIFY(t.contains(QStringLiteral("42,00"))); // both "Média" columns summed: 4 x 10,50
         QVERIFY(t.contains(QStringLiteral("81,00")));  // 4 x 20,25
         QVERIFY(t.contains(QStringLiteral("157,76"))); // 4 x 39,44
-        QVERIFY(!t.contains(QStringLiteral("2026")) || t.count(QStringLiteral("2026")) == 1); // only the title's year
+        QCOMPARE(t.count(QStringLiteral("2026")), 1); // the title's year only: ANO is not printed
     }
 
     void analiticoConsumo()
