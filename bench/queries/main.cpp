@@ -1,10 +1,12 @@
 // bench_queries: the four report statements against their floor on a year of one million items.
 //   bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--empresa N] [--repeat R] [--set NAME=VALUE]...
+//                 [--explain] [--only Analitico|Sintetico|AnaliticoEstornoCredito|SinteticoEstornoCredito]
 // A database without schema is filled first with the demo data (see BenchDatabase). Each statement
 // and the floor run in turn, R times; the best run of each counts. Wall time, CPU time (this
 // process, plus the server backend on PostgreSQL) and peak memory are printed per statement, with
 // the ratio to the floor and the goal (synthetic 3x, analytic 5x); beside the full read, the time
-// to step through the rows without reading their values.
+// to step through the rows without reading their values. --explain prints each statement with the
+// server's plan instead (PostgreSQL: as run, with times).
 #include "BenchDatabase.h"
 #include "Floor.h"
 #include "ProcessStats.h"
@@ -78,6 +80,34 @@ void measure(db::Query& q, const Probe& probe, Run& best, bool values = true)
     best.items = items;
 }
 
+void explain(estorno::Variante v, const estorno::ParametrosRelatorio& p, bool pg)
+{
+    db::Query q;
+    estorno::prepararRelatorio(q, v, p);
+    QStringList lines = q.sql();
+    std::printf("==== %s\n%s\n", qPrintable(estorno::nomeConsulta(v)), qPrintable(lines.join(QLatin1Char('\n'))));
+    const db::BindValues binds = q.binds();
+    if (pg) {
+        // The server prepares no EXPLAIN: the bench's own values go in as literals.
+        QString text = lines.join(QLatin1Char('\n'));
+        text.replace(QStringLiteral(":CODIGO_EMPRESA"), QString::number(p.codigoEmpresa))
+            .replace(QStringLiteral(":ANO"), QString::number(p.ano))
+            .replace(QStringLiteral(":MES"), QStringLiteral("'") + p.mes + QStringLiteral("'"));
+        lines = QStringList{QStringLiteral("EXPLAIN (ANALYZE, BUFFERS)"), text};
+    } else {
+        lines.prepend(QStringLiteral("EXPLAIN QUERY PLAN"));
+    }
+    q.setSql(lines);
+    if (!pg)
+        q.setBinds(binds);
+    for (q.open(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            cells << q.field(i).asString();
+        std::printf("  %s\n", qPrintable(cells.join(QLatin1Char(' '))));
+    }
+}
+
 QString option(const QStringList& args, const QString& name, const QString& fallback = QString())
 {
     const qsizetype i = args.indexOf(QStringLiteral("--") + name);
@@ -114,17 +144,23 @@ int main(int argc, char** argv)
         base.attachHandle(connection.get());
         Probe probe;
         const bool pg = endpoint.backend == db::Backend::Postgres;
+        for (qsizetype i = args.indexOf(QStringLiteral("--set")); i >= 0 && i + 1 < args.size();
+             i = args.indexOf(QStringLiteral("--set"), i + 1)) {
+            const QStringList kv = args.at(i + 1).split(QLatin1Char('='));
+            connection->exec((pg ? QStringLiteral("SET %1 = '%2'") : QStringLiteral("PRAGMA %1 = %2")).arg(kv.value(0), kv.value(1)));
+        }
         if (pg) {
             QSqlQuery q(connection->qt());
-            for (qsizetype i = args.indexOf(QStringLiteral("--set")); i >= 0 && i + 1 < args.size();
-                 i = args.indexOf(QStringLiteral("--set"), i + 1)) {
-                const QStringList kv = args.at(i + 1).split(QLatin1Char('='));
-                connection->exec(QStringLiteral("SET %1 = '%2'").arg(kv.value(0), kv.value(1)));
-            }
             if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next()) {
                 probe.server = ProcessStats(q.value(0).toLongLong());
                 probe.hasServer = probe.server.available();
             }
+        }
+
+        if (args.contains(QStringLiteral("--explain"))) {
+            for (const estorno::Variante v : estorno::todasVariantes())
+                explain(v, estorno::ParametrosRelatorio{empresa, double(year), QStringLiteral("00")}, pg);
+            return 0;
         }
 
         db::Query floor;
@@ -139,7 +175,10 @@ int main(int argc, char** argv)
         std::printf("%-24s %7s | %9s %9s %6s | %9s %6s | %7s %7s %6s | %5s | %9s %9s\n", "statement", "rows", "wall ms", "floor ms",
                     "ratio", "rows ms", "ratio", "cpu s", "floor", "ratio", "goal", "client MB", "server MB");
         bool allMet = true;
+        const QString only = option(args, QStringLiteral("only"));
         for (const estorno::Variante v : estorno::todasVariantes()) {
+            if (!only.isEmpty() && estorno::nomeConsulta(v) != QStringLiteral("Qr_Relatorio") + only)
+                continue;
             Run query;
             Run stepped;
             Run base;

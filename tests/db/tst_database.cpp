@@ -111,6 +111,90 @@ private slots:
         QVERIFY(q.eof());
     }
 
+    // A report reads its rows forward only: the values must be those of an ordinary read, and
+    // another statement on the same connection between rows (the title block asks the user's
+    // name) must not cut the rows short.
+    void forwardReading_data() { testdb::addBackendRows(); }
+    void forwardReading()
+    {
+        const bool pg = testdb::currentBackend() == Backend::Postgres;
+        adopted();
+        Query ddl;
+        ddl.setSql(QStringLiteral("CREATE TEMP TABLE fwd (k INTEGER, g BIGINT, n NUMERIC(15,4), f DOUBLE PRECISION, s VARCHAR(30), "
+                                  "d TIMESTAMP, dia DATE)"));
+        ddl.execSql();
+        ddl.setSql(QStringLiteral("INSERT INTO fwd VALUES (1, 9000000000, 1234.5678, 0.1, 'Ação', '2024-01-31 23:59:58', '2024-02-29'), "
+                                  "(2, -5, -0.0001, -2.5, '2026-02-30', '2024-01-31 23:59:58', '2024-03-01'), "
+                                  "(3, NULL, NULL, NULL, NULL, NULL, NULL), "
+                                  "(4, 0, 0, 1e300, 'x,\"y', '1999-12-31 00:00:00', '1999-12-31')"));
+        ddl.execSql();
+        if (pg) {
+            ddl.setSql(QStringLiteral("INSERT INTO fwd (k, d) VALUES (5, TIMESTAMP '2024-01-31 23:59:58.1236')"));
+            ddl.execSql();
+        }
+        const QString sql = QStringLiteral("SELECT k, g, n, f, s, d, dia, k * 2 AS dobro FROM fwd WHERE k > :desde ORDER BY k");
+
+        Query whole;
+        whole.setSql(sql);
+        whole.setInteger(QStringLiteral("desde"), 0);
+        whole.open();
+        Query forward;
+        forward.setSql(sql);
+        forward.setUnidirectional(true);
+        forward.setInteger(QStringLiteral("desde"), 0);
+        forward.open();
+        QCOMPARE(forward.fieldNames(), whole.fieldNames());
+        Query other;
+        other.setSql(QStringLiteral("SELECT COUNT(*) AS total FROM fwd"));
+        int rows = 0;
+        for (; !whole.eof(); whole.next(), forward.next(), ++rows) {
+            QVERIFY(!forward.eof());
+            for (int i = 0; i < whole.fieldCount(); ++i) {
+                const QString where = QStringLiteral("row %1 field %2").arg(rows).arg(whole.field(i).name());
+                QVERIFY2(forward.field(i).value() == whole.field(i).value(), qPrintable(where));
+                QVERIFY2(forward.field(i).value().typeId() == whole.field(i).value().typeId(), qPrintable(where));
+                QCOMPARE(forward.field(i).asString(), whole.field(i).asString());
+                QCOMPARE(forward.field(i).decimalText(), whole.field(i).decimalText());
+            }
+            other.open();
+            QCOMPARE(other.field(0).asInteger(), pg ? 5 : 4);
+            other.close();
+        }
+        QVERIFY(forward.eof());
+        QCOMPARE(rows, pg ? 5 : 4);
+        if (pg) {
+            // Forward reading there goes through a cursor held on the server, closed with the query.
+            Query cursors;
+            cursors.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM pg_cursors WHERE name LIKE 'estornos_cursor_%'"));
+            cursors.open();
+            QCOMPARE(cursors.field(0).asInteger(), 1);
+            forward.close();
+            cursors.close();
+            cursors.open();
+            QCOMPARE(cursors.field(0).asInteger(), 0);
+            whole.last();
+            QCOMPARE(whole.fieldByName(QStringLiteral("D")).asDateTime(), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58, 124)));
+        }
+
+        // A text shaped like a date that names no day stays text; a real one reads as a date.
+        whole.first();
+        whole.next();
+        QCOMPARE(whole.fieldByName(QStringLiteral("S")).value().typeId(), int(QMetaType::QString));
+        QCOMPARE(whole.fieldByName(QStringLiteral("D")).asDateTime(), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58)));
+        QCOMPARE(whole.fieldByName(QStringLiteral("DIA")).asDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+
+        // The server's failure reaches the caller as its message, and nothing stays open.
+        forward.setSql(QStringLiteral("SELECT CAST(s AS numeric) AS n FROM fwd WHERE k > :desde"));
+        forward.setInteger(QStringLiteral("desde"), 0);
+        if (pg) {
+            const QString msg = failureOf([&] { forward.open(); });
+            QVERIFY2(msg.contains(QStringLiteral("invalid input syntax")) && !msg.startsWith(QStringLiteral("ERROR")), qPrintable(msg));
+            QVERIFY(!forward.isOpen());
+            other.open(); // the connection is still usable
+            QCOMPARE(other.field(0).asInteger(), 5);
+        }
+    }
+
     void navigationAndCachedEdits_data() { testdb::addBackendRows(); }
     void navigationAndCachedEdits()
     {

@@ -65,6 +65,7 @@ ScannedStatement scanBinds(const QString& sql)
                 while (j < n && isIdentChar(sql.at(j)))
                     ++j;
                 s.occurrences.append(sql.mid(i + 1, j - i - 1).toUpper());
+                s.markers.append(s.positional.size());
                 s.positional += QLatin1Char('?');
                 i = j;
             } else {
@@ -83,6 +84,23 @@ ScannedStatement scanBinds(const QString& sql)
         }
     }
     return s;
+}
+
+} // namespace db
+
+namespace db {
+
+QString ScannedStatement::numbered() const
+{
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < markers.size(); ++k) {
+        out += QStringView(positional).mid(from, markers.at(k) - from);
+        out += QLatin1Char('$') + QString::number(k + 1);
+        from = markers.at(k) + 1;
+    }
+    out += QStringView(positional).mid(from);
+    return out;
 }
 
 } // namespace db

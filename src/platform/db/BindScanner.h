@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace db {
@@ -10,7 +11,10 @@ namespace db {
 struct ScannedStatement {
     QString positional;       // the statement with every bind replaced by '?'
     QStringList occurrences;  // bind names in order of occurrence, upper-cased
+    QList<qsizetype> markers; // where each '?' of `positional` stands
     QStringList uniqueNames() const;
+    // The statement with the binds numbered $1, $2, ... in order of occurrence.
+    QString numbered() const;
 };
 
 ScannedStatement scanBinds(const QString& sql);

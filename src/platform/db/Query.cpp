@@ -3,6 +3,8 @@
 #include "BindScanner.h"
 #include "Connection.h"
 #include "Database.h"
+#include "DateText.h"
+#include "PgCursor.h"
 #include "DbError.h"
 #include "Session.h"
 
@@ -25,12 +27,6 @@ QString upper(const QString& s) { return s.toUpper(); }
 QString serverFieldName(const QString& raw)
 {
     return raw == raw.toLower() ? raw.toUpper() : raw;
-}
-
-const QRegularExpression& isoDateTime()
-{
-    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$"));
-    return re;
 }
 
 QVariant driverValue(const QVariant& v)
@@ -263,25 +259,40 @@ void Query::open()
     Connection& c = d.connection();
     m_backend = c.backend();
 
-    auto cursor = std::make_unique<QSqlQuery>(c.qt());
-    // PostgreSQL streams a forward-only result row by row, and any other statement on the same
-    // connection (a report's title block asks the user's name while its rows are read) discards
-    // it: there the client receives the whole result at once.
-    cursor->setForwardOnly(c.backend() == Backend::Sqlite);
-    if (m_backend == Backend::Postgres)
-        cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    runStatement(*cursor, scanned);
-    if (!cursor->isSelect())
-        throw DbError(QStringLiteral("The statement returns no rows"));
-
-    const QSqlRecord rec = cursor->record();
     m_fieldNames.clear();
     m_numericColumn.clear();
-    for (int i = 0; i < rec.count(); ++i) {
-        m_fieldNames.append(serverFieldName(rec.fieldName(i)));
-        m_numericColumn.append(m_backend == Backend::Postgres && rec.field(i).metaType().id() == QMetaType::Double);
+    if (m_backend == Backend::Postgres && m_unidirectional && returnsRows(scanned)) {
+        QVector<QVariant> values;
+        for (const QString& n : scanned.occurrences)
+            values << driverValue(m_binds.value(n).value);
+        m_pgCursor = PgCursor::declare(c.qt(), scanned.numbered(), values);
+        m_cursorConnection = &c;
     }
-    m_cursor = std::move(cursor);
+    if (m_pgCursor) {
+        for (const QString& name : m_pgCursor->fieldNames())
+            m_fieldNames.append(serverFieldName(name));
+        m_numericColumn = m_pgCursor->numericColumns();
+        m_nextRow = QVector<QVariant>(m_fieldNames.size());
+    } else {
+        auto cursor = std::make_unique<QSqlQuery>(c.qt());
+        // A forward-only PostgreSQL result of the driver streams row by row, and any other
+        // statement on the same connection discards it: the driver's results are received whole
+        // (forward reading on that server goes through a cursor of our own, above).
+        cursor->setForwardOnly(c.backend() == Backend::Sqlite);
+        if (m_backend == Backend::Postgres)
+            cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        runStatement(*cursor, scanned);
+        if (!cursor->isSelect())
+            throw DbError(QStringLiteral("The statement returns no rows"));
+        const QSqlRecord rec = cursor->record();
+        for (int i = 0; i < rec.count(); ++i) {
+            m_fieldNames.append(serverFieldName(rec.fieldName(i)));
+            m_numericColumn.append(m_backend == Backend::Postgres && rec.field(i).metaType().id() == QMetaType::Double);
+        }
+        m_pgDirect = m_backend == Backend::Postgres && m_pgReader.attach(*cursor);
+        m_cursor = std::move(cursor);
+    }
+    m_dateMemo = QVector<DateMemo>(m_fieldNames.size());
     m_rows.clear();
     m_firstCached = 0;
     m_allFetched = false;
@@ -301,14 +312,19 @@ void Query::open()
         m_afterOpen(*this);
 }
 
+bool Query::returnsRows(const ScannedStatement& scanned)
+{
+    static const QRegularExpression rows(QStringLiteral("^\\s*(SELECT|WITH|VALUES)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return rows.match(scanned.positional).hasMatch();
+}
+
 void Query::runStatement(QSqlQuery& q, const ScannedStatement& scanned) const
 {
     // Queries and data changes are always prepared, so that a statement is one statement. Other
     // statements without binds (DDL, DO blocks, session commands) run as they stand: the server
     // cannot prepare them.
-    static const QRegularExpression preparable(QStringLiteral("^\\s*(SELECT|WITH|INSERT|UPDATE|DELETE|VALUES)\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    if (scanned.occurrences.isEmpty() && !preparable.match(scanned.positional).hasMatch()) {
+    static const QRegularExpression changes(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (scanned.occurrences.isEmpty() && !returnsRows(scanned) && !changes.match(scanned.positional).hasMatch()) {
         if (!q.exec(scanned.positional))
             throw DbError(serverMessage(q.lastError()));
         return;
@@ -323,10 +339,14 @@ void Query::runStatement(QSqlQuery& q, const ScannedStatement& scanned) const
 
 void Query::close()
 {
+    if (m_pgCursor && !m_session.ownsConnection(m_cursorConnection))
+        m_pgCursor->abandon(); // the host closed the connection behind our back
+    m_pgCursor.reset();
     if (m_database)
         m_database->removeDataset(this);
     m_database = nullptr;
     m_cursor.reset();
+    m_pgDirect = false;
     m_rows.clear();
     m_open = false;
     m_pos = -1;
@@ -357,24 +377,44 @@ bool Query::isEmpty() const { return !m_open || m_pos < 0; }
 
 bool Query::fetchOne()
 {
-    if (m_allFetched || !m_cursor)
+    if (m_allFetched || (!m_cursor && !m_pgCursor))
         return false;
-    if (!m_cursor->next()) {
+    if (m_pgCursor ? !m_pgCursor->next(m_nextRow) : !m_cursor->next()) {
         m_allFetched = true;
-        if (m_cursor->lastError().isValid())
+        if (m_cursor && m_cursor->lastError().isValid())
             throw DbError(serverMessage(m_cursor->lastError()));
         return false;
     }
-    const QSqlRecord rec = m_cursor->record();
-    QVector<QVariant> row(rec.count());
-    for (int i = 0; i < rec.count(); ++i)
-        row[i] = rec.value(i);
+    // Values one by one: the cursor's record() would copy the whole field list on every row.
+    const int n = fieldCount();
+    if (m_unidirectional && m_rows.size() == 1) {
+        ++m_firstCached;
+        readRow(m_rows.first());
+        return true;
+    }
     if (m_unidirectional && !m_rows.isEmpty()) {
         m_firstCached += static_cast<int>(m_rows.size());
         m_rows.clear();
     }
+    QVector<QVariant> row(n);
+    readRow(row);
     m_rows.append(row);
     return true;
+}
+
+void Query::readRow(QVector<QVariant>& row)
+{
+    if (m_pgCursor) {
+        row.swap(m_nextRow);
+        m_nextRow.resize(row.size());
+        return;
+    }
+    if (m_pgDirect) {
+        m_pgReader.readRow(m_cursor->at(), row, m_cursor.get());
+        return;
+    }
+    for (int i = 0; i < row.size(); ++i)
+        row[i] = m_cursor->value(i);
 }
 
 void Query::fetchAll()
@@ -520,11 +560,15 @@ QVariant Query::normalised(int index) const
         const QString s = raw.toString();
         if (m_numericColumn.value(index))
             return s.toDouble();
-        if (m_backend == Backend::Sqlite && isoDateTime().match(s).hasMatch()) {
-            const QDateTime dt = QDateTime::fromString(s.size() == 10 ? s + QStringLiteral(" 00:00:00") : s,
-                                                       QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (dt.isValid())
-                return dt;
+        if (m_backend == Backend::Sqlite) {
+            // The items of one document share its dates: the last date read per column is kept.
+            DateMemo& memo = m_dateMemo[index];
+            if (memo.text.isNull() || memo.text != s) {
+                memo.text = s;
+                memo.isDate = parseDateText(s.constData(), s.size(), memo.value);
+            }
+            if (memo.isDate)
+                return memo.value;
         }
         return s;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Backend.h"
+#include "PgRowReader.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -18,7 +19,9 @@ struct ScannedStatement;
 
 namespace db {
 
+class Connection;
 class Database;
+class PgCursor;
 class Session;
 class Query;
 
@@ -137,8 +140,10 @@ private:
     void databaseGone();
     void setBind(const QString& name, const QVariant& v);
     void runStatement(QSqlQuery& q, const ScannedStatement& scanned) const;
+    static bool returnsRows(const ScannedStatement& scanned);
     void refreshParamNames();
     bool fetchOne();  // reads one more row from the cursor into the cache; false at the end
+    void readRow(QVector<QVariant>& row); // the cursor's current row
     void fetchAll();
     void requireOpen(const char* what) const;
     QVariant rawValue(int index) const;
@@ -156,9 +161,20 @@ private:
     bool m_open = false;
     Backend m_backend = Backend::Sqlite;
     std::unique_ptr<QSqlQuery> m_cursor;
+    PgRowReader m_pgReader;
+    std::unique_ptr<PgCursor> m_pgCursor; // forward reading on PostgreSQL
+    QVector<QVariant> m_nextRow;          // the row the cursor read last
+    const Connection* m_cursorConnection = nullptr;
+    bool m_pgDirect = false; // rows read through m_pgReader
     bool m_allFetched = false;
     QStringList m_fieldNames;
     QVector<bool> m_numericColumn; // the server declared the column numeric (decimal text)
+    struct DateMemo {
+        QString text; // the last text read in the column
+        bool isDate = false;
+        QDateTime value;
+    };
+    mutable QVector<DateMemo> m_dateMemo; // per column
     QList<QVector<QVariant>> m_rows;
     int m_firstCached = 0; // position of m_rows[0] (unidirectional reading drops older rows)
     int m_pos = -1;

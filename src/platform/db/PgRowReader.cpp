@@ -1,0 +1,164 @@
+#include "PgRowReader.h"
+
+#include "DateText.h"
+
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <QStringList>
+#include <cmath>
+#include <cstring>
+#include <libpq-fe.h>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+// Type identifiers of the server's catalogue.
+constexpr Oid kBool = 16, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
+              kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kNumeric = 1700;
+
+// "yyyy-MM-dd HH:mm:ss" with an optional fraction of a second, rounded to milliseconds.
+bool timestampText(const char* p, int n, QDateTime& out)
+{
+    if (n <= 19)
+        return parseDateText(p, n, out);
+    if (p[19] != '.' || n > 26 || !parseDateText(p, 19, out))
+        return false;
+    double fraction = 0;
+    double scale = 0.1;
+    for (int i = 20; i < n; ++i, scale /= 10) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        fraction += (p[i] - '0') * scale;
+    }
+    out = out.addMSecs(std::min<qint64>(std::llround(fraction * 1000), 999));
+    return true;
+}
+
+double floatText(const char* p, int n)
+{
+    const QByteArray t = QByteArray::fromRawData(p, n);
+    if (t == "NaN")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (t == "Infinity")
+        return std::numeric_limits<double>::infinity();
+    if (t == "-Infinity")
+        return -std::numeric_limits<double>::infinity();
+    return t.toDouble();
+}
+
+} // namespace
+
+bool PgRowReader::attach(const QSqlQuery& cursor)
+{
+    m_result = nullptr;
+    const QSqlResult* r = cursor.result();
+    if (!r)
+        return false;
+    const QVariant h = r->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_result*") != 0 && qstrcmp(h.typeName(), "PGresult*") != 0))
+        return false;
+    PGresult* result = *static_cast<PGresult* const*>(h.constData());
+    if (!result || PQresultStatus(result) != PGRES_TUPLES_OK)
+        return false;
+    classify(result);
+    return true;
+}
+
+bool PgRowReader::attach(pg_result* result)
+{
+    return classify(result);
+}
+
+bool PgRowReader::classify(pg_result* result)
+{
+    m_result = result;
+    const int n = PQnfields(result);
+    m_kinds.resize(n);
+    m_memo = QVector<Memo>(n);
+    bool own = true;
+    for (int i = 0; i < n; ++i) {
+        Kind k = Kind::Driver;
+        switch (PQftype(result, i)) {
+        case kName:
+        case kText:
+        case kBpchar:
+        case kVarchar: k = Kind::Text; break;
+        case kNumeric: k = Kind::Numeric; break;
+        case kInt2:
+        case kInt4: k = Kind::Int; break;
+        case kInt8: k = Kind::BigInt; break;
+        case kFloat4:
+        case kFloat8: k = Kind::Float; break;
+        case kBool: k = Kind::Bool; break;
+        case kDate: k = Kind::Date; break;
+        case kTimestamp: k = Kind::Timestamp; break;
+        default: break;
+        }
+        if (PQfformat(result, i) != 0)
+            k = Kind::Driver;
+        own = own && k != Kind::Driver;
+        m_kinds[i] = k;
+    }
+    return own;
+}
+
+QStringList PgRowReader::fieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_kinds.size(); ++i)
+        names << QString::fromUtf8(PQfname(m_result, i));
+    return names;
+}
+
+QVector<bool> PgRowReader::numericColumns() const
+{
+    QVector<bool> numeric(m_kinds.size());
+    for (int i = 0; i < m_kinds.size(); ++i)
+        numeric[i] = m_kinds.at(i) == Kind::Numeric || m_kinds.at(i) == Kind::Float;
+    return numeric;
+}
+
+QVariant PgRowReader::dateValue(int column, Kind kind, const char* text, int length, const QSqlQuery* driver)
+{
+    Memo& memo = m_memo[column];
+    if (memo.text.size() == length && std::memcmp(memo.text.constData(), text, static_cast<size_t>(length)) == 0)
+        return memo.value;
+    memo.text = QByteArray(text, length);
+    QDateTime dt;
+    const bool parsed = kind == Kind::Date ? length == 10 && parseDateText(text, length, dt) : timestampText(text, length, dt);
+    if (parsed)
+        memo.value = kind == Kind::Date ? QVariant(dt.date()) : QVariant(dt);
+    else if (driver)
+        memo.value = driver->value(column);
+    else
+        memo.value = QString::fromLatin1(text, length); // outside the years 1 to 9999
+    return memo.value;
+}
+
+void PgRowReader::readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver)
+{
+    for (int i = 0; i < m_kinds.size(); ++i) {
+        if (PQgetisnull(m_result, row, i)) {
+            out[i] = QVariant();
+            continue;
+        }
+        const char* text = PQgetvalue(m_result, row, i);
+        const int length = PQgetlength(m_result, row, i);
+        const Kind k = m_kinds.at(i);
+        switch (k) {
+        case Kind::Text: out[i] = QString::fromUtf8(text, length); break;
+        case Kind::Numeric: out[i] = QString::fromLatin1(text, length); break;
+        case Kind::Int: out[i] = QByteArray::fromRawData(text, length).toInt(); break;
+        case Kind::BigInt: out[i] = QByteArray::fromRawData(text, length).toLongLong(); break;
+        case Kind::Float: out[i] = floatText(text, length); break;
+        case Kind::Bool: out[i] = text[0] == 't'; break;
+        case Kind::Date:
+        case Kind::Timestamp: out[i] = dateValue(i, k, text, length, driver); break;
+        case Kind::Driver: out[i] = driver ? driver->value(i) : QVariant(QString::fromUtf8(text, length)); break;
+        }
+    }
+}
+
+} // namespace db

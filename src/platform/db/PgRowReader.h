@@ -1,0 +1,41 @@
+#pragma once
+#include <QByteArray>
+#include <QVariant>
+#include <QVector>
+
+class QSqlQuery;
+struct pg_result;
+
+namespace db {
+
+// Reads rows of a PostgreSQL result straight from the client library: the driver's own reading
+// parses every date through the time-zone files and allocates per value, which dominates a report
+// of a year of documents. Texts, numbers, truth values, dates and dates with times are read here;
+// other types are left to the driver where there is one.
+class PgRowReader {
+public:
+    // A result of the driver's cursor (the whole result it received).
+    bool attach(const QSqlQuery& cursor);
+    // A result of our own; false when a column has a type only the driver reads.
+    bool attach(pg_result* result);
+    // Reads row `row` of the attached result into `out`; `driver` reads what only it can.
+    void readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver);
+    // Column names and whether the server declared them exact numbers (sent as decimal text).
+    QStringList fieldNames() const;
+    QVector<bool> numericColumns() const;
+
+private:
+    enum class Kind { Text, Numeric, Int, BigInt, Float, Bool, Date, Timestamp, Driver };
+    struct Memo { // the last date read in a column: a document's items share its dates
+        QByteArray text;
+        QVariant value;
+    };
+    bool classify(pg_result* result);
+    QVariant dateValue(int column, Kind kind, const char* text, int length, const QSqlQuery* driver);
+
+    pg_result* m_result = nullptr;
+    QVector<Kind> m_kinds;
+    QVector<Memo> m_memo;
+};
+
+} // namespace db
