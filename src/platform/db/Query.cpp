@@ -14,6 +14,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <charconv>
 #include <cmath>
 
 namespace db {
@@ -38,6 +39,27 @@ QVariant driverValue(const QVariant& v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
     return v;
+}
+
+// The server's exact decimal text as a double, read without the locale machinery of QString
+// (a report converts millions of amounts).
+double decimalValue(const QString& s)
+{
+    char buf[64];
+    const qsizetype n = s.size();
+    if (n > 0 && n < qsizetype(sizeof buf)) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c > 127)
+                return s.toDouble();
+            buf[i] = static_cast<char>(c);
+        }
+        double d = 0;
+        const auto r = std::from_chars(buf, buf + n, d);
+        if (r.ec == std::errc() && r.ptr == buf + n)
+            return d;
+    }
+    return s.toDouble();
 }
 
 QString shortDecimal(double d)
@@ -559,7 +581,7 @@ QVariant Query::normalised(int index) const
     case QMetaType::QString: {
         const QString s = raw.toString();
         if (m_numericColumn.value(index))
-            return s.toDouble();
+            return decimalValue(s);
         if (m_backend == Backend::Sqlite) {
             // The items of one document share its dates: the last date read per column is kept.
             DateMemo& memo = m_dateMemo[index];
