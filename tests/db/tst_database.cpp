@@ -184,6 +184,11 @@ private slots:
         QCOMPARE(whole.fieldByName(QStringLiteral("DIA")).asDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
 
         // The server's failure reaches the caller as its message, and nothing stays open.
+        forward.setSql(QStringLiteral("SELECT k FROM tabela_que_nao_existe WHERE k > :desde"));
+        forward.setInteger(QStringLiteral("desde"), 0);
+        const QString missing = failureOf([&] { forward.open(); });
+        QVERIFY2(missing.contains(pg ? QStringLiteral("does not exist") : QStringLiteral("no such table")), qPrintable(missing));
+        QVERIFY(!forward.isOpen());
         forward.setSql(QStringLiteral("SELECT CAST(s AS numeric) AS n FROM fwd WHERE k > :desde"));
         forward.setInteger(QStringLiteral("desde"), 0);
         if (pg) {

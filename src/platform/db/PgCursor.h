@@ -1,5 +1,6 @@
 #pragma once
 #include "PgRowReader.h"
+#include "RowSource.h"
 
 #include <QString>
 #include <QVariant>
@@ -16,7 +17,7 @@ namespace db {
 // sits whole in the client, and other statements may run on the connection between batches (a
 // report's title block asks the user's name while its rows are read). The cursor is held over
 // transaction ends, so it neither needs nor leaves an open transaction.
-class PgCursor {
+class PgCursor final : public RowSource {
 public:
     // Declares the cursor for a statement with $n markers and their values in order. Null when a
     // column has a type only the driver reads: the cursor is closed again and the caller runs the
@@ -26,12 +27,10 @@ public:
     PgCursor(const PgCursor&) = delete;
     PgCursor& operator=(const PgCursor&) = delete;
 
-    QStringList fieldNames() const { return m_reader.fieldNames(); }
-    QVector<bool> numericColumns() const { return m_reader.numericColumns(); }
-    // The next row into `row`; false at the end. Throws on the server's errors.
-    bool next(QVector<QVariant>& row);
-    // Forgets the cursor without asking the server (the connection is gone).
-    void abandon() { m_conn = nullptr; }
+    QStringList fieldNames() const override { return m_reader.fieldNames(); }
+    QVector<bool> numericColumns() const override { return m_reader.numericColumns(); }
+    bool next(QVector<QVariant>& row) override;
+    void abandon() override { m_conn = nullptr; }
 
 private:
     PgCursor(pg_conn* conn, QString name) : m_conn(conn), m_name(std::move(name)) {}

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DateText.h"
 #include "PgCursor.h"
+#include "SqliteStatement.h"
 #include "DbError.h"
 #include "Session.h"
 
@@ -283,17 +284,20 @@ void Query::open()
 
     m_fieldNames.clear();
     m_numericColumn.clear();
-    if (m_backend == Backend::Postgres && m_unidirectional && returnsRows(scanned)) {
+    if (m_unidirectional && returnsRows(scanned)) {
         QVector<QVariant> values;
         for (const QString& n : scanned.occurrences)
             values << driverValue(m_binds.value(n).value);
-        m_pgCursor = PgCursor::declare(c.qt(), scanned.numbered(), values);
-        m_cursorConnection = &c;
+        if (m_backend == Backend::Postgres)
+            m_source = PgCursor::declare(c.qt(), scanned.numbered(), values);
+        else
+            m_source = SqliteStatement::prepare(c.qt(), scanned.positional, values);
+        m_sourceConnection = &c;
     }
-    if (m_pgCursor) {
-        for (const QString& name : m_pgCursor->fieldNames())
+    if (m_source) {
+        for (const QString& name : m_source->fieldNames())
             m_fieldNames.append(serverFieldName(name));
-        m_numericColumn = m_pgCursor->numericColumns();
+        m_numericColumn = m_source->numericColumns();
         m_nextRow = QVector<QVariant>(m_fieldNames.size());
     } else {
         auto cursor = std::make_unique<QSqlQuery>(c.qt());
@@ -361,9 +365,9 @@ void Query::runStatement(QSqlQuery& q, const ScannedStatement& scanned) const
 
 void Query::close()
 {
-    if (m_pgCursor && !m_session.ownsConnection(m_cursorConnection))
-        m_pgCursor->abandon(); // the host closed the connection behind our back
-    m_pgCursor.reset();
+    if (m_source && !m_session.ownsConnection(m_sourceConnection))
+        m_source->abandon(); // the host closed the connection behind our back
+    m_source.reset();
     if (m_database)
         m_database->removeDataset(this);
     m_database = nullptr;
@@ -399,9 +403,9 @@ bool Query::isEmpty() const { return !m_open || m_pos < 0; }
 
 bool Query::fetchOne()
 {
-    if (m_allFetched || (!m_cursor && !m_pgCursor))
+    if (m_allFetched || (!m_cursor && !m_source))
         return false;
-    if (m_pgCursor ? !m_pgCursor->next(m_nextRow) : !m_cursor->next()) {
+    if (m_source ? !m_source->next(m_nextRow) : !m_cursor->next()) {
         m_allFetched = true;
         if (m_cursor && m_cursor->lastError().isValid())
             throw DbError(serverMessage(m_cursor->lastError()));
@@ -426,7 +430,7 @@ bool Query::fetchOne()
 
 void Query::readRow(QVector<QVariant>& row)
 {
-    if (m_pgCursor) {
+    if (m_source) {
         row.swap(m_nextRow);
         m_nextRow.resize(row.size());
         return;
@@ -582,7 +586,7 @@ QVariant Query::normalised(int index) const
         const QString s = raw.toString();
         if (m_numericColumn.value(index))
             return decimalValue(s);
-        if (m_backend == Backend::Sqlite) {
+        if (m_backend == Backend::Sqlite && (s.size() == 10 || s.size() == 19)) {
             // The items of one document share its dates: the last date read per column is kept.
             DateMemo& memo = m_dateMemo[index];
             if (memo.text.isNull() || memo.text != s) {

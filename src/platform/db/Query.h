@@ -21,7 +21,7 @@ namespace db {
 
 class Connection;
 class Database;
-class PgCursor;
+class RowSource;
 class Session;
 class Query;
 
@@ -162,9 +162,9 @@ private:
     Backend m_backend = Backend::Sqlite;
     std::unique_ptr<QSqlQuery> m_cursor;
     PgRowReader m_pgReader;
-    std::unique_ptr<PgCursor> m_pgCursor; // forward reading on PostgreSQL
-    QVector<QVariant> m_nextRow;          // the row the cursor read last
-    const Connection* m_cursorConnection = nullptr;
+    std::unique_ptr<RowSource> m_source; // forward reading through the server's own library
+    QVector<QVariant> m_nextRow;         // the row the source read last
+    const Connection* m_sourceConnection = nullptr;
     bool m_pgDirect = false; // rows read through m_pgReader
     bool m_allFetched = false;
     QStringList m_fieldNames;

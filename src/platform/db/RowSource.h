@@ -1,0 +1,21 @@
+#pragma once
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace db {
+
+// Rows of a query read forward straight through a server's own library, a row at a time.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual QStringList fieldNames() const = 0;
+    // Whether the server sends the column's numbers as exact decimal text.
+    virtual QVector<bool> numericColumns() const { return QVector<bool>(fieldNames().size()); }
+    // The next row into `row` (sized to the field count); false at the end. Throws on the server's errors.
+    virtual bool next(QVector<QVariant>& row) = 0;
+    // Forgets the server's side without asking the server (the connection is gone).
+    virtual void abandon() = 0;
+};
+
+} // namespace db

@@ -1,0 +1,125 @@
+#include "SqliteStatement.h"
+
+#include "DbError.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)).trimmed(); }
+
+void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    if (v.isNull()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float: rc = sqlite3_bind_double(stmt, index, v.toDouble()); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool: rc = sqlite3_bind_int64(stmt, index, v.toLongLong()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, index, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, index, t.constData(), static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw DbError(engineMessage(db));
+}
+
+} // namespace
+
+std::unique_ptr<SqliteStatement> SqliteStatement::prepare(const QSqlDatabase& db, const QString& positionalSql,
+                                                          const QVector<QVariant>& values)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!handle)
+        return nullptr;
+    const QByteArray sql = positionalSql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.constData(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
+        throw DbError(engineMessage(handle));
+    std::unique_ptr<SqliteStatement> s(new SqliteStatement(handle, stmt));
+    if (!stmt)
+        throw DbError(QStringLiteral("The statement returns no rows"));
+    // One statement only, as the driver runs it.
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";")
+        throw DbError(QStringLiteral("Unable to execute multiple statements at a time"));
+    if (sqlite3_bind_parameter_count(stmt) != values.size())
+        throw DbError(QStringLiteral("Parameter count mismatch"));
+    for (int i = 0; i < values.size(); ++i)
+        bind(handle, stmt, i + 1, values.at(i));
+    return s;
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+QStringList SqliteStatement::fieldNames() const
+{
+    QStringList names;
+    const int n = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    return names;
+}
+
+bool SqliteStatement::returnsRows() const { return sqlite3_column_count(m_stmt) > 0; }
+
+bool SqliteStatement::next(QVector<QVariant>& row)
+{
+    if (m_done)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_DONE) {
+        m_done = true;
+        return false;
+    }
+    if (rc != SQLITE_ROW) {
+        m_done = true;
+        throw DbError(engineMessage(m_db));
+    }
+    for (int i = 0; i < row.size(); ++i) {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER: row[i] = QVariant::fromValue<qlonglong>(sqlite3_column_int64(m_stmt, i)); break;
+        case SQLITE_FLOAT: row[i] = sqlite3_column_double(m_stmt, i); break;
+        case SQLITE_NULL: row[i] = QVariant(); break;
+        case SQLITE_BLOB: {
+            const void* data = sqlite3_column_blob(m_stmt, i);
+            row[i] = QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, i));
+            break;
+        }
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+            row[i] = QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+} // namespace db
