@@ -554,36 +554,40 @@ Field Query::fieldByName(const QString& name) const
     return Field(this, i);
 }
 
-QVariant Query::rawValue(int index) const
+const QVariant& Query::rawValue(int index) const
 {
+    static const QVariant none;
     if (!m_open || m_pos < 0)
-        return QVariant();
-    if (m_editing)
-        return m_editBuffer.value(index);
-    const int i = m_pos - m_firstCached;
-    if (i < 0 || i >= m_rows.size())
-        return QVariant();
-    return m_rows.at(i).value(index);
+        return none;
+    const QVector<QVariant>* row = &m_editBuffer;
+    if (!m_editing) {
+        const int i = m_pos - m_firstCached;
+        if (i < 0 || i >= m_rows.size())
+            return none;
+        row = &m_rows.at(i);
+    }
+    return index >= 0 && index < row->size() ? row->at(index) : none;
 }
 
 QVariant Query::normalised(int index) const
 {
-    const QVariant raw = rawValue(index);
+    // A report reads millions of values: those already in their final type are handed on as they are.
+    const QVariant& raw = rawValue(index);
     if (raw.isNull())
         return QVariant();
     switch (raw.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QDateTime: return raw;
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort: return QVariant::fromValue<qlonglong>(raw.toLongLong());
-    case QMetaType::Float:
-    case QMetaType::Double: return raw.toDouble();
+    case QMetaType::Float: return raw.toDouble();
     case QMetaType::QDate: return QDateTime(raw.toDate(), QTime(0, 0));
-    case QMetaType::QDateTime: return raw.toDateTime();
     case QMetaType::QString: {
-        const QString s = raw.toString();
+        const QString& s = *static_cast<const QString*>(raw.constData());
         if (m_numericColumn.value(index))
             return decimalValue(s);
         if (m_backend == Backend::Sqlite && (s.size() == 10 || s.size() == 19)) {
@@ -596,7 +600,7 @@ QVariant Query::normalised(int index) const
             if (memo.isDate)
                 return memo.value;
         }
-        return s;
+        return raw;
     }
     default: return raw;
     }

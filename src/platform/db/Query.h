@@ -146,7 +146,7 @@ private:
     void readRow(QVector<QVariant>& row); // the cursor's current row
     void fetchAll();
     void requireOpen(const char* what) const;
-    QVariant rawValue(int index) const;
+    const QVariant& rawValue(int index) const; // a null value when there is none
     QVariant normalised(int index) const;
 
     QString m_databaseName;
