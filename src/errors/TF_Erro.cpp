@@ -8,6 +8,7 @@
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowLook.h"
 #include "ui/Guard.h"
 #include "ui/ModuleApp.h"
 
@@ -33,9 +34,7 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11); // 8 points on the 96-dpi screens the window was drawn for
-    setFont(font);
+    setFont(ui::windowFont());
     setAutoFillBackground(true);
     QPalette fundo = palette();
     fundo.setColor(QPalette::Window, Qt::white);
@@ -71,7 +70,7 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
     SpeedButton1->setAutoRaise(true); // flat
     SpeedButton1->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
     SpeedButton1->setCursor(Qt::PointingHandCursor);
-    QFont negrito = font;
+    QFont negrito = font();
     negrito.setBold(true);
     SpeedButton1->setFont(negrito);
     QPalette botao = SpeedButton1->palette();

@@ -1,30 +1,15 @@
 #include "TF_Global_Form5.h"
 
+#include "ui/WindowLook.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-QFrame* painelBranco(QWidget* parent, const char* name)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setAutoFillBackground(true);
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    f->setPalette(p);
-    return f;
-}
-
-} // namespace
-
 TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11); // 8 points on the 96-dpi screens the windows were drawn for
-    setFont(font);
+    setFont(ui::windowFont());
     QPalette p = palette();
     p.setColor(QPalette::Window, p.color(QPalette::Button)); // the system's button face
     p.setColor(QPalette::WindowText, Qt::white);
@@ -34,11 +19,11 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel_ToolBar = painelBranco(this, "Panel_ToolBar");
+    Panel_ToolBar = ui::whitePanel(this, "Panel_ToolBar");
     Panel_ToolBar->setFrameShape(QFrame::NoFrame); // no bevel
     Panel_ToolBar->setFixedHeight(37);
-    Panel_TopToolBar = painelBranco(Panel_ToolBar, "Panel_TopToolBar");
-    ToolBar1 = painelBranco(Panel_ToolBar, "ToolBar1");
+    Panel_TopToolBar = ui::whitePanel(Panel_ToolBar, "Panel_TopToolBar");
+    ToolBar1 = ui::whitePanel(Panel_ToolBar, "ToolBar1");
     Bevel_Panel = new QFrame(Panel_ToolBar);
     Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
     Bevel_Panel->setFrameShape(QFrame::HLine);

@@ -9,6 +9,7 @@
 #include "report/Viewer.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
+#include "ui/WindowLook.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -69,9 +70,7 @@ TF_Preview::TF_Preview(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
     setModal(true);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(ui::windowFont());
     resize(979, 692);
 
     auto* layout = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "ui/EnterNavigation.h"
 #include "ui/Guard.h"
 #include "ui/SilentAbort.h"
+#include "ui/WindowLook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,25 +28,13 @@ QToolButton* toolButton(QWidget* bar, const char* name, const QString& caption, 
     b->setAutoRaise(true); // flat
     b->setGeometry(left, 0, 80, 26);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
+    QFont f = ui::windowFont();
     f.setBold(true);
     b->setFont(f);
     QPalette p = b->palette();
     p.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
     b->setPalette(p);
     return b;
-}
-
-QFrame* whitePanel(QWidget* parent, const char* name)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setAutoFillBackground(true);
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    f->setPalette(p);
-    return f;
 }
 
 } // namespace
@@ -55,16 +44,14 @@ TF_Print_Form::TF_Print_Form(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_Print_Form"));
     setWindowTitle(QStringLiteral("Relatorio"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(ui::windowFont());
     setFixedSize(467, 199);
 
-    QFrame* toolbarPanel = whitePanel(this, "Panel_ToolBar");
+    QFrame* toolbarPanel = ui::whitePanel(this, "Panel_ToolBar");
     toolbarPanel->setGeometry(0, 0, width(), 37);
-    QFrame* top = whitePanel(toolbarPanel, "Panel_TopToolBar");
+    QFrame* top = ui::whitePanel(toolbarPanel, "Panel_TopToolBar");
     top->setGeometry(0, 0, width(), 5);
-    QFrame* bar = whitePanel(toolbarPanel, "ToolBar1");
+    QFrame* bar = ui::whitePanel(toolbarPanel, "ToolBar1");
     bar->setGeometry(0, 5, width(), 30);
     auto* bevel = new QFrame(toolbarPanel);
     bevel->setObjectName(QStringLiteral("Bevel_Panel"));

@@ -35,6 +35,17 @@ struct ErroVisto {
     bool visible = false;
 };
 
+// The online accounting run from a module window's button, as the ERP's screens run it.
+void contabilizaPelaJanela(Backend b)
+{
+    ModuleWindow janela([b] {
+        db::Query q(QStringLiteral("Data_Base"));
+        q.setSql(HostFixture::contabilizaOnline(b));
+        q.open();
+    });
+    janela.click();
+}
+
 ModalDriver::Act leErro(ErroVisto& visto, const QString& fechaPor = QStringLiteral("ok"))
 {
     return [&visto, fechaPor](QDialog* d) {
@@ -229,12 +240,7 @@ private slots:
             rodape = lista->findChild<QLabel*>(QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESAFooter"))->text();
             QTest::keyClick(lista, Qt::Key_Escape);
         };
-        ModuleWindow janela([b] {
-            db::Query q(QStringLiteral("Data_Base"));
-            q.setSql(HostFixture::contabilizaOnline(b));
-            q.open();
-        });
-        janela.click();
+        contabilizaPelaJanela(b);
 
         QCOMPARE(m_driver.shown, QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
         QCOMPARE(m_driver.results, QList<int>{QDialog::Rejected}); // Esc
@@ -259,12 +265,7 @@ private slots:
         QVERIFY(faults.nega(b, QStringLiteral("kavro_fis.inconsistencia_contabilizacao"), ServerFaults::Direito::Inclusao));
         QVERIFY(m_fx.registra(b, 1, QStringLiteral("2024-03-05"), 1001, QStringLiteral("NFE"), QStringLiteral("1"),
                               QStringLiteral("Conta ausente")));
-        ModuleWindow janela([b] {
-            db::Query q(QStringLiteral("Data_Base"));
-            q.setSql(HostFixture::contabilizaOnline(b));
-            q.open();
-        });
-        janela.click();
+        contabilizaPelaJanela(b);
         QVERIFY(faults.restaura(b));
 
         // The inconsistencies could not be written: the handler left at once, with no window
@@ -290,12 +291,7 @@ private slots:
         QVERIFY(faults.nega(b, QStringLiteral("kavro_fis.inconsistencia_contabilizacao"), ServerFaults::Direito::Leitura));
         QVERIFY(m_fx.registra(b, 1, QStringLiteral("2024-03-05"), 1001, QStringLiteral("NFE"), QStringLiteral("1"),
                               QStringLiteral("Conta ausente")));
-        ModuleWindow janela([b] {
-            db::Query q(QStringLiteral("Data_Base"));
-            q.setSql(HostFixture::contabilizaOnline(b));
-            q.open();
-        });
-        janela.click();
+        contabilizaPelaJanela(b);
         QVERIFY(faults.restaura(b));
 
         // The list could not be read: nothing was shown, the reset ran, then the failure left

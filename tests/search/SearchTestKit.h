@@ -52,6 +52,15 @@ public:
     int execModal(QDialog* dialog) override;
 };
 
+// The control of that name in a window; a missing control ends the run.
+template <typename T> T* control(const QObject* window, const char* name)
+{
+    T* w = window->findChild<T*>(QLatin1String(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
 void typeInto(QWidget* edit, const QString& text);
 void clearEdit(QWidget* edit);
 void press(QDialog* window, int key); // to the window's focused control

@@ -23,14 +23,7 @@ class TstPesquisaGlobal : public QObject {
     Fixture m_fx;
     TF_PesquisaGlobal* f = nullptr;
 
-    template <typename T>
-    T* child(const char* name) const
-    {
-        T* w = f->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
+    template <typename T> T* child(const char* name) const { return control<T>(f, name); }
     grid::DataGrid* grid() const { return child<grid::DataGrid>("DBGrid1"); }
 
     void setStatement(const QString& sql, int resultField, bool wordSearch)

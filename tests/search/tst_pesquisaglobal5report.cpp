@@ -26,14 +26,7 @@ class TstPesquisaGlobal5Report : public QObject {
     Fixture m_fx;
     TF_PesquisaGlobal5Report* f = nullptr;
 
-    template <typename T>
-    T* child(const char* name) const
-    {
-        T* w = f->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
+    template <typename T> T* child(const char* name) const { return control<T>(f, name); }
     grid::DataGrid* grid() const { return child<grid::DataGrid>("cxGrid1"); }
     void click(const char* name) const { QTest::mouseClick(child<QWidget>(name), Qt::LeftButton); }
     QStringList shownCodes() const

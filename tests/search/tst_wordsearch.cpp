@@ -30,14 +30,7 @@ class TstWordSearch : public QObject {
     {
         return member == 2 ? static_cast<search::WordSearchDialog*>(F_PesquisaGlobal2) : F_PesquisaGlobal5;
     }
-    template <typename T>
-    static T* child(int member, const char* name)
-    {
-        T* w = dialog(member)->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
+    template <typename T> static T* child(int member, const char* name) { return control<T>(dialog(member), name); }
     static grid::DataGrid* grid(int member) { return child<grid::DataGrid>(member, "DBGrid1"); }
     static QString searchButton(int member) { return member == 2 ? "B_Pesquisa" : "B_Localiza"; }
 

@@ -1,6 +1,7 @@
 #include "PgCursor.h"
 
 #include "DbError.h"
+#include "DriverHandle.h"
 
 #include <QAtomicInt>
 #include <QByteArrayList>
@@ -40,10 +41,7 @@ bool textForm(const QVariant& v, QByteArray& out)
 
 std::unique_ptr<PgCursor> PgCursor::declare(const QSqlDatabase& db, const QString& numberedSql, const QVector<QVariant>& values)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
-        return nullptr;
-    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    PGconn* conn = db.driver() ? driverHandle<PGconn>(db.driver()->handle(), {"pg_conn*", "PGconn*"}) : nullptr;
     if (!conn)
         return nullptr;
 
@@ -111,7 +109,7 @@ bool PgCursor::next(QVector<QVariant>& row)
             m_done = true;
             return false;
         }
-        m_reader.attach(m_batch);
+        m_reader.use(m_batch);
     }
     ++m_row;
     m_reader.readRow(m_row, row, nullptr);

@@ -1,6 +1,7 @@
 #include "PgRowReader.h"
 
 #include "DateText.h"
+#include "DriverHandle.h"
 
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -54,24 +55,14 @@ bool PgRowReader::attach(const QSqlQuery& cursor)
 {
     m_result = nullptr;
     const QSqlResult* r = cursor.result();
-    if (!r)
-        return false;
-    const QVariant h = r->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_result*") != 0 && qstrcmp(h.typeName(), "PGresult*") != 0))
-        return false;
-    PGresult* result = *static_cast<PGresult* const*>(h.constData());
+    PGresult* result = r ? driverHandle<PGresult>(r->handle(), {"pg_result*", "PGresult*"}) : nullptr;
     if (!result || PQresultStatus(result) != PGRES_TUPLES_OK)
         return false;
-    classify(result);
+    attach(result);
     return true;
 }
 
 bool PgRowReader::attach(pg_result* result)
-{
-    return classify(result);
-}
-
-bool PgRowReader::classify(pg_result* result)
 {
     m_result = result;
     const int n = PQnfields(result);

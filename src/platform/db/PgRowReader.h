@@ -18,6 +18,8 @@ public:
     bool attach(const QSqlQuery& cursor);
     // A result of our own; false when a column has a type only the driver reads.
     bool attach(pg_result* result);
+    // A further result of the same columns (the next batch of a cursor).
+    void use(pg_result* result) { m_result = result; }
     // Reads row `row` of the attached result into `out`; `driver` reads what only it can.
     void readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver);
     // Column names and whether the server declared them exact numbers (sent as decimal text).
@@ -30,7 +32,6 @@ private:
         QByteArray text;
         QVariant value;
     };
-    bool classify(pg_result* result);
     QVariant dateValue(int column, Kind kind, const char* text, int length, const QSqlQuery* driver);
 
     pg_result* m_result = nullptr;

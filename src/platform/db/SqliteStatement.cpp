@@ -1,6 +1,7 @@
 #include "SqliteStatement.h"
 
 #include "DbError.h"
+#include "DriverHandle.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -48,10 +49,7 @@ void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
 std::unique_ptr<SqliteStatement> SqliteStatement::prepare(const QSqlDatabase& db, const QString& positionalSql,
                                                           const QVector<QVariant>& values)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3* handle = db.driver() ? driverHandle<sqlite3>(db.driver()->handle(), {"sqlite3*"}) : nullptr;
     if (!handle)
         return nullptr;
     const QByteArray sql = positionalSql.toUtf8();
