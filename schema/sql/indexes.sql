@@ -4,6 +4,9 @@
 
 CREATE INDEX ix_nf_empresa_emissao ON kavro_fis.nota_fiscal (codigo_empresa, entrada_saida, data_emissao);
 CREATE INDEX ix_nf_empresa_saida_entrada ON kavro_fis.nota_fiscal (codigo_empresa, entrada_saida, data_saida_entrada);
+-- Returns and booked inputs are picked by category: each configured category reads only its own documents.
+CREATE INDEX ix_nf_empresa_categoria_pedido ON kavro_fis.nota_fiscal (codigo_empresa, entrada_saida, sequencial_categoria_pedido, data_saida_entrada);
+CREATE INDEX ix_nf_empresa_categoria_entrada ON kavro_fis.nota_fiscal (codigo_empresa, entrada_saida, sequencial_categoria_entrada, data_saida_entrada);
 CREATE INDEX ix_nf_categoria_pedido ON kavro_fis.nota_fiscal (sequencial_categoria_pedido);
 CREATE INDEX ix_nf_categoria_entrada ON kavro_fis.nota_fiscal (sequencial_categoria_entrada);
 CREATE INDEX ix_nfi_material ON kavro_fis.nota_fiscal_item (codigo_material);

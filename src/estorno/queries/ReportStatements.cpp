@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <stdexcept>
+#include <utility>
 
 namespace estorno {
 
@@ -338,13 +339,21 @@ QString ReportStatements::analiticoCredito() const
     // group for both, every item weighing as often as its set lists it; then each set that has
     // items in the group gives its row.
     const QList<MovementSet> saidas{m_b.set(Conjunto::E), m_b.set(Conjunto::F)};
-    const QString grupo = QStringLiteral("NSI.CODIGO_EMPRESA, ") + saidas.first().mes
-                          + QStringLiteral(", NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP, "
-                                           "NSI.ID_NOTA_FISCAL");
-    QString somas = QStringLiteral("NSI.CODIGO_EMPRESA AS CODIGO_EMPRESA, ") + saidas.first().mes
-                    + QStringLiteral(" AS MES, NSI.DOCUMENTO AS DOCUMENTO, NSI.ESPECIE AS ESPECIE, NSI.SERIE AS SERIE, "
-                                     "NSI.DATA_EMISSAO AS DATA_EMISSAO, NSI.CATEGORIA AS CATEGORIA, NSI.CST_ICMS AS CST_ICMS, "
-                                     "NSI.CFOP AS CFOP, NSI.ID_NOTA_FISCAL AS ID_NOTA_FISCAL");
+    // The document's columns follow from its identifier: the groups are keyed by identifier, CST
+    // and CFOP alone, and each document column is read as the one value it has in its group. The
+    // engines sort or hash a narrow key instead of ten columns per item.
+    const QString grupo = QStringLiteral("NSI.ID_NOTA_FISCAL, NSI.CST_ICMS, NSI.CFOP");
+    QStringList doc;
+    for (const auto& [name, expr] : {std::pair<QString, QString>{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("NSI.CODIGO_EMPRESA")},
+                                     {QStringLiteral("MES"), saidas.first().mes},
+                                     {QStringLiteral("DOCUMENTO"), QStringLiteral("NSI.DOCUMENTO")},
+                                     {QStringLiteral("ESPECIE"), QStringLiteral("NSI.ESPECIE")},
+                                     {QStringLiteral("SERIE"), QStringLiteral("NSI.SERIE")},
+                                     {QStringLiteral("DATA_EMISSAO"), QStringLiteral("NSI.DATA_EMISSAO")},
+                                     {QStringLiteral("CATEGORIA"), QStringLiteral("NSI.CATEGORIA")}})
+        doc << QStringLiteral("MIN(%1) AS %2").arg(expr, name);
+    QString somas = doc.join(QStringLiteral(", "))
+                    + QStringLiteral(", NSI.CST_ICMS AS CST_ICMS, NSI.CFOP AS CFOP, NSI.ID_NOTA_FISCAL AS ID_NOTA_FISCAL");
     for (int i = 0; i < saidas.size(); ++i) {
         const QString w = MovementSet::peso(i);
         somas += QStringLiteral(",\n       SUM(%1) AS ITENS%2").arg(w).arg(i)

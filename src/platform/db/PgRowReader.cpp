@@ -67,7 +67,7 @@ bool PgRowReader::attach(pg_result* result)
     m_result = result;
     const int n = PQnfields(result);
     m_kinds.resize(n);
-    m_memo = QVector<Memo>(n);
+    m_memo.reset(n);
     bool own = true;
     for (int i = 0; i < n; ++i) {
         Kind k = Kind::Driver;
@@ -111,21 +111,15 @@ QVector<bool> PgRowReader::numericColumns() const
     return numeric;
 }
 
-QVariant PgRowReader::dateValue(int column, Kind kind, const char* text, int length, const QSqlQuery* driver)
+QVariant PgRowReader::dateValue(int column, Kind kind, const char* text, int length, const QSqlQuery* driver) const
 {
-    Memo& memo = m_memo[column];
-    if (memo.text.size() == length && std::memcmp(memo.text.constData(), text, static_cast<size_t>(length)) == 0)
-        return memo.value;
-    memo.text = QByteArray(text, length);
     QDateTime dt;
     const bool parsed = kind == Kind::Date ? length == 10 && parseDateText(text, length, dt) : timestampText(text, length, dt);
     if (parsed)
-        memo.value = kind == Kind::Date ? QVariant(dt.date()) : QVariant(dt);
-    else if (driver)
-        memo.value = driver->value(column);
-    else
-        memo.value = QString::fromLatin1(text, length); // outside the years 1 to 9999
-    return memo.value;
+        return kind == Kind::Date ? QVariant(dt.date()) : QVariant(dt);
+    if (driver)
+        return driver->value(column);
+    return QString::fromLatin1(text, length); // outside the years 1 to 9999
 }
 
 void PgRowReader::readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver)
@@ -139,14 +133,18 @@ void PgRowReader::readRow(int row, QVector<QVariant>& out, const QSqlQuery* driv
         const int length = PQgetlength(m_result, row, i);
         const Kind k = m_kinds.at(i);
         switch (k) {
-        case Kind::Text: out[i] = QString::fromUtf8(text, length); break;
+        case Kind::Text:
+            out[i] = m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromUtf8(p, n)); });
+            break;
         case Kind::Numeric: out[i] = QString::fromLatin1(text, length); break;
         case Kind::Int: out[i] = QByteArray::fromRawData(text, length).toInt(); break;
         case Kind::BigInt: out[i] = QByteArray::fromRawData(text, length).toLongLong(); break;
         case Kind::Float: out[i] = floatText(text, length); break;
         case Kind::Bool: out[i] = text[0] == 't'; break;
         case Kind::Date:
-        case Kind::Timestamp: out[i] = dateValue(i, k, text, length, driver); break;
+        case Kind::Timestamp:
+            out[i] = m_memo.value(i, text, length, [&](const char* p, int n) { return dateValue(i, k, p, n, driver); });
+            break;
         case Kind::Driver: out[i] = driver ? driver->value(i) : QVariant(QString::fromUtf8(text, length)); break;
         }
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "TextMemo.h"
+
 #include <QByteArray>
 #include <QVariant>
 #include <QVector>
@@ -28,15 +30,11 @@ public:
 
 private:
     enum class Kind { Text, Numeric, Int, BigInt, Float, Bool, Date, Timestamp, Driver };
-    struct Memo { // the last date read in a column: a document's items share its dates
-        QByteArray text;
-        QVariant value;
-    };
-    QVariant dateValue(int column, Kind kind, const char* text, int length, const QSqlQuery* driver);
+    QVariant dateValue(int column, Kind kind, const char* text, int length, const QSqlQuery* driver) const;
 
     pg_result* m_result = nullptr;
     QVector<Kind> m_kinds;
-    QVector<Memo> m_memo;
+    TextMemo m_memo; // texts and dates: a document's items share them
 };
 
 } // namespace db

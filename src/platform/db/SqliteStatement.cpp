@@ -70,6 +70,11 @@ std::unique_ptr<SqliteStatement> SqliteStatement::prepare(const QSqlDatabase& db
     return s;
 }
 
+SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt)
+{
+    m_texts.reset(stmt ? sqlite3_column_count(stmt) : 0);
+}
+
 SqliteStatement::~SqliteStatement()
 {
     if (m_stmt)
@@ -112,7 +117,8 @@ bool SqliteStatement::next(QVector<QVariant>& row)
         }
         default: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-            row[i] = QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
+            row[i] = m_texts.value(i, text, sqlite3_column_bytes(m_stmt, i),
+                                   [](const char* p, int n) { return QVariant(QString::fromUtf8(p, n)); });
             break;
         }
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include "RowSource.h"
+#include "TextMemo.h"
 
 #include <memory>
 
@@ -29,9 +30,10 @@ public:
     void abandon() override { m_stmt = nullptr; }
 
 private:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt);
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
+    TextMemo m_texts;
     bool m_done = false;
 };
 
