@@ -136,7 +136,9 @@ void PgRowReader::readRow(int row, QVector<QVariant>& out, const QSqlQuery* driv
         case Kind::Text:
             out[i] = m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromUtf8(p, n)); });
             break;
-        case Kind::Numeric: out[i] = QString::fromLatin1(text, length); break;
+        case Kind::Numeric: // the month's amounts and the zeros of the other sets repeat down the rows
+            out[i] = m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromLatin1(p, n)); });
+            break;
         case Kind::Int: out[i] = QByteArray::fromRawData(text, length).toInt(); break;
         case Kind::BigInt: out[i] = QByteArray::fromRawData(text, length).toLongLong(); break;
         case Kind::Float: out[i] = floatText(text, length); break;
