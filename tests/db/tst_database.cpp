@@ -128,8 +128,14 @@ private slots:
                                   "(3, NULL, NULL, NULL, NULL, NULL, NULL), "
                                   "(4, 0, 0, 1e300, 'x,\"y', '1999-12-31 00:00:00', '1999-12-31')"));
         ddl.execSql();
+        // A document's items repeat its texts and amounts: repeated values, and values of one
+        // length that differ, one after the other.
+        ddl.setSql(QStringLiteral("INSERT INTO fwd VALUES (6, 1, 1234.5678, 0.1, 'Ação', '2024-01-31 23:59:58', '2024-02-29'), "
+                                  "(7, 1, 1234.5679, 0.1, 'Açãp', '2024-01-31 23:59:59', '2024-02-28'), "
+                                  "(8, 1, 1234.5679, 0.1, 'Açãp', '2024-01-31 23:59:59', '2024-02-28')"));
+        ddl.execSql();
         if (pg) {
-            ddl.setSql(QStringLiteral("INSERT INTO fwd (k, d) VALUES (5, TIMESTAMP '2024-01-31 23:59:58.1236')"));
+            ddl.setSql(QStringLiteral("INSERT INTO fwd (k, d) VALUES (9, TIMESTAMP '2024-01-31 23:59:58.1236')"));
             ddl.execSql();
         }
         const QString sql = QStringLiteral("SELECT k, g, n, f, s, d, dia, k * 2 AS dobro FROM fwd WHERE k > :desde ORDER BY k");
@@ -157,11 +163,11 @@ private slots:
                 QCOMPARE(forward.field(i).decimalText(), whole.field(i).decimalText());
             }
             other.open();
-            QCOMPARE(other.field(0).asInteger(), pg ? 5 : 4);
+            QCOMPARE(other.field(0).asInteger(), pg ? 8 : 7);
             other.close();
         }
         QVERIFY(forward.eof());
-        QCOMPARE(rows, pg ? 5 : 4);
+        QCOMPARE(rows, pg ? 8 : 7);
         if (pg) {
             // Forward reading there goes through a cursor held on the server, closed with the query.
             Query cursors;
@@ -196,7 +202,7 @@ private slots:
             QVERIFY2(msg.contains(QStringLiteral("invalid input syntax")) && !msg.startsWith(QStringLiteral("ERROR")), qPrintable(msg));
             QVERIFY(!forward.isOpen());
             other.open(); // the connection is still usable
-            QCOMPARE(other.field(0).asInteger(), 5);
+            QCOMPARE(other.field(0).asInteger(), 8);
         }
     }
 
