@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QTimeZone>
 
 namespace db {
 
@@ -21,6 +22,20 @@ template <class Ch> bool readDigits(const Ch* s, int from, int count, int& value
     return true;
 }
 } // namespace detail
+
+// The local date and time of a wall-clock reading, made through the system's time zone looked up
+// once: the C library's local time reads the time-zone file again on every call, which a report of
+// a year of documents pays for every new date. A reading in the hour skipped when summer time
+// begins (a document dated at midnight on that day, in some years) keeps its date and time, at the
+// offset in force the day before, instead of becoming an invalid date.
+inline QDateTime localDateTime(QDate date, QTime time)
+{
+    thread_local const QTimeZone zone = QTimeZone::systemTimeZone();
+    QDateTime dt(date, time, zone);
+    if (!dt.isValid() && date.isValid() && time.isValid())
+        dt = QDateTime(date, time, QTimeZone(zone.offsetFromUtc(QDateTime(date.addDays(-1), time, zone))));
+    return dt;
+}
 
 // Reads a date as the servers write it in text, "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", as a local
 // date and time. False for any other text, and for text of that shape that names no real day or
@@ -42,7 +57,7 @@ template <class Ch> bool parseDateText(const Ch* p, qsizetype n, QDateTime& out)
     const QTime time(h, mi, se);
     if (!date.isValid() || !time.isValid())
         return false;
-    out = QDateTime(date, time);
+    out = localDateTime(date, time);
     return true;
 }
 

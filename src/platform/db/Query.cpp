@@ -585,7 +585,7 @@ QVariant Query::normalised(int index) const
     case QMetaType::Short:
     case QMetaType::UShort: return QVariant::fromValue<qlonglong>(raw.toLongLong());
     case QMetaType::Float: return raw.toDouble();
-    case QMetaType::QDate: return QDateTime(raw.toDate(), QTime(0, 0));
+    case QMetaType::QDate: return localDateTime(raw.toDate(), QTime(0, 0));
     case QMetaType::QString: {
         const QString& s = *static_cast<const QString*>(raw.constData());
         if (m_numericColumn.value(index))
