@@ -115,8 +115,11 @@ QString ReportStatements::estornoCredito(const QString& credito, const QString& 
 QString ReportStatements::analyticOrder() const
 {
     const db::Dialect& d = m_b.dialect();
-    QStringList keys;
-    for (const char* key : {"TMP.MES", "ESTORNO.MES_EXTENSO", "TMP.ORDER_TIPO", "TMP.DATA_EMISSAO", "TMP.ID_NOTA_FISCAL"})
+    // Month, type, date, document, product. The month's name follows from the month and the month
+    // is two digits: compared byte by byte, with nothing else to break its ties, the order is the
+    // same and the server's sort cheaper.
+    QStringList keys{d.ascendingNullsLast(d.bytewiseText(QStringLiteral("TMP.MES")))};
+    for (const char* key : {"TMP.ORDER_TIPO", "TMP.DATA_EMISSAO", "TMP.ID_NOTA_FISCAL"})
         keys << d.ascendingNullsLast(QLatin1String(key));
     keys << d.ascendingNullsLast(d.bytewiseText(QStringLiteral("TMP.DESCRICAO_PRODUTO")));
     return keys.join(QStringLiteral(", "));
@@ -196,7 +199,7 @@ QString ReportStatements::analiticoConsumo() const
         cols.insert(QStringLiteral("TIPO"), quoted(tipo));
         cols.insert(QStringLiteral("ORDER_TIPO"), QString::number(order));
         for (const char* v : {"CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO"})
-            cols.insert(QLatin1String(v), QStringLiteral("0"));
+            cols.insert(QLatin1String(v), m_b.dialect().decimalZero());
         cols.insert(valueColumn, valor);
         return s.select(selectList(tmpColumns, cols));
     };
@@ -210,8 +213,8 @@ QString ReportStatements::analiticoConsumo() const
     both.insert(QStringLiteral("ORDER_TIPO"), MovementSet::conjunto());
     both.insert(QStringLiteral("CONSUMO_PROPRIO"), QStringLiteral("CASE WHEN ") + consumo + QStringLiteral(" THEN NSI.VALOR_CONTABIL ELSE 0 END"));
     both.insert(QStringLiteral("FATURAMENTO"), QStringLiteral("CASE WHEN ") + consumo + QStringLiteral(" THEN 0 ELSE NSI.VALOR_CONTABIL END"));
-    both.insert(QStringLiteral("ESCRITURADO"), QStringLiteral("0"));
-    both.insert(QStringLiteral("DEVOLUCAO"), QStringLiteral("0"));
+    both.insert(QStringLiteral("ESCRITURADO"), m_b.dialect().decimalZero());
+    both.insert(QStringLiteral("DEVOLUCAO"), m_b.dialect().decimalZero());
     const QString tmp = unionAll(
         {MovementSet::selectTagged(saidas, selectList(tmpColumns, both), QStringLiteral("CONFIGURACAO_SAIDAS")),
          leg(Conjunto::C, QStringLiteral("ICMS - INSUMOS Escriturado"), 2, QStringLiteral("ESCRITURADO"), QStringLiteral("NEI.VALOR_ICMS")),
@@ -324,7 +327,7 @@ QString ReportStatements::analiticoCredito() const
         cols.insert(QStringLiteral("TIPO"), quoted(tipo));
         cols.insert(QStringLiteral("ORDER_TIPO"), QString::number(order));
         for (const char* v : {"CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO"})
-            cols.insert(QLatin1String(v), QStringLiteral("0"));
+            cols.insert(QLatin1String(v), m_b.dialect().decimalZero());
         return cols;
     };
     // Booked inputs and returns: one row per item, valued at the counted ICMS.
@@ -376,8 +379,8 @@ QString ReportStatements::analiticoCredito() const
     porSet.insert(QStringLiteral("VALOR_ICMS"), QStringLiteral("CASE WHEN ") + beneficiadas + QStringLiteral(" THEN GRUPO.ICMS0 ELSE GRUPO.ICMS1 END"));
     porSet.insert(QStringLiteral("CONSUMO_PROPRIO"), QStringLiteral("CASE WHEN ") + beneficiadas + QStringLiteral(" THEN GRUPO.CONTABIL0 ELSE 0 END"));
     porSet.insert(QStringLiteral("FATURAMENTO"), QStringLiteral("CASE WHEN ") + beneficiadas + QStringLiteral(" THEN 0 ELSE GRUPO.CONTABIL1 END"));
-    porSet.insert(QStringLiteral("ESCRITURADO"), QStringLiteral("0"));
-    porSet.insert(QStringLiteral("DEVOLUCAO"), QStringLiteral("0"));
+    porSet.insert(QStringLiteral("ESCRITURADO"), m_b.dialect().decimalZero());
+    porSet.insert(QStringLiteral("DEVOLUCAO"), m_b.dialect().decimalZero());
     const QString dual = m_b.dialect().fromDual();
     const QString faturamento =
         QStringLiteral("SELECT ") + selectList(tmpColumns, porSet) + QStringLiteral("\n  FROM FATURAMENTO GRUPO")

@@ -80,6 +80,7 @@ public:
     }
     QString ascendingNullsLast(const QString& e) const override { return e + QStringLiteral(" ASC NULLS LAST"); }
     QString bytewiseText(const QString& e) const override { return e; }
+    QString decimalZero() const override { return QStringLiteral("0"); }
     QString helperTable() const override { return QStringLiteral("MATERIALIZED "); }
 };
 
@@ -163,6 +164,7 @@ public:
     }
     QString ascendingNullsLast(const QString& e) const override { return e + QStringLiteral(" ASC NULLS LAST"); }
     QString bytewiseText(const QString& e) const override { return QStringLiteral("(%1) COLLATE \"C\"").arg(e); }
+    QString decimalZero() const override { return QStringLiteral("CAST(0 AS numeric)"); }
     QString helperTable() const override { return QString(); }
 };
 

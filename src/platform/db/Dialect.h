@@ -53,6 +53,9 @@ public:
     virtual QString emptyAsNull(const QString& textExpr) const = 0;
     virtual QString decimalRound(const QString& numberExpr, int places) const = 0; // half away from zero
     virtual QString decimalQuotient(const QString& dividend, const QString& divisor) const = 0;
+    // A zero of the amounts' exact type: branches of a union that agree on the type need no
+    // conversion of every row.
+    virtual QString decimalZero() const = 0;
     virtual QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes,
                                               const QString& valor, const QString& tipo) const = 0;
     virtual QString ascendingNullsLast(const QString& expr) const = 0;
