@@ -30,7 +30,7 @@ template <class Ch> bool readDigits(const Ch* s, int from, int count, int& value
 // offset in force the day before, instead of becoming an invalid date.
 inline QDateTime localDateTime(QDate date, QTime time)
 {
-    thread_local const QTimeZone zone = QTimeZone::systemTimeZone();
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
     QDateTime dt(date, time, zone);
     if (!dt.isValid() && date.isValid() && time.isValid())
         dt = QDateTime(date, time, QTimeZone(zone.offsetFromUtc(QDateTime(date.addDays(-1), time, zone))));
