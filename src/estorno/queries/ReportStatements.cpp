@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <stdexcept>
-#include <utility>
 
 namespace estorno {
 
@@ -346,15 +345,9 @@ QString ReportStatements::analiticoCredito() const
     // and CFOP alone, and each document column is read as the one value it has in its group. The
     // engines sort or hash a narrow key instead of ten columns per item.
     const QString grupo = QStringLiteral("NSI.ID_NOTA_FISCAL, NSI.CST_ICMS, NSI.CFOP");
-    QStringList doc;
-    for (const auto& [name, expr] : {std::pair<QString, QString>{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("NSI.CODIGO_EMPRESA")},
-                                     {QStringLiteral("MES"), saidas.first().mes},
-                                     {QStringLiteral("DOCUMENTO"), QStringLiteral("NSI.DOCUMENTO")},
-                                     {QStringLiteral("ESPECIE"), QStringLiteral("NSI.ESPECIE")},
-                                     {QStringLiteral("SERIE"), QStringLiteral("NSI.SERIE")},
-                                     {QStringLiteral("DATA_EMISSAO"), QStringLiteral("NSI.DATA_EMISSAO")},
-                                     {QStringLiteral("CATEGORIA"), QStringLiteral("NSI.CATEGORIA")}})
-        doc << QStringLiteral("MIN(%1) AS %2").arg(expr, name);
+    QStringList doc{QStringLiteral("MIN(NSI.CODIGO_EMPRESA) AS CODIGO_EMPRESA"), QStringLiteral("MIN(%1) AS MES").arg(saidas.first().mes)};
+    for (const char* n : {"DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA"})
+        doc << QStringLiteral("MIN(NSI.%1) AS %1").arg(QLatin1String(n));
     QString somas = doc.join(QStringLiteral(", "))
                     + QStringLiteral(", NSI.CST_ICMS AS CST_ICMS, NSI.CFOP AS CFOP, NSI.ID_NOTA_FISCAL AS ID_NOTA_FISCAL");
     for (int i = 0; i < saidas.size(); ++i) {

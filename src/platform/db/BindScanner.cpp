@@ -86,10 +86,6 @@ ScannedStatement scanBinds(const QString& sql)
     return s;
 }
 
-} // namespace db
-
-namespace db {
-
 QString ScannedStatement::numbered() const
 {
     QString out;

@@ -5,7 +5,6 @@
 
 #include <QAtomicInt>
 #include <QByteArrayList>
-#include <QDateTime>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>

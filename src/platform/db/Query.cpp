@@ -318,7 +318,7 @@ void Query::open()
         m_pgDirect = m_backend == Backend::Postgres && m_pgReader.attach(*cursor);
         m_cursor = std::move(cursor);
     }
-    m_dateMemo = QVector<DateMemo>(m_fieldNames.size());
+    m_dateMemo.reset(static_cast<int>(m_fieldNames.size()));
     m_rows.clear();
     m_firstCached = 0;
     m_allFetched = false;
@@ -592,13 +592,13 @@ QVariant Query::normalised(int index) const
             return decimalValue(s);
         if (m_backend == Backend::Sqlite && (s.size() == 10 || s.size() == 19)) {
             // The items of one document share its dates: the last date read per column is kept.
-            DateMemo& memo = m_dateMemo[index];
-            if (memo.text.isNull() || memo.text != s) {
-                memo.text = s;
-                memo.isDate = parseDateText(s.constData(), s.size(), memo.value);
-            }
-            if (memo.isDate)
-                return memo.value;
+            const QVariant& date = m_dateMemo.value(index, reinterpret_cast<const char*>(s.constData()),
+                                                    static_cast<int>(s.size() * sizeof(QChar)), [&s](const char*, int) {
+                                                        QDateTime dt;
+                                                        return parseDateText(s.constData(), s.size(), dt) ? QVariant(dt) : QVariant();
+                                                    });
+            if (date.isValid())
+                return date;
         }
         return raw;
     }

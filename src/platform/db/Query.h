@@ -1,6 +1,7 @@
 #pragma once
 #include "Backend.h"
 #include "PgRowReader.h"
+#include "TextMemo.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -169,12 +170,7 @@ private:
     bool m_allFetched = false;
     QStringList m_fieldNames;
     QVector<bool> m_numericColumn; // the server declared the column numeric (decimal text)
-    struct DateMemo {
-        QString text; // the last text read in the column
-        bool isDate = false;
-        QDateTime value;
-    };
-    mutable QVector<DateMemo> m_dateMemo; // per column
+    mutable TextMemo m_dateMemo; // per column: the last text read and its date (null when none)
     QList<QVector<QVariant>> m_rows;
     int m_firstCached = 0; // position of m_rows[0] (unidirectional reading drops older rows)
     int m_pos = -1;

@@ -90,8 +90,6 @@ QStringList SqliteStatement::fieldNames() const
     return names;
 }
 
-bool SqliteStatement::returnsRows() const { return sqlite3_column_count(m_stmt) > 0; }
-
 bool SqliteStatement::next(QVector<QVariant>& row)
 {
     if (m_done)

@@ -25,7 +25,6 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     QStringList fieldNames() const override;
-    bool returnsRows() const;
     bool next(QVector<QVariant>& row) override;
     void abandon() override { m_stmt = nullptr; }
 
