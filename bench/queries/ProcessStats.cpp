@@ -23,18 +23,36 @@ void ProcessStats::resetPeak() const
         f.write("5");
 }
 
-double ProcessStats::cpuSeconds() const
+QList<QByteArray> ProcessStats::statFields() const
 {
     QFile f(path("stat"));
     if (!f.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QByteArray stat = f.readAll();
-    // Fields after the command name in parentheses; utime and stime are the 14th and 15th.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+namespace {
+
+// Fields after the command name: ppid is the 4th of the line, utime, stime, cutime and cstime the
+// 14th to 17th.
+double seconds(const QList<QByteArray>& fields, int first)
+{
+    if (fields.size() < first + 2)
         return 0;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
+    return (fields.at(first).toDouble() + fields.at(first + 1).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double ProcessStats::cpuSeconds() const { return seconds(statFields(), 11); }
+
+double ProcessStats::childrenCpuSeconds() const { return seconds(statFields(), 13); }
+
+qint64 ProcessStats::parentPid() const
+{
+    const QList<QByteArray> fields = statFields();
+    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
 }
 
 double ProcessStats::peakMb() const

@@ -9,10 +9,13 @@ public:
     bool available() const;
     void resetPeak() const;   // clears VmHWM; false when /proc refuses
     double cpuSeconds() const; // user + system
+    double childrenCpuSeconds() const; // user + system of its children that have ended and been waited for
+    qint64 parentPid() const;
     double peakMb() const;     // VmHWM
     qint64 pid() const { return m_pid; }
 
 private:
     QString path(const char* file) const;
+    QList<QByteArray> statFields() const; // the fields after the command name
     qint64 m_pid;
 };

@@ -42,7 +42,13 @@ struct Run {
 struct Probe {
     ProcessStats self;
     ProcessStats server;
+    ProcessStats postmaster; // its parallel workers' time reaches it when they end
     bool hasServer = false;
+
+    double cpuSeconds() const
+    {
+        return self.cpuSeconds() + (hasServer ? server.cpuSeconds() + postmaster.childrenCpuSeconds() : 0);
+    }
 };
 
 // Opens the query, steps through every row (reading every value when `values` is set, as the CSV
@@ -52,7 +58,7 @@ void measure(db::Query& q, const Probe& probe, Run& best, bool values = true)
     probe.self.resetPeak();
     if (probe.hasServer)
         probe.server.resetPeak();
-    const double cpu0 = probe.self.cpuSeconds() + (probe.hasServer ? probe.server.cpuSeconds() : 0);
+    const double cpu0 = probe.cpuSeconds();
     QElapsedTimer t;
     t.start();
     q.setUnidirectional(true);
@@ -70,7 +76,7 @@ void measure(db::Query& q, const Probe& probe, Run& best, bool values = true)
     }
     q.close();
     const double wall = t.nsecsElapsed() / 1e6;
-    const double cpu = probe.self.cpuSeconds() + (probe.hasServer ? probe.server.cpuSeconds() : 0) - cpu0;
+    const double cpu = probe.cpuSeconds() - cpu0;
     best.wallMs = std::min(best.wallMs, wall);
     best.cpuS = std::min(best.cpuS, cpu);
     best.clientMb = std::max(best.clientMb, probe.self.peakMb());
@@ -154,6 +160,7 @@ int main(int argc, char** argv)
             if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next()) {
                 probe.server = ProcessStats(q.value(0).toLongLong());
                 probe.hasServer = probe.server.available();
+                probe.postmaster = ProcessStats(probe.server.parentPid());
             }
         }
 
@@ -202,7 +209,7 @@ int main(int argc, char** argv)
         }
         std::printf("wall: statement opened and every value of every row read; rows: the same, rows stepped without "
                     "reading their values; cpu: this process%s\n",
-                    pg ? " plus the server backend" : "");
+                    pg ? " plus the server backend and its parallel workers" : "");
         return allMet ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_queries: %s\n", e.what());

@@ -2,11 +2,13 @@
 -- connection-local settings (kavro.*) and, for the pending inconsistencies, in a temporary
 -- table of the session. The embedded engine registers the same routines from C++
 -- (SqliteServerFunctions), and both follow the rules written in schema/README.md.
+-- The routines the report statements call change nothing and read only tables: they are declared
+-- PARALLEL SAFE, so that the server may share those statements among its parallel workers.
 
 -- Numbers written as text, read the way the ERP's server reads them: blanks around are
 -- ignored, an empty text is NULL, anything else that is no number fails with ORA-01722.
 CREATE FUNCTION kavro.texto_para_numero(p_texto text) RETURNS numeric
-LANGUAGE plpgsql IMMUTABLE AS $$
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 DECLARE
     v_texto text := btrim(p_texto, E' \t\r\n');
 BEGIN
@@ -241,7 +243,7 @@ $$;
 -- argument, gives NULL.
 CREATE FUNCTION kavro_fis.media_creditos_proporcional(p_empresa numeric, p_ano text, p_mes text,
                                                        p_valor numeric, p_tipo text)
-RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 DECLARE
     v_referencia integer;
     v_soma numeric;
@@ -265,13 +267,13 @@ END $$;
 
 -- Server clock: the statement's local time, whole seconds, moved by the stored offset.
 CREATE FUNCTION kavro.sysdate() RETURNS timestamp
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT date_trunc('second', statement_timestamp()::timestamp)
          + make_interval(secs => coalesce((SELECT r.deslocamento_segundos FROM kavro.relogio_servidor r LIMIT 1), 0))
 $$;
 
 CREATE FUNCTION kavro.mes_extenso(p_mes integer) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT rpad((ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', 'JUNHO', 'JULHO',
                        'AGOSTO', 'SETEMBRO', 'OUTUBRO', 'NOVEMBRO', 'DEZEMBRO'])[p_mes], 9)
 $$;

@@ -169,17 +169,38 @@ private slots:
         QVERIFY(forward.eof());
         QCOMPARE(rows, pg ? 8 : 7);
         if (pg) {
-            // Forward reading there goes through a cursor held on the server, closed with the query.
-            Query cursors;
-            cursors.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM pg_cursors WHERE name LIKE 'estornos_cursor_%'"));
-            cursors.open();
-            QCOMPARE(cursors.field(0).asInteger(), 1);
-            forward.close();
-            cursors.close();
-            cursors.open();
-            QCOMPARE(cursors.field(0).asInteger(), 0);
             whole.last();
             QCOMPARE(whole.fieldByName(QStringLiteral("D")).asDateTime(), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58, 124)));
+            // More rows than the client keeps in memory go to a temporary file and come back
+            // whole and in order, with statements run on the connection in between.
+            Query many;
+            many.setSql(QStringLiteral("SELECT i, repeat('x', 100) || i AS s FROM generate_series(1, :n) AS i ORDER BY i"));
+            many.setUnidirectional(true);
+            many.setInteger(QStringLiteral("n"), 60000);
+            many.open();
+            int i = 0;
+            for (; !many.eof(); many.next()) {
+                ++i;
+                if (many.field(0).asInteger() != i || many.field(1).asString() != QString(100, u'x') + QString::number(i))
+                    QFAIL(qPrintable(QStringLiteral("row %1 reads %2").arg(i).arg(many.field(0).asInteger())));
+                if (i % 20000 == 0) {
+                    other.open();
+                    QCOMPARE(other.field(0).asInteger(), 8);
+                    other.close();
+                }
+            }
+            QCOMPARE(i, 60000);
+            // A failure after thousands of rows were sent fails the opening, and the connection
+            // takes the next statement.
+            many.close();
+            many.setSql(QStringLiteral("SELECT CASE WHEN i < 50000 THEN i ELSE 1 / (i - i) END AS v FROM generate_series(1, :n) AS i"));
+            many.setInteger(QStringLiteral("n"), 60000);
+            const QString late = failureOf([&] { many.open(); });
+            QVERIFY2(late.contains(QStringLiteral("division by zero")), qPrintable(late));
+            QVERIFY(!many.isOpen());
+            other.open();
+            QCOMPARE(other.field(0).asInteger(), 8);
+            other.close();
         }
 
         // A text shaped like a date that names no day stays text; a real one reads as a date.

@@ -122,15 +122,17 @@ QVariant PgRowReader::dateValue(int column, Kind kind, const char* text, int len
     return QString::fromLatin1(text, length); // outside the years 1 to 9999
 }
 
-void PgRowReader::readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver)
+template <typename CellAt>
+void PgRowReader::read(CellAt cellAt, QVector<QVariant>& out, const QSqlQuery* driver)
 {
     for (int i = 0; i < m_kinds.size(); ++i) {
-        if (PQgetisnull(m_result, row, i)) {
+        const Cell cell = cellAt(i);
+        if (cell.isNull()) {
             out[i] = QVariant();
             continue;
         }
-        const char* text = PQgetvalue(m_result, row, i);
-        const int length = PQgetlength(m_result, row, i);
+        const char* text = cell.data;
+        const int length = cell.length;
         const Kind k = m_kinds.at(i);
         switch (k) {
         case Kind::Text:
@@ -150,6 +152,20 @@ void PgRowReader::readRow(int row, QVector<QVariant>& out, const QSqlQuery* driv
         case Kind::Driver: out[i] = driver ? driver->value(i) : QVariant(QString::fromUtf8(text, length)); break;
         }
     }
+}
+
+void PgRowReader::readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver)
+{
+    read(
+        [&](int i) {
+            return PQgetisnull(m_result, row, i) ? Cell() : Cell{PQgetvalue(m_result, row, i), PQgetlength(m_result, row, i)};
+        },
+        out, driver);
+}
+
+void PgRowReader::readCells(const QVector<Cell>& cells, QVector<QVariant>& out)
+{
+    read([&](int i) { return cells.at(i); }, out, nullptr);
 }
 
 } // namespace db

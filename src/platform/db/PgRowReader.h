@@ -1,4 +1,5 @@
 #pragma once
+#include "RowSpool.h"
 #include "TextMemo.h"
 
 #include <QByteArray>
@@ -20,10 +21,10 @@ public:
     bool attach(const QSqlQuery& cursor);
     // A result of our own; false when a column has a type only the driver reads.
     bool attach(pg_result* result);
-    // A further result of the same columns (the next batch of a cursor).
-    void use(pg_result* result) { m_result = result; }
     // Reads row `row` of the attached result into `out`; `driver` reads what only it can.
     void readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver);
+    // Reads a row of the attached result's columns sent apart from it (kept aside, say).
+    void readCells(const QVector<Cell>& cells, QVector<QVariant>& out);
     // Column names and whether the server declared them exact numbers (sent as decimal text).
     QStringList fieldNames() const;
     QVector<bool> numericColumns() const;
@@ -31,6 +32,8 @@ public:
 private:
     enum class Kind { Text, Numeric, Int, BigInt, Float, Bool, Date, Timestamp, Driver };
     QVariant dateValue(int column, Kind kind, const char* text, int length, const QSqlQuery* driver) const;
+    template <typename CellAt>
+    void read(CellAt cellAt, QVector<QVariant>& out, const QSqlQuery* driver);
 
     pg_result* m_result = nullptr;
     QVector<Kind> m_kinds;

@@ -4,7 +4,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "DateText.h"
-#include "PgCursor.h"
+#include "PgStream.h"
 #include "SqliteStatement.h"
 #include "DbError.h"
 #include "Session.h"
@@ -289,7 +289,7 @@ void Query::open()
         for (const QString& n : scanned.occurrences)
             values << driverValue(m_binds.value(n).value);
         if (m_backend == Backend::Postgres)
-            m_source = PgCursor::declare(c.qt(), scanned.numbered(), values);
+            m_source = PgStream::run(c.qt(), scanned.numbered(), values);
         else
             m_source = SqliteStatement::prepare(c.qt(), scanned.positional, values);
         m_sourceConnection = &c;
@@ -303,7 +303,7 @@ void Query::open()
         auto cursor = std::make_unique<QSqlQuery>(c.qt());
         // A forward-only PostgreSQL result of the driver streams row by row, and any other
         // statement on the same connection discards it: the driver's results are received whole
-        // (forward reading on that server goes through a cursor of our own, above).
+        // (forward reading on that server keeps its rows aside in the client, above).
         cursor->setForwardOnly(c.backend() == Backend::Sqlite);
         if (m_backend == Backend::Postgres)
             cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
