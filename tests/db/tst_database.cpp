@@ -227,6 +227,61 @@ private slots:
         }
     }
 
+    // Settings for one statement hold for it alone, whether the connection was idle or inside a
+    // transaction of the host's, and whether the rows are read forward or kept.
+    void serverSettingsForOneStatement_data() { testdb::addBackendRows(); }
+    void serverSettingsForOneStatement()
+    {
+        const bool pg = testdb::currentBackend() == Backend::Postgres;
+        adopted();
+        const QString read = pg ? QStringLiteral("SELECT current_setting('join_collapse_limit') AS v, :k AS k")
+                                : QStringLiteral("SELECT '8' AS v, :k AS k");
+        Query plain;
+        plain.setSql(read);
+        plain.setInteger(QStringLiteral("k"), 1);
+        Query tx;
+        for (const bool inTransaction : {false, true}) {
+            for (const bool forward : {false, true}) {
+                const QString where = QStringLiteral("transaction %1 forward %2").arg(inTransaction).arg(forward);
+                if (inTransaction) {
+                    tx.setSql(QStringLiteral("BEGIN"));
+                    tx.execSql();
+                    tx.setSql(QStringLiteral("CREATE TEMP TABLE host_work (x INTEGER)"));
+                    tx.execSql();
+                }
+                Query q;
+                q.setSql(read);
+                q.setInteger(QStringLiteral("k"), 1);
+                q.setUnidirectional(forward);
+                q.setServerSettings({{QStringLiteral("join_collapse_limit"), QStringLiteral("12")}});
+                q.open();
+                QVERIFY2(!q.eof(), qPrintable(where));
+                QCOMPARE(q.field(0).asString(), pg ? QStringLiteral("12") : QStringLiteral("8"));
+                plain.open();
+                QCOMPARE(plain.field(0).asString(), QStringLiteral("8"));
+                plain.close();
+                q.close();
+                if (inTransaction) {
+                    // The host's transaction was neither ended nor replaced: its work is undone.
+                    tx.setSql(QStringLiteral("ROLLBACK"));
+                    tx.execSql();
+                    tx.setSql(QStringLiteral("SELECT COUNT(*) FROM host_work"));
+                    QVERIFY_THROWS_EXCEPTION(DbError, tx.open());
+                }
+            }
+        }
+        if (pg) {
+            Query bad;
+            bad.setSql(read);
+            bad.setInteger(QStringLiteral("k"), 1);
+            bad.setServerSettings({{QStringLiteral("join_collapse_limit"), QStringLiteral("muitos")}});
+            const QString msg = failureOf([&] { bad.open(); });
+            QVERIFY2(msg.contains(QStringLiteral("join_collapse_limit")), qPrintable(msg));
+            plain.open(); // nothing stays open on the connection
+            QCOMPARE(plain.field(0).asString(), QStringLiteral("8"));
+        }
+    }
+
     void navigationAndCachedEdits_data() { testdb::addBackendRows(); }
     void navigationAndCachedEdits()
     {

@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "DateText.h"
+#include "PgLocalSettings.h"
 #include "PgStream.h"
 #include "SqliteStatement.h"
 #include "DbError.h"
@@ -17,6 +18,7 @@
 #include <QSqlRecord>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace db {
 
@@ -284,6 +286,9 @@ void Query::open()
 
     m_fieldNames.clear();
     m_numericColumn.clear();
+    std::optional<PgLocalSettings> settings;
+    if (m_backend == Backend::Postgres)
+        settings.emplace(c.qt(), m_serverSettings);
     if (m_unidirectional && returnsRows(scanned)) {
         QVector<QVariant> values;
         for (const QString& n : scanned.occurrences)
@@ -318,6 +323,7 @@ void Query::open()
         m_pgDirect = m_backend == Backend::Postgres && m_pgReader.attach(*cursor);
         m_cursor = std::move(cursor);
     }
+    settings.reset(); // the server has sent every row
     m_dateMemo.reset(static_cast<int>(m_fieldNames.size()));
     m_rows.clear();
     m_firstCached = 0;

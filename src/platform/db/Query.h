@@ -1,5 +1,6 @@
 #pragma once
 #include "Backend.h"
+#include "PgLocalSettings.h"
 #include "PgRowReader.h"
 #include "TextMemo.h"
 
@@ -104,6 +105,9 @@ public:
     void setUnidirectional(bool on) { m_unidirectional = on; }
     bool unidirectional() const { return m_unidirectional; }
     void setAfterOpen(std::function<void(Query&)> hook) { m_afterOpen = std::move(hook); }
+    // Server settings (name, value) for this statement alone, on PostgreSQL; the embedded engine
+    // has none.
+    void setServerSettings(const ServerSettings& settings) { m_serverSettings = settings; }
 
     // Navigation
     void first();
@@ -157,6 +161,7 @@ private:
     QStringList m_paramNames;
     BindValues m_binds;
     std::function<void(Query&)> m_afterOpen;
+    ServerSettings m_serverSettings;
     bool m_unidirectional = false;
 
     bool m_open = false;
