@@ -105,8 +105,8 @@ public:
     void setUnidirectional(bool on) { m_unidirectional = on; }
     bool unidirectional() const { return m_unidirectional; }
     void setAfterOpen(std::function<void(Query&)> hook) { m_afterOpen = std::move(hook); }
-    // Server settings (name, value) for this statement alone, on PostgreSQL; the embedded engine
-    // has none.
+    // Server settings (name, value) for this statement alone while it is opened, on PostgreSQL;
+    // the embedded engine has none.
     void setServerSettings(const ServerSettings& settings) { m_serverSettings = settings; }
 
     // Navigation
