@@ -1,41 +1,32 @@
 #include "PgLocalSettings.h"
 
 #include "DbError.h"
-#include "DriverHandle.h"
+#include "PgCall.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
+#include <QList>
 #include <libpq-fe.h>
-#include <memory>
 
 namespace db {
 
 namespace {
 
-using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
-
 // Runs a statement with text values bound; the result, or the server's message thrown.
-Result run(PGconn* conn, const char* sql, std::initializer_list<QByteArray> values)
+PgResult run(PGconn* conn, const char* sql, std::initializer_list<QByteArray> values)
 {
     QList<const char*> params;
     for (const QByteArray& v : values)
         params << v.constData();
-    Result r(PQexecParams(conn, sql, static_cast<int>(params.size()), nullptr, params.constData(), nullptr, nullptr, 0), PQclear);
-    const ExecStatusType status = PQresultStatus(r.get());
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const char* primary = PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY);
-        throw DbError(QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed());
-    }
-    return r;
+    return pgChecked(PQexecParams(conn, sql, static_cast<int>(params.size()), nullptr, params.constData(), nullptr, nullptr, 0),
+                     conn);
 }
 
 } // namespace
 
 PgLocalSettings::PgLocalSettings(const QSqlDatabase& db, const ServerSettings& settings)
 {
-    if (settings.isEmpty() || !db.driver())
+    if (settings.isEmpty())
         return;
-    m_conn = driverHandle<PGconn>(db.driver()->handle(), {"pg_conn*", "PGconn*"});
+    m_conn = pgConnection(db);
     if (!m_conn || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
         return; // the statement fails on its own there
     try {

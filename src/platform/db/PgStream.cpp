@@ -1,23 +1,15 @@
 #include "PgStream.h"
 
 #include "DbError.h"
-#include "DriverHandle.h"
+#include "PgCall.h"
 
 #include <QByteArrayList>
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <libpq-fe.h>
 
 namespace db {
 
 namespace {
-
-QString resultMessage(const PGresult* r, PGconn* conn)
-{
-    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    return QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
-}
 
 // A bind value as the text the server reads; false for a value of no text form.
 bool textForm(const QVariant& v, QByteArray& out)
@@ -30,16 +22,6 @@ bool textForm(const QVariant& v, QByteArray& out)
     case QMetaType::Bool: out = v.toBool() ? "true" : "false"; return true;
     default: return false;
     }
-}
-
-// Throws the server's message for a result that is not `expected`.
-void check(PGresult* r, ExecStatusType expected, PGconn* conn)
-{
-    if (PQresultStatus(r) == expected)
-        return;
-    const QString message = resultMessage(r, conn);
-    PQclear(r);
-    throw DbError(message);
 }
 
 // Stops the statement sent last and reads what is left of it, so that the connection takes the next one.
@@ -58,7 +40,7 @@ void cancel(PGconn* conn)
 
 std::unique_ptr<PgStream> PgStream::run(const QSqlDatabase& db, const QString& numberedSql, const QVector<QVariant>& values)
 {
-    PGconn* conn = db.driver() ? driverHandle<PGconn>(db.driver()->handle(), {"pg_conn*", "PGconn*"}) : nullptr;
+    PGconn* conn = pgConnection(db);
     if (!conn)
         return nullptr;
 
@@ -76,26 +58,25 @@ std::unique_ptr<PgStream> PgStream::run(const QSqlDatabase& db, const QString& n
     // The columns are known before anything runs, so that a type only the driver reads costs
     // no second run of the statement.
     const QByteArray sql = numberedSql.toUtf8();
-    check(PQprepare(conn, "", sql.constData(), count, nullptr), PGRES_COMMAND_OK, conn);
-    PGresult* description = PQdescribePrepared(conn, "");
-    check(description, PGRES_COMMAND_OK, conn);
+    pgChecked(PQprepare(conn, "", sql.constData(), count, nullptr), conn);
+    PgResult description = pgChecked(PQdescribePrepared(conn, ""), conn);
     std::unique_ptr<PgStream> s(new PgStream);
-    s->m_description = description;
-    if (!s->m_reader.attach(s->m_description))
+    s->m_description = std::move(description);
+    if (!s->m_reader.attach(s->m_description.get()))
         return nullptr;
 
     if (!PQsendQueryPrepared(conn, "", count, params.constData(), nullptr, nullptr, 0))
-        throw DbError(resultMessage(nullptr, conn));
+        throw DbError(pgMessage(nullptr, conn));
     PQsetSingleRowMode(conn);
     QString failure;
     try {
-        QVector<Cell> cells(PQnfields(s->m_description));
+        QVector<Cell> cells(PQnfields(s->m_description.get()));
         while (PGresult* r = PQgetResult(conn)) {
-            const std::unique_ptr<PGresult, void (*)(PGresult*)> owned(r, PQclear);
+            const PgResult owned(r, PQclear);
             const ExecStatusType status = PQresultStatus(r);
             if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
                 if (failure.isEmpty())
-                    failure = resultMessage(r, conn);
+                    failure = pgMessage(r, conn);
                 continue;
             }
             // One row each, but the closing result holds them all if the row-by-row mode was refused.
@@ -113,12 +94,6 @@ std::unique_ptr<PgStream> PgStream::run(const QSqlDatabase& db, const QString& n
         throw DbError(failure);
     s->m_spool.finish();
     return s;
-}
-
-PgStream::~PgStream()
-{
-    if (m_description)
-        PQclear(m_description);
 }
 
 bool PgStream::next(QVector<QVariant>& row)

@@ -1,4 +1,5 @@
 #pragma once
+#include "PgCall.h"
 #include "PgRowReader.h"
 #include "RowSource.h"
 #include "RowSpool.h"
@@ -9,7 +10,6 @@
 #include <memory>
 
 class QSqlDatabase;
-struct pg_result;
 
 namespace db {
 
@@ -24,7 +24,6 @@ public:
     // only the driver reads or a value has no text form: nothing has run then, and the caller runs
     // the statement the usual way. Throws on the server's errors.
     static std::unique_ptr<PgStream> run(const QSqlDatabase& db, const QString& numberedSql, const QVector<QVariant>& values);
-    ~PgStream();
     PgStream(const PgStream&) = delete;
     PgStream& operator=(const PgStream&) = delete;
 
@@ -36,7 +35,7 @@ public:
 private:
     PgStream() = default;
 
-    pg_result* m_description = nullptr;
+    PgResult m_description{nullptr, nullptr}; // the columns' description, kept for their names
     RowSpool m_spool;
     QVector<Cell> m_cells;
     PgRowReader m_reader;
