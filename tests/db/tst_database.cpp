@@ -190,14 +190,37 @@ private slots:
                 }
             }
             QCOMPARE(i, 60000);
-            // A failure after thousands of rows were sent fails the opening, and the connection
-            // takes the next statement.
+            // A failure after thousands of rows were sent reaches the reader once the rows before
+            // it are read, whether they came as read or were set aside for another statement, and
+            // the connection takes the next statement.
             many.close();
             many.setSql(QStringLiteral("SELECT CASE WHEN i < 50000 THEN i ELSE 1 / (i - i) END AS v FROM generate_series(1, :n) AS i"));
             many.setInteger(QStringLiteral("n"), 60000);
-            const QString late = failureOf([&] { many.open(); });
-            QVERIFY2(late.contains(QStringLiteral("division by zero")), qPrintable(late));
-            QVERIFY(!many.isOpen());
+            for (const bool setAside : {false, true}) {
+                many.open();
+                int read = 0;
+                const QString late = failureOf([&] {
+                    for (; !many.eof(); many.next()) {
+                        if (many.field(0).asInteger() != ++read)
+                            QFAIL(qPrintable(QStringLiteral("row %1 reads %2").arg(read).arg(many.field(0).asInteger())));
+                        if (setAside && read == 10) {
+                            other.open();
+                            QCOMPARE(other.field(0).asInteger(), 8);
+                            other.close();
+                        }
+                    }
+                });
+                QVERIFY2(late.contains(QStringLiteral("division by zero")), qPrintable(late));
+                QCOMPARE(read, 49999);
+                many.close();
+                other.open();
+                QCOMPARE(other.field(0).asInteger(), 8);
+                other.close();
+            }
+            // A reader dropped half-way leaves the connection to the next statement.
+            many.open();
+            many.next();
+            many.close();
             other.open();
             QCOMPARE(other.field(0).asInteger(), 8);
             other.close();

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Dialect.h"
+#include "RowSource.h"
 #include "Session.h"
 #include "Settings.h"
 
@@ -14,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <utility>
 
 namespace db {
 
@@ -151,6 +153,14 @@ Connection::Connection(const ConnectionSpec& endpoint, Session& session)
 
 Connection::~Connection()
 {
+    // The rows still coming stay readable after the connection is gone.
+    if (RowSource* reader = std::exchange(m_pending, nullptr)) {
+        try {
+            reader->release();
+        } catch (const DbError&) {
+            reader->abandon();
+        }
+    }
     m_session.removeConnection(this);
     {
         QSqlDatabase qdb = QSqlDatabase::database(m_name, false);
@@ -158,6 +168,19 @@ Connection::~Connection()
             qdb.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::qt() const
+{
+    if (RowSource* reader = std::exchange(m_pending, nullptr))
+        reader->release();
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Connection::forgetReader(const RowSource* reader) const
+{
+    if (m_pending == reader)
+        m_pending = nullptr;
 }
 
 const Dialect& Connection::dialect() const { return Dialect::forBackend(m_spec.backend); }

@@ -9,6 +9,7 @@
 namespace db {
 
 class Dialect;
+class RowSource;
 class Session;
 
 // One open session with a server. Its address is the handle that a host passes to the module;
@@ -22,7 +23,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    QSqlDatabase qt() const { return QSqlDatabase::database(m_name, false); }
+    // The driver's connection, for a statement: a reader still receiving rows on it sets them
+    // aside first.
+    QSqlDatabase qt() const;
     QString qtName() const { return m_name; }
     Backend backend() const { return m_spec.backend; }
     const ConnectionSpec& endpoint() const { return m_spec; }
@@ -32,12 +35,18 @@ public:
     // Runs one statement without a result (DDL, session commands); throws DbError.
     void exec(const QString& sql);
 
+    // The reader whose rows are still coming on this connection, until another statement needs
+    // it or the reader is dropped (forgetReader).
+    void setPendingReader(RowSource* reader) const { m_pending = reader; }
+    void forgetReader(const RowSource* reader) const;
+
 private:
     Connection(const ConnectionSpec& endpoint, Session& session);
 
     ConnectionSpec m_spec;
     Session& m_session;
     QString m_name;
+    mutable RowSource* m_pending = nullptr;
 };
 
 // The message a user would read from a Qt SQL error: the server's text without driver noise.

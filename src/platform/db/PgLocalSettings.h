@@ -19,6 +19,8 @@ public:
     // Throws the server's message when a setting is refused.
     PgLocalSettings(const QSqlDatabase& db, const ServerSettings& settings);
     ~PgLocalSettings();
+    // The connection is gone: nothing is put back.
+    void abandon() { m_conn = nullptr; }
     PgLocalSettings(const PgLocalSettings&) = delete;
     PgLocalSettings& operator=(const PgLocalSettings&) = delete;
 

@@ -154,13 +154,19 @@ void PgRowReader::read(CellAt cellAt, QVector<QVariant>& out, const QSqlQuery* d
     }
 }
 
+Cell pgCell(const pg_result* result, int row, int column)
+{
+    return PQgetisnull(result, row, column) ? Cell() : Cell{PQgetvalue(result, row, column), PQgetlength(result, row, column)};
+}
+
 void PgRowReader::readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver)
 {
-    read(
-        [&](int i) {
-            return PQgetisnull(m_result, row, i) ? Cell() : Cell{PQgetvalue(m_result, row, i), PQgetlength(m_result, row, i)};
-        },
-        out, driver);
+    read([&](int i) { return pgCell(m_result, row, i); }, out, driver);
+}
+
+void PgRowReader::readRow(pg_result* result, int row, QVector<QVariant>& out)
+{
+    read([&](int i) { return pgCell(result, row, i); }, out, nullptr);
 }
 
 void PgRowReader::readCells(const QVector<Cell>& cells, QVector<QVariant>& out)

@@ -11,6 +11,9 @@ struct pg_result;
 
 namespace db {
 
+// One value of a row of a PostgreSQL result, as the server sent it.
+Cell pgCell(const pg_result* result, int row, int column);
+
 // Reads rows of a PostgreSQL result straight from the client library: the driver's own reading
 // parses every date through the time-zone files and allocates per value, which dominates a report
 // of a year of documents. Texts, numbers, truth values, dates and dates with times are read here;
@@ -23,6 +26,8 @@ public:
     bool attach(pg_result* result);
     // Reads row `row` of the attached result into `out`; `driver` reads what only it can.
     void readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver);
+    // Reads row `row` of another result with the attached result's columns (a row sent alone).
+    void readRow(pg_result* result, int row, QVector<QVariant>& out);
     // Reads a row of the attached result's columns sent apart from it (kept aside, say).
     void readCells(const QVector<Cell>& cells, QVector<QVariant>& out);
     // Column names and whether the server declared them exact numbers (sent as decimal text).

@@ -5,6 +5,7 @@
 
 #include <QByteArrayList>
 #include <QLocale>
+#include <utility>
 #include <libpq-fe.h>
 
 namespace db {
@@ -38,7 +39,8 @@ void cancel(PGconn* conn)
 
 } // namespace
 
-std::unique_ptr<PgStream> PgStream::run(const QSqlDatabase& db, const QString& numberedSql, const QVector<QVariant>& values)
+std::unique_ptr<PgStream> PgStream::run(const QSqlDatabase& db, const QString& numberedSql, const QVector<QVariant>& values,
+                                        std::unique_ptr<PgLocalSettings>& settings)
 {
     PGconn* conn = pgConnection(db);
     if (!conn)
@@ -68,40 +70,105 @@ std::unique_ptr<PgStream> PgStream::run(const QSqlDatabase& db, const QString& n
     if (!PQsendQueryPrepared(conn, "", count, params.constData(), nullptr, nullptr, 0))
         throw DbError(pgMessage(nullptr, conn));
     PQsetSingleRowMode(conn);
-    QString failure;
-    try {
-        QVector<Cell> cells(PQnfields(s->m_description.get()));
-        while (PGresult* r = PQgetResult(conn)) {
-            const PgResult owned(r, PQclear);
-            const ExecStatusType status = PQresultStatus(r);
-            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
-                if (failure.isEmpty())
-                    failure = pgMessage(r, conn);
-                continue;
-            }
-            // One row each, but the closing result holds them all if the row-by-row mode was refused.
-            for (int row = 0; row < PQntuples(r); ++row) {
-                for (int i = 0; i < cells.size(); ++i)
-                    cells[i] = PQgetisnull(r, row, i) ? Cell() : Cell{PQgetvalue(r, row, i), PQgetlength(r, row, i)};
-                s->m_spool.append(cells.constData(), static_cast<int>(cells.size()));
-            }
-        }
-    } catch (...) {
-        cancel(conn);
-        throw;
-    }
-    if (!failure.isEmpty())
-        throw DbError(failure);
-    s->m_spool.finish();
+    s->m_conn = conn;
+    s->m_settings = std::move(settings);
     return s;
+}
+
+PgStream::~PgStream()
+{
+    stop();
+}
+
+PgResult PgStream::receive()
+{
+    while (m_conn) {
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) {
+            end();
+            break;
+        }
+        PgResult owned(r, PQclear);
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            // One row each, but the closing result holds them all if the row-by-row mode was refused.
+            if (PQntuples(r) > 0 && m_failure.isEmpty())
+                return owned;
+        } else if (m_failure.isEmpty()) {
+            m_failure = pgMessage(r, m_conn);
+        }
+    }
+    return {nullptr, PQclear};
+}
+
+void PgStream::end()
+{
+    m_conn = nullptr;
+    m_settings.reset(); // the connection is free: the statement's settings end with it
+}
+
+void PgStream::stop()
+{
+    if (!m_conn)
+        return;
+    cancel(m_conn);
+    end();
 }
 
 bool PgStream::next(QVector<QVariant>& row)
 {
-    if (!m_spool.read(m_cells))
-        return false;
-    m_reader.readCells(m_cells, row);
-    return true;
+    if (m_spooled) {
+        if (m_spool.read(m_cells)) {
+            m_reader.readCells(m_cells, row);
+            return true;
+        }
+    } else {
+        if (!m_current || ++m_currentRow >= PQntuples(m_current.get())) {
+            m_current = receive();
+            m_currentRow = 0;
+        }
+        if (m_current) {
+            m_reader.readRow(m_current.get(), m_currentRow, row);
+            return true;
+        }
+    }
+    if (!m_failure.isEmpty())
+        throw DbError(std::exchange(m_failure, QString()));
+    return false;
+}
+
+void PgStream::release()
+{
+    if (m_spooled)
+        return;
+    m_spooled = true;
+    try {
+        QVector<Cell> cells(PQnfields(m_description.get()));
+        auto keep = [&](const PGresult* r, int row) {
+            for (int i = 0; i < cells.size(); ++i)
+                cells[i] = pgCell(r, row, i);
+            m_spool.append(cells.constData(), static_cast<int>(cells.size()));
+        };
+        // What is left of the result read last, then every row still to come.
+        for (int row = m_currentRow + 1; m_current && row < PQntuples(m_current.get()); ++row)
+            keep(m_current.get(), row);
+        m_current.reset();
+        while (PgResult r = receive())
+            for (int row = 0; row < PQntuples(r.get()); ++row)
+                keep(r.get(), row);
+    } catch (...) {
+        stop();
+        throw;
+    }
+    m_spool.finish();
+}
+
+void PgStream::abandon()
+{
+    if (m_settings)
+        m_settings->abandon();
+    m_conn = nullptr;
+    m_settings.reset();
 }
 
 } // namespace db

@@ -1,5 +1,6 @@
 #pragma once
 #include "PgCall.h"
+#include "PgLocalSettings.h"
 #include "PgRowReader.h"
 #include "RowSource.h"
 #include "RowSpool.h"
@@ -13,31 +14,47 @@ class QSqlDatabase;
 
 namespace db {
 
-// A query's rows received as the server sends them, one at a time, and kept aside in a spool
-// (RowSpool) until read. The server runs the statement once, without keeping a copy of its result
-// or waiting for requests, and may share the work among its parallel workers, which it never does
-// for a cursor; the connection is free again when the statement opens, so other statements may
-// run on it while the rows are read (a report's title block asks the user's name).
+// A query's rows read as the server sends them, one at a time. The server runs the statement once,
+// without keeping a copy of its result or waiting for requests, and may share the work among its
+// parallel workers, which it never does for a cursor. While rows are still coming the connection
+// serves nothing else: when another statement wants it (a report's title block asks the user's
+// name), release() receives the rest into a spool (RowSpool), read from there in the same order.
 class PgStream final : public RowSource {
 public:
-    // Runs a statement with $n markers and their values in order. Null when a column has a type
-    // only the driver reads or a value has no text form: nothing has run then, and the caller runs
-    // the statement the usual way. Throws on the server's errors.
-    static std::unique_ptr<PgStream> run(const QSqlDatabase& db, const QString& numberedSql, const QVector<QVariant>& values);
+    // Runs a statement with $n markers and their values in order; `settings`, if given, are taken
+    // over and ended once the last row has been received. Null when a column has a type only the
+    // driver reads or a value has no text form: nothing has run then, `settings` stay with the
+    // caller, and the caller runs the statement the usual way. Throws on the server's errors.
+    static std::unique_ptr<PgStream> run(const QSqlDatabase& db, const QString& numberedSql, const QVector<QVariant>& values,
+                                         std::unique_ptr<PgLocalSettings>& settings);
+    ~PgStream() override;
     PgStream(const PgStream&) = delete;
     PgStream& operator=(const PgStream&) = delete;
 
     QStringList fieldNames() const override { return m_reader.fieldNames(); }
     QVector<bool> numericColumns() const override { return m_reader.numericColumns(); }
+    // A failure of the server after some rows is thrown once the rows before it have been read.
     bool next(QVector<QVariant>& row) override;
-    void abandon() override {} // the server holds nothing of it
+    void release() override;
+    void abandon() override;
 
 private:
     PgStream() = default;
+    // The connection's next result that holds a row; null at the end, with the failure met, if
+    // any, kept in m_failure and the connection free again.
+    PgResult receive();
+    void end();
+    void stop();
 
+    pg_conn* m_conn = nullptr;     // set while rows are still coming
     PgResult m_description{nullptr, nullptr}; // the columns' description, kept for their names
+    PgResult m_current{nullptr, nullptr};     // the result of the row read last
+    int m_currentRow = 0;
+    std::unique_ptr<PgLocalSettings> m_settings;
     RowSpool m_spool;
+    bool m_spooled = false;
     QVector<Cell> m_cells;
+    QString m_failure;
     PgRowReader m_reader;
 };
 

@@ -18,7 +18,6 @@
 #include <QSqlRecord>
 #include <charconv>
 #include <cmath>
-#include <optional>
 
 namespace db {
 
@@ -286,20 +285,22 @@ void Query::open()
 
     m_fieldNames.clear();
     m_numericColumn.clear();
-    std::optional<PgLocalSettings> settings;
+    std::unique_ptr<PgLocalSettings> settings;
     if (m_backend == Backend::Postgres)
-        settings.emplace(c.qt(), m_serverSettings);
+        settings = std::make_unique<PgLocalSettings>(c.qt(), m_serverSettings);
     if (m_unidirectional && returnsRows(scanned)) {
         QVector<QVariant> values;
         for (const QString& n : scanned.occurrences)
             values << driverValue(m_binds.value(n).value);
         if (m_backend == Backend::Postgres)
-            m_source = PgStream::run(c.qt(), scanned.numbered(), values);
+            m_source = PgStream::run(c.qt(), scanned.numbered(), values, settings);
         else
             m_source = SqliteStatement::prepare(c.qt(), scanned.positional, values);
         m_sourceConnection = &c;
     }
     if (m_source) {
+        // Its rows come as they are read, until another statement needs the connection.
+        c.setPendingReader(m_source.get());
         for (const QString& name : m_source->fieldNames())
             m_fieldNames.append(serverFieldName(name));
         m_numericColumn = m_source->numericColumns();
@@ -308,7 +309,7 @@ void Query::open()
         auto cursor = std::make_unique<QSqlQuery>(c.qt());
         // A forward-only PostgreSQL result of the driver streams row by row, and any other
         // statement on the same connection discards it: the driver's results are received whole
-        // (forward reading on that server keeps its rows aside in the client, above).
+        // (forward reading on that server sets its rows aside when the connection is wanted, above).
         cursor->setForwardOnly(c.backend() == Backend::Sqlite);
         if (m_backend == Backend::Postgres)
             cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -323,7 +324,7 @@ void Query::open()
         m_pgDirect = m_backend == Backend::Postgres && m_pgReader.attach(*cursor);
         m_cursor = std::move(cursor);
     }
-    settings.reset(); // the server has sent every row
+    settings.reset(); // the driver's statement has run (a reader of rows as they come ends them itself)
     m_dateMemo.reset(static_cast<int>(m_fieldNames.size()));
     m_rows.clear();
     m_firstCached = 0;
@@ -371,8 +372,12 @@ void Query::runStatement(QSqlQuery& q, const ScannedStatement& scanned) const
 
 void Query::close()
 {
-    if (m_source && !m_session.ownsConnection(m_sourceConnection))
-        m_source->abandon(); // the host closed the connection behind our back
+    if (m_source) {
+        if (m_session.ownsConnection(m_sourceConnection))
+            m_sourceConnection->forgetReader(m_source.get());
+        else
+            m_source->abandon(); // the host closed the connection behind our back
+    }
     m_source.reset();
     if (m_database)
         m_database->removeDataset(this);
@@ -411,7 +416,14 @@ bool Query::fetchOne()
 {
     if (m_allFetched || (!m_cursor && !m_source))
         return false;
-    if (m_source ? !m_source->next(m_nextRow) : !m_cursor->next()) {
+    bool more = false;
+    try {
+        more = m_source ? m_source->next(m_nextRow) : m_cursor->next();
+    } catch (...) {
+        m_allFetched = true; // the server's failure ends the rows
+        throw;
+    }
+    if (!more) {
         m_allFetched = true;
         if (m_cursor && m_cursor->lastError().isValid())
             throw DbError(serverMessage(m_cursor->lastError()));

@@ -14,6 +14,8 @@ public:
     virtual QVector<bool> numericColumns() const { return QVector<bool>(fieldNames().size()); }
     // The next row into `row` (sized to the field count); false at the end. Throws on the server's errors.
     virtual bool next(QVector<QVariant>& row) = 0;
+    // The connection is wanted for another statement: rows still to come are set aside first.
+    virtual void release() {}
     // Forgets the server's side without asking the server (the connection is gone).
     virtual void abandon() = 0;
 };
