@@ -219,18 +219,50 @@ QString ReportStatements::analiticoConsumo() const
          leg(Conjunto::C, QStringLiteral("ICMS - INSUMOS Escriturado"), 2, QStringLiteral("ESCRITURADO"), QStringLiteral("NEI.VALOR_ICMS")),
          leg(Conjunto::D, QStringLiteral("ICMS - INSUMOS Devolução"), 4, QStringLiteral("DEVOLUCAO"), QStringLiteral("NSI.VALOR_ICMS"))});
 
-    // The month's credit, factor and amount are the same on every row of the month: worked out
-    // once per month (materialised) and joined to the rows.
+    // The month's credit, factor and amount are the same on every row of the month.
+    const db::Dialect& d = m_b.dialect();
     Columns out;
     for (const QString& name : colunasRelatorio(Variante::AnaliticoConsumo))
         out.insert(name, QStringLiteral("TMP.") + name);
-    out.insert(QStringLiteral("MES_EXTENSO"), QStringLiteral("ESTORNO.MES_EXTENSO"));
     out.insert(QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_ICMS, 0)"));
     out.insert(QStringLiteral("ALIQUOTA_REDUCAO_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_REDUCAO_ICMS, 0)"));
+    if (d.windowSumsShareSort()) {
+        // Summed over the month's rows beside them, in the one sort the listing needs anyway: the
+        // item rows are neither kept aside nor read twice.
+        const QString mes = QStringLiteral("MES_INTEIRO");
+        auto doMes = [&](const char* coluna) { return QStringLiteral("SUM(TMP.%1) OVER %2").arg(QLatin1String(coluna), mes); };
+        out.insert(QStringLiteral("MES_EXTENSO"), d.monthName(QStringLiteral("CAST(TMP.MES AS INTEGER)")));
+        out.insert(QStringLiteral("FATOR"), QStringLiteral("TMP.FATOR * 100"));
+        out.insert(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("TMP.CREDITO"), QStringLiteral("TMP.FATOR")));
+        return SqlTemplate(QStringLiteral(
+                               "WITH CONFIGURACAO_SAIDAS AS {APARTE}(\n{CONFIGURACAO}),\n"
+                               "TMP AS (\n{TMP})\n"
+                               "SELECT {COLUNAS}\n"
+                               "  FROM (SELECT TMP.*,\n"
+                               "               {ESCRITURADO} - {DEVOLUCAO} AS CREDITO,\n"
+                               "               {FATOR} AS FATOR\n"
+                               "          FROM TMP\n"
+                               "        WINDOW {MES} AS (PARTITION BY {CHAVE_MES} ORDER BY {ORDEM}\n"
+                               "                         ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) TMP\n"
+                               " ORDER BY {ORDEM}"))
+            .set(QStringLiteral("TMP"), tmp)
+            .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidas))
+            .set(QStringLiteral("APARTE"), d.helperTable())
+            .set(QStringLiteral("ESCRITURADO"), doMes("ESCRITURADO"))
+            .set(QStringLiteral("DEVOLUCAO"), doMes("DEVOLUCAO"))
+            .set(QStringLiteral("FATOR"), fatorConsumo(doMes("CONSUMO_PROPRIO"), doMes("FATURAMENTO")))
+            .set(QStringLiteral("MES"), mes)
+            .set(QStringLiteral("CHAVE_MES"), d.bytewiseText(QStringLiteral("TMP.MES")))
+            .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoConsumo), out))
+            .set(QStringLiteral("ORDEM"), analyticOrder())
+            .text();
+    }
+
+    // Worked out once per month (materialised) and joined to the rows.
+    out.insert(QStringLiteral("MES_EXTENSO"), QStringLiteral("ESTORNO.MES_EXTENSO"));
     out.insert(QStringLiteral("CREDITO"), QStringLiteral("ESTORNO.CREDITO"));
     out.insert(QStringLiteral("FATOR"), QStringLiteral("ESTORNO.FATOR * 100"));
     out.insert(QStringLiteral("ICMS_ESTORNAR"), QStringLiteral("ESTORNO.ICMS_ESTORNAR"));
-
     return SqlTemplate(QStringLiteral(
                            "WITH {CALENDARIO},\n"
                            "CONFIGURACAO_SAIDAS AS {APARTE}(\n{CONFIGURACAO}),\n"
@@ -254,7 +286,7 @@ QString ReportStatements::analiticoConsumo() const
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidas))
-        .set(QStringLiteral("APARTE"), m_b.dialect().helperTable())
+        .set(QStringLiteral("APARTE"), d.helperTable())
         .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.CONSUMO_PROPRIO)"), QStringLiteral("SUM(TMP.FATURAMENTO)")))
         .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.FATOR")))
         .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoConsumo), out))

@@ -82,6 +82,7 @@ public:
     QString bytewiseText(const QString& e) const override { return e; }
     QString decimalZero() const override { return QStringLiteral("0"); }
     QString helperTable() const override { return QStringLiteral("MATERIALIZED "); }
+    bool windowSumsShareSort() const override { return false; }
 };
 
 class PostgresDialect final : public Dialect {
@@ -166,6 +167,7 @@ public:
     QString bytewiseText(const QString& e) const override { return QStringLiteral("(%1) COLLATE \"C\"").arg(e); }
     QString decimalZero() const override { return QStringLiteral("CAST(0 AS numeric)"); }
     QString helperTable() const override { return QString(); }
+    bool windowSumsShareSort() const override { return true; }
 };
 
 } // namespace

@@ -64,6 +64,11 @@ public:
     // out apart (merged into a query over a union it would read the documents once per branch),
     // while the server plans it inline with the statistics of its tables.
     virtual QString helperTable() const = 0;
+    // Whether sums over a whole group beside each row, ordered as the statement's own ORDER BY,
+    // cost no more than that sort: the server sorts once (among its parallel workers if it may);
+    // the embedded engine keeps each group apart and sorts again, so there such sums are worked out
+    // apart and joined.
+    virtual bool windowSumsShareSort() const = 0;
 };
 
 } // namespace db
