@@ -114,6 +114,27 @@ private slots:
     // A report reads its rows forward only: the values must be those of an ordinary read, and
     // another statement on the same connection between rows (the title block asks the user's
     // name) must not cut the rows short.
+    void hostClosesWhileReading_data() { testdb::addBackendRows(); }
+    void hostClosesWhileReading()
+    {
+        adopted();
+        // Rows still coming when the host closes its connection stay readable, whole and in order.
+        Query q;
+        q.setSql(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < :n) SELECT i FROM s"));
+        q.setUnidirectional(true);
+        q.setInteger(QStringLiteral("n"), 30000);
+        q.open();
+        QCOMPARE(q.field(0).asInteger(), 1);
+        m_host.reset();
+        int read = 1;
+        for (q.next(); !q.eof(); q.next())
+            if (q.field(0).asInteger() != ++read)
+                QFAIL(qPrintable(QStringLiteral("row %1 reads %2").arg(read).arg(q.field(0).asInteger())));
+        QCOMPARE(read, 30000);
+        q.close();
+        QVERIFY(!failureOf([&] { q.open(); }).isEmpty());
+    }
+
     void forwardReading_data() { testdb::addBackendRows(); }
     void forwardReading()
     {
