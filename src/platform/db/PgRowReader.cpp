@@ -136,10 +136,10 @@ void PgRowReader::read(CellAt cellAt, QVector<QVariant>& out, const QSqlQuery* d
         const Kind k = m_kinds.at(i);
         switch (k) {
         case Kind::Text:
-            out[i] = m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromUtf8(p, n)); });
+            TextMemo::assign(out[i], m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromUtf8(p, n)); }));
             break;
         case Kind::Numeric: // the month's amounts and the zeros of the other sets repeat down the rows
-            out[i] = m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromLatin1(p, n)); });
+            TextMemo::assign(out[i], m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromLatin1(p, n)); }));
             break;
         case Kind::Int: out[i] = QByteArray::fromRawData(text, length).toInt(); break;
         case Kind::BigInt: out[i] = QByteArray::fromRawData(text, length).toLongLong(); break;

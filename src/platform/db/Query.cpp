@@ -416,9 +416,12 @@ bool Query::fetchOne()
 {
     if (m_allFetched || (!m_cursor && !m_source))
         return false;
+    // Read forward, the one row kept is read over in place: values it shares with the next row
+    // stay where they are.
+    const bool inPlace = m_source && m_unidirectional && m_rows.size() == 1;
     bool more = false;
     try {
-        more = m_source ? m_source->next(m_nextRow) : m_cursor->next();
+        more = m_source ? m_source->next(inPlace ? m_rows.first() : m_nextRow) : m_cursor->next();
     } catch (...) {
         m_allFetched = true; // the server's failure ends the rows
         throw;
@@ -433,7 +436,8 @@ bool Query::fetchOne()
     const int n = fieldCount();
     if (m_unidirectional && m_rows.size() == 1) {
         ++m_firstCached;
-        readRow(m_rows.first());
+        if (!inPlace)
+            readRow(m_rows.first());
         return true;
     }
     if (m_unidirectional && !m_rows.isEmpty()) {

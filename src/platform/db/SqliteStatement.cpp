@@ -115,8 +115,8 @@ bool SqliteStatement::next(QVector<QVariant>& row)
         }
         default: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-            row[i] = m_texts.value(i, text, sqlite3_column_bytes(m_stmt, i),
-                                   [](const char* p, int n) { return QVariant(QString::fromUtf8(p, n)); });
+            TextMemo::assign(row[i], m_texts.value(i, text, sqlite3_column_bytes(m_stmt, i),
+                                                   [](const char* p, int n) { return QVariant(QString::fromUtf8(p, n)); }));
             break;
         }
         }

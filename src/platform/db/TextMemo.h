@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QVariant>
 #include <QVector>
 #include <cstring>
@@ -25,6 +26,16 @@ public:
         e.value = decode(p, n);
         e.filled = true;
         return e.value;
+    }
+
+    // Puts `v` in `out` unless `out` already shares its text (the row before read the same one in
+    // the same place): a copy costs two atomic operations and two indirect calls per value.
+    static void assign(QVariant& out, const QVariant& v)
+    {
+        if (out.metaType() == v.metaType() && v.metaType().id() == QMetaType::QString
+            && static_cast<const QString*>(out.constData())->isSharedWith(*static_cast<const QString*>(v.constData())))
+            return;
+        out = v;
     }
 
 private:
