@@ -114,27 +114,6 @@ private slots:
     // A report reads its rows forward only: the values must be those of an ordinary read, and
     // another statement on the same connection between rows (the title block asks the user's
     // name) must not cut the rows short.
-    void hostClosesWhileReading_data() { testdb::addBackendRows(); }
-    void hostClosesWhileReading()
-    {
-        adopted();
-        // Rows still coming when the host closes its connection stay readable, whole and in order.
-        Query q;
-        q.setSql(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < :n) SELECT i FROM s"));
-        q.setUnidirectional(true);
-        q.setInteger(QStringLiteral("n"), 30000);
-        q.open();
-        QCOMPARE(q.field(0).asInteger(), 1);
-        m_host.reset();
-        int read = 1;
-        for (q.next(); !q.eof(); q.next())
-            if (q.field(0).asInteger() != ++read)
-                QFAIL(qPrintable(QStringLiteral("row %1 reads %2").arg(read).arg(q.field(0).asInteger())));
-        QCOMPARE(read, 30000);
-        q.close();
-        QVERIFY(!failureOf([&] { q.open(); }).isEmpty());
-    }
-
     void forwardReading_data() { testdb::addBackendRows(); }
     void forwardReading()
     {
@@ -192,8 +171,8 @@ private slots:
         if (pg) {
             whole.last();
             QCOMPARE(whole.fieldByName(QStringLiteral("D")).asDateTime(), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58, 124)));
-            // More rows than the client keeps in memory go to a temporary file and come back
-            // whole and in order, with statements run on the connection in between.
+            // Rows still to come when another statement wants the connection are set aside, beyond
+            // what the client keeps in memory in a temporary file, and come back whole and in order.
             Query many;
             many.setSql(QStringLiteral("SELECT i, repeat('x', 100) || i AS s FROM generate_series(1, :n) AS i ORDER BY i"));
             many.setUnidirectional(true);
@@ -269,6 +248,27 @@ private slots:
             other.open(); // the connection is still usable
             QCOMPARE(other.field(0).asInteger(), 8);
         }
+    }
+
+    void hostClosesWhileReading_data() { testdb::addBackendRows(); }
+    void hostClosesWhileReading()
+    {
+        adopted();
+        // Rows still coming when the host closes its connection stay readable, whole and in order.
+        Query q;
+        q.setSql(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < :n) SELECT i FROM s"));
+        q.setUnidirectional(true);
+        q.setInteger(QStringLiteral("n"), 30000);
+        q.open();
+        QCOMPARE(q.field(0).asInteger(), 1);
+        m_host.reset();
+        int read = 1;
+        for (q.next(); !q.eof(); q.next())
+            if (q.field(0).asInteger() != ++read)
+                QFAIL(qPrintable(QStringLiteral("row %1 reads %2").arg(read).arg(q.field(0).asInteger())));
+        QCOMPARE(read, 30000);
+        q.close();
+        QVERIFY(!failureOf([&] { q.open(); }).isEmpty());
     }
 
     // Settings for one statement hold for it alone, whether the connection was idle or inside a

@@ -143,11 +143,11 @@ void PgStream::release()
         return;
     m_spooled = true;
     try {
-        QVector<Cell> cells(PQnfields(m_description.get()));
+        m_cells.resize(PQnfields(m_description.get()));
         auto keep = [&](const PGresult* r, int row) {
-            for (int i = 0; i < cells.size(); ++i)
-                cells[i] = pgCell(r, row, i);
-            m_spool.append(cells.constData(), static_cast<int>(cells.size()));
+            for (int i = 0; i < m_cells.size(); ++i)
+                m_cells[i] = pgCell(r, row, i);
+            m_spool.append(m_cells.constData(), static_cast<int>(m_cells.size()));
         };
         // What is left of the result read last, then every row still to come.
         for (int row = m_currentRow + 1; m_current && row < PQntuples(m_current.get()); ++row)
