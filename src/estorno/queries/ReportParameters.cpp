@@ -25,10 +25,11 @@ void prepararRelatorio(db::Query& query, Variante v, const ParametrosRelatorio& 
     // A leg joins up to ten tables, its views' and the company scope's included, written as explicit
     // joins so that the embedded engine keeps their order: the server's planner weighs them all
     // together only above its default of eight, and otherwise reads every company's documents of
-    // a category before choosing the scope's. Compiling the statements to machine code took the
-    // server longer than it saved them, and seconds once a year's data made the plan look costly
-    // enough to optimise the code too.
-    query.setServerSettings({{QStringLiteral("join_collapse_limit"), QStringLiteral("12")}, {QStringLiteral("jit"), QStringLiteral("off")}});
+    // a category before choosing the scope's. Compiling a statement to machine code took the
+    // server a third of a second with no gain to show for it, and seconds once the plan looks
+    // costly enough for the server to optimise that code as well.
+    query.setServerSettings({{QStringLiteral("join_collapse_limit"), QStringLiteral("12")},
+                             {QStringLiteral("jit"), QStringLiteral("off")}});
     vincularParametros(query, p);
 }
 
