@@ -1,6 +1,7 @@
 #include "db/RowSpool.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,14 @@ private slots:
         QVERIFY(tmp.isValid());
         const QByteArray oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tmp.path().toLocal8Bit());
+        // Put back also when a check fails half-way, so that the next rows do not write to a
+        // folder already removed.
+        const auto restore = qScopeGuard([&] {
+            if (oldTmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTmp);
+        });
         {
             RowSpool spool(chunk);
             for (int r = 0; r < rows; ++r) {
@@ -80,10 +89,6 @@ private slots:
         }
         // The documents' values kept aside do not outlive the spool.
         QCOMPARE(filesIn(tmp.path()), 0);
-        if (oldTmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", oldTmp);
     }
 };
 
