@@ -167,8 +167,7 @@ void PgStream::abandon()
 {
     if (m_settings)
         m_settings->abandon();
-    m_conn = nullptr;
-    m_settings.reset();
+    end();
 }
 
 } // namespace db
