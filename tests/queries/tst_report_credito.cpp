@@ -205,6 +205,47 @@ private slots:
                                      "3|060|5405|30|0|null|null|null|null|0|0|0|null|180|180"}));
     }
 
+    void listingOrder_data() { testdb::addBackendRows(); }
+    // Month, type, issue date (of any century), document, product: booked in
+    // an order of their own so that only the statement's sort can give the expected one.
+    void listingOrder()
+    {
+        ReportFixture& f = fixture();
+        auto entrada = [&](const QString& emissao, const QString& dia, QStringList produtos) {
+            Nota n = notaInsumo(1, emissao, 1);
+            n.saidaEntrada = dia;
+            n.itens.clear();
+            for (const QString& p : produtos) {
+                Item it;
+                it.material = 500;
+                it.descricao = p;
+                n.itens << it;
+            }
+            return f.nota(n);
+        };
+        const qint64 agostoSaida = f.nota(notaSemRetorno(1, QStringLiteral("2304-08-01 08:00:00"), 10));
+        const qint64 julhoSaida = f.nota(notaBeneficiada(1, QStringLiteral("2304-07-31 23:00:00"), 10));
+        const qint64 distante = entrada(QStringLiteral("9999-12-31 10:00:00"), QStringLiteral("2304-07-03 10:00:00"), {"A"});
+        const qint64 mesmoDiaB = entrada(QStringLiteral("2304-07-05 10:00:00"), QStringLiteral("2304-07-06 10:00:00"), {"Z", "M"});
+        const qint64 mesmoDiaA = entrada(QStringLiteral("2304-07-05 10:00:00"), QStringLiteral("2304-07-06 11:00:00"), {"Y"});
+        const qint64 antiga = entrada(QStringLiteral("1850-03-01 10:00:00"), QStringLiteral("2304-07-09 10:00:00"), {"C"});
+        const qint64 agostoEntrada = entrada(QStringLiteral("2304-06-30 10:00:00"), QStringLiteral("2304-08-02 10:00:00"), {"D"});
+        const qint64 devolucao = f.nota(notaDevolucao(1, QStringLiteral("2304-07-01 09:00:00"), 2));
+
+        const ReportRows a = f.run(Variante::AnaliticoCredito, 1, 2304);
+        QStringList lines = a.lines({"MES", "ORDER_TIPO", "DATA_EMISSAO", "ID_NOTA_FISCAL", "DESCRICAO_PRODUTO"});
+        QStringList expected{QStringLiteral("07|0|1850-03-01 10:00:00|%1|C").arg(antiga),
+                             QStringLiteral("07|0|2304-07-05 10:00:00|%1|M").arg(mesmoDiaB),
+                             QStringLiteral("07|0|2304-07-05 10:00:00|%1|Z").arg(mesmoDiaB),
+                             QStringLiteral("07|0|2304-07-05 10:00:00|%1|Y").arg(mesmoDiaA),
+                             QStringLiteral("07|0|9999-12-31 10:00:00|%1|A").arg(distante),
+                             QStringLiteral("07|1|2304-07-01 09:00:00|%1|Material 500 item 1").arg(devolucao),
+                             QStringLiteral("07|2|2304-07-31 23:00:00|%1|null").arg(julhoSaida),
+                             QStringLiteral("08|0|2304-06-30 10:00:00|%1|D").arg(agostoEntrada),
+                             QStringLiteral("08|3|2304-08-01 08:00:00|%1|null").arg(agostoSaida)};
+        QCOMPARE(lines, expected);
+    }
+
     void severalCompanies_data() { testdb::addBackendRows(); }
     // Companies 1 and 2 share a CGC. The statement has a row per company and month with that
     // company's own sums (company 2 only in the month it moved); the listing's month totals span

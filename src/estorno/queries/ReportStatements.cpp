@@ -111,13 +111,22 @@ QString ReportStatements::estornoCredito(const QString& credito, const QString& 
            + m_b.dialect().decimalRound(credito + QStringLiteral(" * ") + fator, 2) + QStringLiteral(" END");
 }
 
-QString ReportStatements::analyticOrder() const
+QString ReportStatements::analyticOrder(bool integerLead) const
 {
     const db::Dialect& d = m_b.dialect();
     // Month, type, date, document, product. The month's name follows from the month and the month
     // is two digits: compared byte by byte, with nothing else to break its ties, the order is the
     // same and the server's sort cheaper.
-    QStringList keys{d.ascendingNullsLast(d.bytewiseText(QStringLiteral("TMP.MES")))};
+    QStringList keys;
+    // Month, type and date folded into one integer ahead of them: a long listing's sort decides
+    // nearly every comparison on it, and the keys after it order its ties (rows of one document,
+    // dates beyond its span) exactly as before.
+    const QString seconds = d.sortSeconds(QStringLiteral("TMP.DATA_EMISSAO"));
+    if (integerLead && !seconds.isEmpty())
+        keys << d.ascendingNullsLast(QStringLiteral("(CAST(TMP.MES AS bigint) * 10 + TMP.ORDER_TIPO) * %1 + %2")
+                                         .arg(db::Dialect::sortSecondsSpan)
+                                         .arg(seconds));
+    keys << d.ascendingNullsLast(d.bytewiseText(QStringLiteral("TMP.MES")));
     for (const char* key : {"TMP.ORDER_TIPO", "TMP.DATA_EMISSAO", "TMP.ID_NOTA_FISCAL"})
         keys << d.ascendingNullsLast(QLatin1String(key));
     keys << d.ascendingNullsLast(d.bytewiseText(QStringLiteral("TMP.DESCRICAO_PRODUTO")));
@@ -254,7 +263,7 @@ QString ReportStatements::analiticoConsumo() const
             .set(QStringLiteral("MES"), mes)
             .set(QStringLiteral("CHAVE_MES"), d.bytewiseText(QStringLiteral("TMP.MES")))
             .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoConsumo), out))
-            .set(QStringLiteral("ORDEM"), analyticOrder())
+            .set(QStringLiteral("ORDEM"), analyticOrder(false))
             .text();
     }
 
@@ -290,7 +299,7 @@ QString ReportStatements::analiticoConsumo() const
         .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.CONSUMO_PROPRIO)"), QStringLiteral("SUM(TMP.FATURAMENTO)")))
         .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.FATOR")))
         .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoConsumo), out))
-        .set(QStringLiteral("ORDEM"), analyticOrder())
+        .set(QStringLiteral("ORDEM"), analyticOrder(true))
         .text();
 }
 
@@ -482,7 +491,7 @@ QString ReportStatements::analiticoCredito() const
         .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
         .set(QStringLiteral("ESTORNO"), estornoCredito(QStringLiteral("CALC.CREDITO"), QStringLiteral("CALC.FATOR")))
         .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoCredito), out))
-        .set(QStringLiteral("ORDEM"), analyticOrder())
+        .set(QStringLiteral("ORDEM"), analyticOrder(true))
         .text();
 }
 

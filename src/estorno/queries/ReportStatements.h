@@ -28,7 +28,9 @@ private:
     QString media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor, char tipo) const;
     QString fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const;
     QString estornoCredito(const QString& credito, const QString& fator) const;
-    QString analyticOrder() const;
+    // The listings' ORDER BY. integerLead puts one integer key ahead where the server sorts by it
+    // cheaper; a window partitioned by month wants the month itself first.
+    QString analyticOrder(bool integerLead) const;
 
     // A leg of the synthetic statements: the sums of some sets per month (and company).
     struct Soma {

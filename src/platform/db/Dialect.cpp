@@ -80,6 +80,7 @@ public:
     }
     QString ascendingNullsLast(const QString& e) const override { return e + QStringLiteral(" ASC NULLS LAST"); }
     QString bytewiseText(const QString& e) const override { return e; }
+    QString sortSeconds(const QString&) const override { return QString(); }
     QString decimalZero() const override { return QStringLiteral("0"); }
     QString helperTable() const override { return QStringLiteral("MATERIALIZED "); }
     bool windowSumsShareSort() const override { return false; }
@@ -165,6 +166,15 @@ public:
     }
     QString ascendingNullsLast(const QString& e) const override { return e + QStringLiteral(" ASC NULLS LAST"); }
     QString bytewiseText(const QString& e) const override { return QStringLiteral("(%1) COLLATE \"C\"").arg(e); }
+    QString sortSeconds(const QString& e) const override
+    {
+        // 62135596800: seconds from 0001-01-01 to 1970-01-01. Dates beyond the span tie at its
+        // ends; the statement's own keys after this one order them.
+        return QStringLiteral("COALESCE(LEAST(GREATEST(CAST(date_part('epoch', %1) AS bigint) + 62135596800, 0), %2), %3)")
+            .arg(e)
+            .arg(sortSecondsSpan - 2)
+            .arg(sortSecondsSpan - 1);
+    }
     QString decimalZero() const override { return QStringLiteral("CAST(0 AS numeric)"); }
     QString helperTable() const override { return QString(); }
     bool windowSumsShareSort() const override { return true; }
