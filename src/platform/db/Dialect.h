@@ -62,8 +62,7 @@ public:
     virtual QString bytewiseText(const QString& textExpr) const = 0; // sorts by code points on every server
     // Whole seconds of a timestamp from 0001-01-01, kept within [0, sortSecondsSpan - 2], with
     // sortSecondsSpan - 1 for null: a 64-bit integer that orders as the timestamp with nulls last.
-    // Empty where an integer key is no cheaper to sort by (the embedded engine would first parse
-    // every date text).
+    // Empty for the embedded engine, which keeps dates as text and would parse each one first.
     static constexpr qint64 sortSecondsSpan = Q_INT64_C(1) << 37; // about 4 355 years
     virtual QString sortSeconds(const QString& timestampExpr) const = 0;
     // "WITH name AS <this>(...)": a helper table of a statement that the embedded engine must work
