@@ -2,6 +2,7 @@
 #include "ReportFixture.h"
 #include "TestDatabases.h"
 
+#include "db/Dialect.h"
 #include "estorno/queries/ReportColumns.h"
 
 #include <QTest>
@@ -244,6 +245,25 @@ private slots:
                              QStringLiteral("08|0|2304-06-30 10:00:00|%1|D").arg(agostoEntrada),
                              QStringLiteral("08|3|2304-08-01 08:00:00|%1|null").arg(agostoSaida)};
         QCOMPARE(lines, expected);
+    }
+
+    void integerKeyBeyondItsSpan_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::newRow("postgres") << int(db::Backend::Postgres);
+    }
+    // The server's integer key for the listing's dates, on dates no invoice of the fixture can
+    // have: a null date last, infinite dates at the ends of the span without failing, and a
+    // fraction of a second left to the date itself.
+    void integerKeyBeyondItsSpan()
+    {
+        const QString key = db::Dialect::forBackend(db::Backend::Postgres).sortSeconds(QStringLiteral("V.X"));
+        const ReportRows r = fixture().select(
+            QStringLiteral("SELECT V.N FROM (VALUES (1, TIMESTAMP 'infinity'), (2, NULL), (3, TIMESTAMP '-infinity'), "
+                           "(4, TIMESTAMP '2026-05-01 10:00:00.4'), (5, TIMESTAMP '2026-05-01 10:00:00'), "
+                           "(6, TIMESTAMP '2026-05-01 10:00:01')) V(N, X) ORDER BY %1, V.X")
+                .arg(key));
+        QCOMPARE(r.column(QStringLiteral("N")), (QStringList{"3", "5", "4", "6", "1", "2"}));
     }
 
     void severalCompanies_data() { testdb::addBackendRows(); }

@@ -168,9 +168,10 @@ public:
     QString bytewiseText(const QString& e) const override { return QStringLiteral("(%1) COLLATE \"C\"").arg(e); }
     QString sortSeconds(const QString& e) const override
     {
-        // 62135596800: seconds from 0001-01-01 to 1970-01-01. Dates beyond the span tie at its
-        // ends; the statement's own keys after this one order them.
-        return QStringLiteral("COALESCE(LEAST(GREATEST(CAST(date_part('epoch', %1) AS bigint) + 62135596800, 0), %2), %3)")
+        // 62135596800: seconds from 0001-01-01 to 1970-01-01. Kept within the span as a double, so
+        // that infinite dates tie at its ends instead of failing the cast; the statement's own
+        // keys after this one order such ties.
+        return QStringLiteral("CASE WHEN %1 IS NULL THEN %3 ELSE CAST(LEAST(GREATEST(date_part('epoch', %1) + 62135596800, 0), %2) AS bigint) END")
             .arg(e)
             .arg(sortSecondsSpan - 2)
             .arg(sortSecondsSpan - 1);
