@@ -207,12 +207,12 @@ private slots:
     }
 
     void listingOrder_data() { testdb::addBackendRows(); }
-    // Month, type, issue date (of any century), document, product: booked in
-    // an order of their own so that only the statement's sort can give the expected one.
+    // Month, type, issue date (of any century), document, product: booked in an order of their
+    // own so that only the statement's sort can give the expected one.
     void listingOrder()
     {
         ReportFixture& f = fixture();
-        auto entrada = [&](const QString& emissao, const QString& dia, QStringList produtos) {
+        auto entrada = [&](const QString& emissao, const QString& dia, const QStringList& produtos) {
             Nota n = notaInsumo(1, emissao, 1);
             n.saidaEntrada = dia;
             n.itens.clear();

@@ -114,9 +114,6 @@ QString ReportStatements::estornoCredito(const QString& credito, const QString& 
 QString ReportStatements::analyticOrder(bool integerLead) const
 {
     const db::Dialect& d = m_b.dialect();
-    // Month, type, date, document, product. The month's name follows from the month and the month
-    // is two digits: compared byte by byte, with nothing else to break its ties, the order is the
-    // same and the server's sort cheaper.
     QStringList keys;
     // Month, type and date folded into one integer ahead of them: a long listing's sort decides
     // nearly every comparison on it, and the keys after it order its ties (rows of one document,
@@ -126,6 +123,9 @@ QString ReportStatements::analyticOrder(bool integerLead) const
         keys << d.ascendingNullsLast(QStringLiteral("(CAST(TMP.MES AS bigint) * 10 + TMP.ORDER_TIPO) * %1 + %2")
                                          .arg(db::Dialect::sortSecondsSpan)
                                          .arg(seconds));
+    // Month, type, date, document, product. The month's name follows from the month and the month
+    // is two digits: compared byte by byte, with nothing else to break its ties, the order is the
+    // same and the server's sort cheaper.
     keys << d.ascendingNullsLast(d.bytewiseText(QStringLiteral("TMP.MES")));
     for (const char* key : {"TMP.ORDER_TIPO", "TMP.DATA_EMISSAO", "TMP.ID_NOTA_FISCAL"})
         keys << d.ascendingNullsLast(QLatin1String(key));
