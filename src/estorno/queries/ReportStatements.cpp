@@ -111,26 +111,65 @@ QString ReportStatements::estornoCredito(const QString& credito, const QString& 
            + m_b.dialect().decimalRound(credito + QStringLiteral(" * ") + fator, 2) + QStringLiteral(" END");
 }
 
-QString ReportStatements::analyticOrder(bool integerLead) const
+QList<ReportStatements::SortKey> ReportStatements::analyticKeys(bool integerLead) const
 {
     const db::Dialect& d = m_b.dialect();
-    QStringList keys;
+    QList<SortKey> keys;
     // Month, type and date folded into one integer ahead of them: a long listing's sort decides
     // nearly every comparison on it, and the keys after it order its ties (rows of one document,
     // dates beyond its span) exactly as before.
     const QString seconds = d.sortSeconds(QStringLiteral("TMP.DATA_EMISSAO"));
     if (integerLead && !seconds.isEmpty())
-        keys << d.ascendingNullsLast(QStringLiteral("(CAST(TMP.MES AS bigint) * 10 + TMP.ORDER_TIPO) * %1 + %2")
-                                         .arg(db::Dialect::sortSecondsSpan)
-                                         .arg(seconds));
+        keys << SortKey{QStringLiteral("(CAST(TMP.MES AS bigint) * 10 + TMP.ORDER_TIPO) * %1 + %2")
+                            .arg(db::Dialect::sortSecondsSpan)
+                            .arg(seconds),
+                        false};
     // Month, type, date, document, product. The month's name follows from the month and the month
     // is two digits: compared byte by byte, with nothing else to break its ties, the order is the
     // same and the server's sort cheaper.
-    keys << d.ascendingNullsLast(d.bytewiseText(QStringLiteral("TMP.MES")));
+    keys << SortKey{d.bytewiseText(QStringLiteral("TMP.MES")), true};
     for (const char* key : {"TMP.ORDER_TIPO", "TMP.DATA_EMISSAO", "TMP.ID_NOTA_FISCAL"})
-        keys << d.ascendingNullsLast(QLatin1String(key));
-    keys << d.ascendingNullsLast(d.bytewiseText(QStringLiteral("TMP.DESCRICAO_PRODUTO")));
-    return keys.join(QStringLiteral(", "));
+        keys << SortKey{QLatin1String(key), false};
+    keys << SortKey{d.bytewiseText(QStringLiteral("TMP.DESCRICAO_PRODUTO")), true};
+    return keys;
+}
+
+QString ReportStatements::analyticOrder(bool integerLead) const
+{
+    QStringList order;
+    for (const SortKey& key : analyticKeys(integerLead))
+        order << m_b.dialect().ascendingNullsLast(key.expr);
+    return order.join(QStringLiteral(", "));
+}
+
+QString ReportStatements::sortedListing(const QStringList& names, const QHash<QString, QString>& exprs, const QString& from) const
+{
+    const db::Dialect& d = m_b.dialect();
+    if (!d.sortsKeysAheadOfRow())
+        return QStringLiteral("SELECT ") + selectList(names, exprs) + QLatin1Char('\n') + from + QStringLiteral("\n ORDER BY ")
+               + analyticOrder(true);
+    // The rows are sorted with their keys as their first columns, those of fixed width ahead of
+    // the texts, so that the server reaches each key without walking the row's texts; the report's
+    // columns are taken from them in their own order.
+    const QList<SortKey> keys = analyticKeys(true);
+    QStringList head;
+    for (const bool text : {false, true})
+        for (int i = 0; i < keys.size(); ++i)
+            if (keys.at(i).text == text)
+                head << QStringLiteral("%1 AS CHAVE%2").arg(keys.at(i).expr).arg(i + 1);
+    QStringList inner;
+    QStringList outer;
+    for (int i = 0; i < keys.size(); ++i) {
+        inner << d.ascendingNullsLast(QStringLiteral("CHAVE%1").arg(i + 1));
+        outer << d.ascendingNullsLast(QStringLiteral("LISTAGEM.CHAVE%1").arg(i + 1));
+    }
+    QStringList columns;
+    for (const QString& name : names)
+        columns << QStringLiteral("LISTAGEM.") + name;
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral("\n  FROM (SELECT ")
+           + head.join(QStringLiteral(",\n               ")) + QStringLiteral(",\n               ")
+           + selectList(names, exprs, QStringLiteral("               ")) + QLatin1Char('\n') + from + QStringLiteral("\n         ORDER BY ")
+           + inner.join(QStringLiteral(", ")) + QStringLiteral(") LISTAGEM\n ORDER BY ") + outer.join(QStringLiteral(", "));
 }
 
 // ---- own consumption ------------------------------------------------------------------------
@@ -287,19 +326,15 @@ QString ReportStatements::analiticoConsumo() const
                            "       {ICMS_ESTORNAR} AS ICMS_ESTORNAR\n"
                            "  FROM MENSAL\n"
                            "  JOIN CALENDARIO ON CALENDARIO.MES = MENSAL.MES)\n"
-                           "SELECT {COLUNAS}\n"
-                           "  FROM TMP\n"
-                           " CROSS JOIN ESTORNO\n"
-                           " WHERE ESTORNO.MES = TMP.MES\n"
-                           " ORDER BY {ORDEM}"))
+                           "{LISTAGEM}"))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidas))
         .set(QStringLiteral("APARTE"), d.helperTable())
         .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.CONSUMO_PROPRIO)"), QStringLiteral("SUM(TMP.FATURAMENTO)")))
         .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.FATOR")))
-        .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoConsumo), out))
-        .set(QStringLiteral("ORDEM"), analyticOrder(true))
+        .set(QStringLiteral("LISTAGEM"), sortedListing(colunasRelatorio(Variante::AnaliticoConsumo), out,
+                                                       QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n WHERE ESTORNO.MES = TMP.MES")))
         .text();
 }
 
@@ -475,11 +510,7 @@ QString ReportStatements::analiticoCredito() const
                            "       {ESTORNO} AS ICMS_ESTORNAR,\n"
                            "       CALC.CREDITO - {ESTORNO} AS CREDITO_APROPRIADO\n"
                            "  FROM (SELECT CALC.*, {FATOR} AS FATOR FROM CALC) CALC)\n"
-                           "SELECT {COLUNAS}\n"
-                           "  FROM TMP\n"
-                           " CROSS JOIN ESTORNO\n"
-                           " WHERE ESTORNO.CODIGO_EMPRESA = TMP.CODIGO_EMPRESA AND ESTORNO.MES = TMP.MES\n"
-                           " ORDER BY {ORDEM}"))
+                           "{LISTAGEM}"))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("FATURAMENTO"), MovementSet::selectWeighted(saidas, somas, grupo))
@@ -490,8 +521,10 @@ QString ReportStatements::analiticoCredito() const
                                               QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_SEM_RETORNO"), 'R'))
         .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
         .set(QStringLiteral("ESTORNO"), estornoCredito(QStringLiteral("CALC.CREDITO"), QStringLiteral("CALC.FATOR")))
-        .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoCredito), out))
-        .set(QStringLiteral("ORDEM"), analyticOrder(true))
+        .set(QStringLiteral("LISTAGEM"),
+             sortedListing(colunasRelatorio(Variante::AnaliticoCredito), out,
+                           QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n"
+                                          " WHERE ESTORNO.CODIGO_EMPRESA = TMP.CODIGO_EMPRESA AND ESTORNO.MES = TMP.MES")))
         .text();
 }
 

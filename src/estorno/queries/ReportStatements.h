@@ -2,6 +2,7 @@
 #include "ReportBlocks.h"
 #include "Variante.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace db {
@@ -28,9 +29,16 @@ private:
     QString media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor, char tipo) const;
     QString fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const;
     QString estornoCredito(const QString& credito, const QString& fator) const;
-    // The listings' ORDER BY. integerLead puts one integer key ahead where the server sorts by it
-    // cheaper; a window partitioned by month wants the month itself first.
+    // The listings' sort keys, in order, and their ORDER BY. integerLead puts one integer key ahead
+    // where the server sorts by it cheaper; a window partitioned by month wants the month itself first.
+    struct SortKey {
+        QString expr;
+        bool text; // compared byte by byte
+    };
+    QList<SortKey> analyticKeys(bool integerLead) const;
     QString analyticOrder(bool integerLead) const;
+    // "SELECT <names> <from> ORDER BY <the listing's keys>", the integer one leading where there is one.
+    QString sortedListing(const QStringList& names, const QHash<QString, QString>& exprs, const QString& from) const;
 
     // A leg of the synthetic statements: the sums of some sets per month (and company).
     struct Soma {

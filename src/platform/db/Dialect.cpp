@@ -84,6 +84,7 @@ public:
     QString decimalZero() const override { return QStringLiteral("0"); }
     QString helperTable() const override { return QStringLiteral("MATERIALIZED "); }
     bool windowSumsShareSort() const override { return false; }
+    bool sortsKeysAheadOfRow() const override { return false; }
 };
 
 class PostgresDialect final : public Dialect {
@@ -179,6 +180,7 @@ public:
     QString decimalZero() const override { return QStringLiteral("CAST(0 AS numeric)"); }
     QString helperTable() const override { return QString(); }
     bool windowSumsShareSort() const override { return true; }
+    bool sortsKeysAheadOfRow() const override { return true; }
 };
 
 } // namespace

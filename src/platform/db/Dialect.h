@@ -74,6 +74,10 @@ public:
     // the embedded engine keeps each group apart and sorts again, so there such sums are worked out
     // apart and joined.
     virtual bool windowSumsShareSort() const = 0;
+    // Whether a long sort gains from having its keys as the first columns of the rows it sorts:
+    // the server compares the stored rows themselves and reaches a column that follows
+    // variable-length ones only by walking them; the embedded engine builds a key of its own.
+    virtual bool sortsKeysAheadOfRow() const = 0;
 };
 
 } // namespace db
