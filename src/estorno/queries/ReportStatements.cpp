@@ -123,14 +123,19 @@ QList<ReportStatements::SortKey> ReportStatements::analyticKeys(bool integerLead
         keys << SortKey{QStringLiteral("(CAST(TMP.MES AS bigint) * 10 + TMP.ORDER_TIPO) * %1 + %2")
                             .arg(db::Dialect::sortSecondsSpan)
                             .arg(seconds),
-                        false};
+                        QString(), false};
     // Month, type, date, document, product. The month's name follows from the month and the month
     // is two digits: compared byte by byte, with nothing else to break its ties, the order is the
     // same and the server's sort cheaper.
-    keys << SortKey{d.bytewiseText(QStringLiteral("TMP.MES")), true};
-    for (const char* key : {"TMP.ORDER_TIPO", "TMP.DATA_EMISSAO", "TMP.ID_NOTA_FISCAL"})
-        keys << SortKey{QLatin1String(key), false};
-    keys << SortKey{d.bytewiseText(QStringLiteral("TMP.DESCRICAO_PRODUTO")), true};
+    auto column = [&](const char* name, bool text) {
+        const QString c = QStringLiteral("TMP.") + QLatin1String(name);
+        keys << SortKey{text ? d.bytewiseText(c) : c, QLatin1String(name), text};
+    };
+    column("MES", true);
+    column("ORDER_TIPO", false);
+    column("DATA_EMISSAO", false);
+    column("ID_NOTA_FISCAL", false);
+    column("DESCRICAO_PRODUTO", true);
     return keys;
 }
 
@@ -149,8 +154,8 @@ QString ReportStatements::sortedListing(const QStringList& names, const QHash<QS
         return QStringLiteral("SELECT ") + selectList(names, exprs) + QLatin1Char('\n') + from + QStringLiteral("\n ORDER BY ")
                + analyticOrder(true);
     // The rows are sorted with their keys as their first columns, those of fixed width ahead of
-    // the texts, so that the server reaches each key without walking the row's texts; the report's
-    // columns are taken from them in their own order.
+    // the texts, so that the server reaches each key without walking the row's texts. A report
+    // column that is a key as it stands is read from its key, so that the rows sorted carry it once.
     const QList<SortKey> keys = analyticKeys(true);
     QStringList head;
     for (const bool text : {false, true})
@@ -159,16 +164,26 @@ QString ReportStatements::sortedListing(const QStringList& names, const QHash<QS
                 head << QStringLiteral("%1 AS CHAVE%2").arg(keys.at(i).expr).arg(i + 1);
     QStringList inner;
     QStringList outer;
+    QHash<QString, QString> fromKey;
     for (int i = 0; i < keys.size(); ++i) {
-        inner << d.ascendingNullsLast(QStringLiteral("CHAVE%1").arg(i + 1));
-        outer << d.ascendingNullsLast(QStringLiteral("LISTAGEM.CHAVE%1").arg(i + 1));
+        const QString chave = QStringLiteral("CHAVE%1").arg(i + 1);
+        inner << d.ascendingNullsLast(chave);
+        outer << d.ascendingNullsLast(QStringLiteral("LISTAGEM.") + chave);
+        const QString& c = keys.at(i).column;
+        if (!c.isEmpty() && exprs.value(c) == QStringLiteral("TMP.") + c)
+            fromKey.insert(c, chave);
     }
     QStringList columns;
-    for (const QString& name : names)
-        columns << QStringLiteral("LISTAGEM.") + name;
+    QStringList rest;
+    for (const QString& name : names) {
+        const QString chave = fromKey.value(name);
+        columns << (chave.isEmpty() ? QStringLiteral("LISTAGEM.") + name : QStringLiteral("LISTAGEM.%1 AS %2").arg(chave, name));
+        if (chave.isEmpty())
+            rest << name;
+    }
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral("\n  FROM (SELECT ")
            + head.join(QStringLiteral(",\n               ")) + QStringLiteral(",\n               ")
-           + selectList(names, exprs, QStringLiteral("               ")) + QLatin1Char('\n') + from + QStringLiteral("\n         ORDER BY ")
+           + selectList(rest, exprs, QStringLiteral("               ")) + QLatin1Char('\n') + from + QStringLiteral("\n         ORDER BY ")
            + inner.join(QStringLiteral(", ")) + QStringLiteral(") LISTAGEM\n ORDER BY ") + outer.join(QStringLiteral(", "));
 }
 

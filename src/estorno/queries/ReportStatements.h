@@ -33,7 +33,8 @@ private:
     // where the server sorts by it cheaper; a window partitioned by month wants the month itself first.
     struct SortKey {
         QString expr;
-        bool text; // compared byte by byte
+        QString column; // the listing's column the key is made of, if it is one
+        bool text;      // compared byte by byte
     };
     QList<SortKey> analyticKeys(bool integerLead) const;
     QString analyticOrder(bool integerLead) const;
