@@ -408,22 +408,24 @@ QString ReportStatements::sinteticoCredito() const
 QString ReportStatements::analiticoCredito() const
 {
     const QStringList tmpColumns =
-        split("CODIGO_EMPRESA MES TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL "
+        split("CODIGO_EMPRESA MES ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL "
               "CODIGO_PRODUTO DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS "
               "ALIQUOTA_REDUCAO_ICMS VALOR_ICMS SEQUENCIAL_CATEGORIA_PEDIDO DESCRICAO_CATEGORIA_PEDIDO CONSUMO_PROPRIO "
               "FATURAMENTO ESCRITURADO DEVOLUCAO ID_NOTA_FISCAL");
-    auto columns = [&](const MovementSet& s, const QString& tipo, int order) {
+    // The rows kept aside carry their type's number alone; its text is set on the rows sent.
+    const QStringList tipos{QStringLiteral("ICMS - INSUMOS Escriturado"), QStringLiteral("ICMS - INSUMOS Devolução"),
+                            QStringLiteral("FATURAMENTO - Saídas Beneficiadas"), QStringLiteral("FATURAMENTO - Saídas sem Retorno")};
+    auto columns = [&](const MovementSet& s, int order) {
         Columns cols = documentColumns(s);
-        cols.insert(QStringLiteral("TIPO"), quoted(tipo));
         cols.insert(QStringLiteral("ORDER_TIPO"), QString::number(order));
         for (const char* v : {"CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO"})
             cols.insert(QLatin1String(v), m_b.dialect().decimalZero());
         return cols;
     };
     // Booked inputs and returns: one row per item, valued at the counted ICMS.
-    auto itemLeg = [&](Conjunto c, const QString& tipo, int order, const QString& valueColumn) {
+    auto itemLeg = [&](Conjunto c, int order, const QString& valueColumn) {
         const MovementSet s = m_b.set(c);
-        Columns cols = columns(s, tipo, order);
+        Columns cols = columns(s, order);
         cols.insert(valueColumn, s.icmsContado);
         return s.select(selectList(tmpColumns, cols));
     };
@@ -454,9 +456,6 @@ QString ReportStatements::analiticoCredito() const
                           "ID_NOTA_FISCAL"})
         porSet.insert(QLatin1String(n), QStringLiteral("GRUPO.") + QLatin1String(n));
     const QString beneficiadas = QStringLiteral("LADO.CONJUNTO = 0");
-    porSet.insert(QStringLiteral("TIPO"), QStringLiteral("CASE WHEN ") + beneficiadas + QStringLiteral(" THEN ")
-                                              + quoted(QStringLiteral("FATURAMENTO - Saídas Beneficiadas")) + QStringLiteral(" ELSE ")
-                                              + quoted(QStringLiteral("FATURAMENTO - Saídas sem Retorno")) + QStringLiteral(" END"));
     porSet.insert(QStringLiteral("ORDER_TIPO"), QStringLiteral("LADO.CONJUNTO + 2"));
     const QString contabil = QStringLiteral("CASE WHEN ") + beneficiadas + QStringLiteral(" THEN GRUPO.CONTABIL0 ELSE GRUPO.CONTABIL1 END");
     porSet.insert(QStringLiteral("VALOR_CONTABIL"), contabil);
@@ -470,8 +469,7 @@ QString ReportStatements::analiticoCredito() const
         QStringLiteral("SELECT ") + selectList(tmpColumns, porSet) + QStringLiteral("\n  FROM FATURAMENTO GRUPO")
         + QStringLiteral("\n CROSS JOIN (SELECT 0 AS CONJUNTO") + dual + QStringLiteral(" UNION ALL SELECT 1") + dual
         + QStringLiteral(") LADO\n WHERE (LADO.CONJUNTO = 0 AND GRUPO.ITENS0 > 0) OR (LADO.CONJUNTO = 1 AND GRUPO.ITENS1 > 0)");
-    const QString tmp = unionAll({itemLeg(Conjunto::G, QStringLiteral("ICMS - INSUMOS Escriturado"), 0, QStringLiteral("ESCRITURADO")),
-                                  itemLeg(Conjunto::H, QStringLiteral("ICMS - INSUMOS Devolução"), 1, QStringLiteral("DEVOLUCAO")),
+    const QString tmp = unionAll({itemLeg(Conjunto::G, 0, QStringLiteral("ESCRITURADO")), itemLeg(Conjunto::H, 1, QStringLiteral("DEVOLUCAO")),
                                   faturamento});
 
     // The month totals span every company of the scope; the averages, and all that follows from
@@ -480,7 +478,7 @@ QString ReportStatements::analiticoCredito() const
     Columns out;
     for (const QString& name : colunasRelatorio(Variante::AnaliticoCredito))
         out.insert(name, QStringLiteral("ESTORNO.") + name);
-    for (const char* n : {"CODIGO_EMPRESA", "MES", "TIPO", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA",
+    for (const char* n : {"CODIGO_EMPRESA", "MES", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA",
                           "CODIGO_MATERIAL", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "VALOR_CONTABIL", "CST_ICMS", "CFOP",
                           "BASE_CALCULO_ICMS", "VALOR_ICMS", "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO_CATEGORIA_PEDIDO",
                           "ID_NOTA_FISCAL"})
@@ -488,7 +486,10 @@ QString ReportStatements::analiticoCredito() const
     out.insert(QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_ICMS, 0)"));
     out.insert(QStringLiteral("ALIQUOTA_REDUCAO_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_REDUCAO_ICMS, 0)"));
     out.insert(QStringLiteral("VALOR_ICMS_ESTORNAR"), QStringLiteral("CASE WHEN TMP.ORDER_TIPO = 0 THEN TMP.ESCRITURADO ELSE TMP.DEVOLUCAO END"));
-    out.insert(QStringLiteral("FATOR"), QStringLiteral("ESTORNO.FATOR * 100"));
+    QString tipo = QStringLiteral("CASE TMP.ORDER_TIPO");
+    for (int i = 0; i < tipos.size(); ++i)
+        tipo += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(quoted(tipos.at(i)));
+    out.insert(QStringLiteral("TIPO"), tipo + QStringLiteral(" END"));
     out.insert(QStringLiteral("ICMS_ESTORNAR"), QStringLiteral("ESTORNO.ICMS_ESTORNAR"));
 
     return SqlTemplate(QStringLiteral(
@@ -521,7 +522,7 @@ QString ReportStatements::analiticoCredito() const
                            "ESTORNO AS MATERIALIZED (\n"
                            "SELECT CALC.CODIGO_EMPRESA, CALC.MES, CALC.MES_EXTENSO, CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS,\n"
                            "       CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO, CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
-                           "       CALC.FATOR,\n"
+                           "       CALC.FATOR * 100 AS FATOR,\n"
                            "       {ESTORNO} AS ICMS_ESTORNAR,\n"
                            "       CALC.CREDITO - {ESTORNO} AS CREDITO_APROPRIADO\n"
                            "  FROM (SELECT CALC.*, {FATOR} AS FATOR FROM CALC) CALC)\n"
