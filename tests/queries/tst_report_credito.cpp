@@ -245,6 +245,11 @@ private slots:
                              QStringLiteral("08|0|2304-06-30 10:00:00|%1|D").arg(agostoEntrada),
                              QStringLiteral("08|3|2304-08-01 08:00:00|%1|null").arg(agostoSaida)};
         QCOMPARE(lines, expected);
+        // Each type's text goes with its number.
+        QStringList tipos = a.lines({"ORDER_TIPO", "TIPO"});
+        tipos.removeDuplicates();
+        QCOMPARE(tipos, (QStringList{"0|ICMS - INSUMOS Escriturado", "1|ICMS - INSUMOS Devolução", "2|FATURAMENTO - Saídas Beneficiadas",
+                                     "3|FATURAMENTO - Saídas sem Retorno"}));
     }
 
     void integerKeyBeyondItsSpan_data()
