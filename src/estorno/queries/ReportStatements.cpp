@@ -123,13 +123,13 @@ QList<ReportStatements::SortKey> ReportStatements::analyticKeys(bool integerLead
         keys << SortKey{QStringLiteral("(CAST(TMP.MES AS bigint) * 10 + TMP.ORDER_TIPO) * %1 + %2")
                             .arg(db::Dialect::sortSecondsSpan)
                             .arg(seconds),
-                        QString(), false};
+                        QString(), QString(), false};
     // Month, type, date, document, product. The month's name follows from the month and the month
     // is two digits: compared byte by byte, with nothing else to break its ties, the order is the
     // same and the server's sort cheaper.
     auto column = [&](const char* name, bool text) {
         const QString c = QStringLiteral("TMP.") + QLatin1String(name);
-        keys << SortKey{text ? d.bytewiseText(c) : c, QLatin1String(name), text};
+        keys << SortKey{text ? d.bytewiseText(c) : c, QLatin1String(name), c, text};
     };
     column("MES", true);
     column("ORDER_TIPO", false);
@@ -169,9 +169,9 @@ QString ReportStatements::sortedListing(const QStringList& names, const QHash<QS
         const QString chave = QStringLiteral("CHAVE%1").arg(i + 1);
         inner << d.ascendingNullsLast(chave);
         outer << d.ascendingNullsLast(QStringLiteral("LISTAGEM.") + chave);
-        const QString& c = keys.at(i).column;
-        if (!c.isEmpty() && exprs.value(c) == QStringLiteral("TMP.") + c)
-            fromKey.insert(c, chave);
+        const SortKey& k = keys.at(i);
+        if (!k.column.isEmpty() && exprs.value(k.column) == k.source)
+            fromKey.insert(k.column, chave);
     }
     QStringList columns;
     QStringList rest;

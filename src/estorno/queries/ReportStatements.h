@@ -34,6 +34,7 @@ private:
     struct SortKey {
         QString expr;
         QString column; // the listing's column the key is made of, if it is one
+        QString source; // that column as the rows kept aside give it
         bool text;      // compared byte by byte
     };
     QList<SortKey> analyticKeys(bool integerLead) const;
