@@ -181,6 +181,8 @@ QString ReportStatements::sortedListing(const QStringList& names, const QHash<QS
         if (chave.isEmpty())
             rest << name;
     }
+    // The inner ORDER BY makes the server sort the rows in that shape; the outer one keeps the
+    // order promised to the reader, and the server sees it already holds and sorts no second time.
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral("\n  FROM (SELECT ")
            + head.join(QStringLiteral(",\n               ")) + QStringLiteral(",\n               ")
            + selectList(rest, exprs, QStringLiteral("               ")) + QLatin1Char('\n') + from + QStringLiteral("\n         ORDER BY ")
