@@ -9,8 +9,8 @@
 #include "estorno/RelatorioPdf.h"
 #include "estorno/queries/CsvWriter.h"
 #include "estorno/queries/ReportParameters.h"
+#include "report/SafeFile.h"
 
-#include <QSaveFile>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -89,14 +89,11 @@ int runReport(const QStringList& args)
         q.setUnidirectional(true);
         estorno::prepararRelatorio(q, v, p);
         q.open();
-        // Written aside and put in place at the end: a failure half-way leaves no partial file.
-        QSaveFile out(o.value(QStringLiteral("csv")));
-        if (!out.open(QIODevice::WriteOnly))
-            throw std::runtime_error(QStringLiteral("não foi possível gravar '%1'").arg(out.fileName()).toStdString());
-        const qint64 rows = estorno::CsvWriter::write(q, out);
-        if (!out.commit())
-            throw std::runtime_error(QStringLiteral("não foi possível gravar '%1'").arg(out.fileName()).toStdString());
-        std::printf("%s: %lld linha(s)\n", qPrintable(out.fileName()), static_cast<long long>(rows));
+        // Written aside and put in place at the end: a failure half-way leaves the earlier file.
+        const QString file = o.value(QStringLiteral("csv"));
+        qint64 rows = 0;
+        report::safefile::write(file, [&](QIODevice& out) { rows = estorno::CsvWriter::write(q, out); });
+        std::printf("%s: %lld linha(s)\n", qPrintable(file), static_cast<long long>(rows));
         return 0;
     } catch (const db::DbError& e) {
         throw std::runtime_error(reworded(e.message()).toStdString());

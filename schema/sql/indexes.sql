@@ -24,4 +24,4 @@ CREATE INDEX ix_emd_benef ON kavro_fis.estorno_material_devolucao (id_estorno_be
 CREATE INDEX ix_inconsistencia_data ON kavro_fis.inconsistencia_contabilizacao (data, especie);
 CREATE INDEX ix_produto_material ON kavro_ven.produto (codigo_material);
 CREATE INDEX ix_igi_grupo ON kavro_ven.item_grupo_icms (sequencial_grupo_icms, sequencial_categoria_pedido, destino);
-CREATE INDEX ix_session_name ON kavro.kavro_session (name);
+CREATE INDEX ix_session_name ON kavro.kavro_session_dados (sessao, name);

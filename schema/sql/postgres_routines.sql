@@ -280,8 +280,39 @@ $$;
 
 CREATE VIEW public.dual AS SELECT dummy FROM kavro.dual;
 
+-- Session rows: each session reads and writes its own, keyed by its backend and the moment it
+-- started (unique while the server runs). The rows of sessions that have ended are cleared when
+-- rows are written.
+CREATE FUNCTION kavro.sessao_atual() RETURNS text
+LANGUAGE sql STABLE PARALLEL RESTRICTED AS $$
+    SELECT pg_backend_pid()::text || ':'
+           || (SELECT extract(epoch FROM a.backend_start)::text FROM pg_stat_activity a WHERE a.pid = pg_backend_pid())
+$$;
+
+ALTER TABLE kavro.kavro_session_dados ALTER COLUMN sessao SET DEFAULT kavro.sessao_atual();
+ALTER TABLE kavro.kavro_session_dados ALTER COLUMN criado SET DEFAULT localtimestamp(0);
+
+CREATE VIEW kavro.kavro_session WITH (security_barrier) AS
+SELECT name, c_value, n_value
+  FROM kavro.kavro_session_dados
+ WHERE sessao = kavro.sessao_atual()
+  WITH CHECK OPTION;
+
+CREATE FUNCTION kavro.kavro_session_limpa() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+BEGIN
+    DELETE FROM kavro.kavro_session_dados d
+     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid::text = split_part(d.sessao, ':', 1));
+    RETURN NULL;
+END $$;
+
+CREATE TRIGGER kavro_session_limpa AFTER INSERT ON kavro.kavro_session_dados
+FOR EACH STATEMENT EXECUTE FUNCTION kavro.kavro_session_limpa();
+
 -- Every session works on the substitute schema; only the password hashes stay private.
 GRANT USAGE ON SCHEMA kavro, kavro_fis, kavro_mat, kavro_ven TO PUBLIC;
 GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA kavro, kavro_fis, kavro_mat, kavro_ven TO PUBLIC;
+-- Session rows only through their view: a session never reads another's.
+REVOKE ALL ON kavro.kavro_session_dados FROM PUBLIC;
 REVOKE ALL ON kavro.senha_funcao FROM PUBLIC;
 GRANT SELECT ON public.dual TO PUBLIC;

@@ -9,10 +9,14 @@ CREATE TABLE kavro.dual (
     dummy VARCHAR(1)
 );
 
-CREATE TABLE kavro.kavro_session (
+-- The session rows of every session; each session reads and writes its own through the view
+-- kavro.kavro_session (per engine: sqlite_session.sql, postgres_routines.sql).
+CREATE TABLE kavro.kavro_session_dados (
+    sessao VARCHAR(64) NOT NULL,
     name VARCHAR(100),
     c_value VARCHAR(4000),
-    n_value @NUMBER@
+    n_value @NUMBER@,
+    criado @DATE@
 );
 
 CREATE TABLE kavro.senha_funcao (

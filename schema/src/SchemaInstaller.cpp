@@ -75,6 +75,8 @@ void installObjects(QSqlDatabase& db, Backend backend, const QString& password)
     if (backend == Backend::Postgres) {
         run(db, QStringLiteral("SET LOCAL search_path TO DEFAULT"));
         runScript(db, QStringLiteral("postgres_routines.sql"), backend);
+    } else {
+        runScript(db, QStringLiteral("sqlite_session.sql"), backend);
     }
     runScript(db, QStringLiteral("seed.sql"), backend);
     storeRolePassword(db, password);
@@ -100,7 +102,7 @@ QStringList schemaTables()
 {
     return {
         QStringLiteral("kavro.dual"),
-        QStringLiteral("kavro.kavro_session"),
+        QStringLiteral("kavro.kavro_session_dados"),
         QStringLiteral("kavro.senha_funcao"),
         QStringLiteral("kavro.mensagem_erro_regra"),
         QStringLiteral("kavro.permissao_usuario_empresa"),

@@ -16,12 +16,13 @@ struct Marker {
 };
 
 // Amounts are binary floating point on SQLite (the report rounds them as decimals) and exact
-// decimals on the server.
+// decimals on the server. SQLite keeps dates as ISO text: their declared type names a date, so
+// that a client tells them from other texts, and holds "TEXT", which keeps the text affinity.
 constexpr Marker markers[] = {
     {"@AMOUNT@", "REAL", "NUMERIC(15,2)"},
     {"@RATE@", "REAL", "NUMERIC(7,4)"},
     {"@NUMBER@", "NUMERIC", "NUMERIC"},
-    {"@DATE@", "TEXT", "TIMESTAMP(0)"},
+    {"@DATE@", "DATETIME_TEXT", "TIMESTAMP(0)"},
     {"@BLOB@", "BLOB", "BYTEA"},
     {"@CLOB@", "TEXT", "TEXT"},
     {"@BIGINT@", "INTEGER", "BIGINT"},
@@ -125,6 +126,14 @@ QStringList SqlScript::split(const QString& text)
             }
         }
         if (c == u';') {
+            // A trigger's body holds statements of its own: it ends at its END.
+            const QString sofar = current.trimmed();
+            if (sofar.startsWith(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive)
+                && !sofar.endsWith(QLatin1String("END"), Qt::CaseInsensitive)) {
+                current += c;
+                ++i;
+                continue;
+            }
             flush();
             ++i;
             continue;

@@ -3,6 +3,8 @@
 #include "OracleCompat.h"
 #include "SqliteValue.h"
 
+#include "SqliteGuard.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -12,18 +14,6 @@
 namespace kavroserver {
 
 namespace {
-
-template <typename Body>
-void guarded(sqlite3_context* ctx, Body body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    } catch (...) {
-        sqlite3_result_error(ctx, "erro interno em função de compatibilidade", -1);
-    }
-}
 
 void resultText(sqlite3_context* ctx, const QString& text)
 {

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include "SqliteGuard.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -58,20 +60,6 @@ QString numberText(double value)
     if (std::floor(value) == value && std::fabs(value) < 9.0e15)
         return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
-}
-
-// A failure never leaves the callback as a C++ exception: it becomes the statement's error,
-// with the server's own text.
-template <typename Body>
-void guarded(sqlite3_context* ctx, Body body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    } catch (...) {
-        sqlite3_result_error(ctx, "erro interno em rotina do servidor", -1);
-    }
 }
 
 QString spacesTrimmed(const QString& s)
@@ -301,6 +289,11 @@ void user(sqlite3_context* ctx, int, sqlite3_value**)
     resultText(ctx, stateOf(ctx).user.toUpper());
 }
 
+void sessionKey(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    resultText(ctx, stateOf(ctx).key);
+}
+
 struct Entry {
     const char* name;
     int args;
@@ -324,6 +317,7 @@ constexpr Entry entries[] = {
     {"kavro_fis_media_creditos_proporcional", 5, creditAverage},
     {"sysdate", 0, sysdate},
     {"kavro_user", 0, user},
+    {"kavro_sessao", 0, sessionKey},
 };
 
 void releaseState(void* p)

@@ -1,12 +1,14 @@
 #include <kavroserver/SqliteSession.h>
 
 #include "SqliteConnection.h"
+#include "SqliteDecimalFunctions.h"
 #include "SqliteOracleFunctions.h"
 #include "SqliteServerFunctions.h"
 #include "SqliteSessionState.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -50,8 +52,11 @@ void prepareSqliteConnection(QSqlDatabase& db, const QString& folder, const Sqli
 
     auto state = std::make_shared<SqliteSessionState>();
     state->user = options.user.toUpper();
+    // Random, so that no other connection, now or later, ever reads this one's session rows.
+    state->key = QString::number(QRandomGenerator::system()->generate64(), 16) + QString::number(QRandomGenerator::system()->generate64(), 16);
     SqliteServerFunctions::registerAll(handle, state);
     SqliteOracleFunctions::registerAll(handle);
+    SqliteDecimalFunctions::registerAll(handle);
 
     // The one-row table of the report queries, reachable without a schema as on the server.
     SqliteConnection::exec(db, QStringLiteral("CREATE TEMP VIEW dual AS SELECT dummy FROM kavro.dual"));

@@ -14,6 +14,7 @@ namespace kavroserver {
 // role flag, date format, current company, the online accounting's pending inconsistencies.
 struct SqliteSessionState {
     QString user;
+    QString key; // the connection's own key, for its session rows
     bool roleEnabled = false;
     bool nlsSet = false;
     std::optional<double> company; // none until set

@@ -70,6 +70,42 @@ private slots:
         QVERIFY(!q.value(QStringLiteral("d")).isValid() || q.value(QStringLiteral("d")).isNull());
     }
 
+    void textStaysText_data() { testdb::addBackendRows(); }
+    // Texts shaped like dates stay texts, read as a whole or forward; only a column declared a
+    // date reads as a date.
+    void textStaysText()
+    {
+        adopted();
+        Query ddl;
+        ddl.setSql(QStringLiteral("CREATE TEMP TABLE formas (k INTEGER, s VARCHAR(30), d TIMESTAMP)"));
+        ddl.execSql();
+        Query ins;
+        ins.setSql(QStringLiteral("INSERT INTO formas (k, s, d) VALUES (:k, :s, :d)"));
+        const QStringList textos{"2024-01-15", "2024-01-15 00:00:00", "2024-01-15 10:20:30"};
+        for (int k = 0; k < textos.size(); ++k) {
+            ins.setInteger(QStringLiteral("k"), k);
+            ins.setString(QStringLiteral("s"), textos.at(k));
+            ins.setDateTime(QStringLiteral("d"), QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
+            ins.execSql();
+        }
+        for (const bool forward : {false, true}) {
+            Query q;
+            q.setUnidirectional(forward);
+            q.setSql(QStringLiteral("SELECT s, d, s AS outra FROM formas ORDER BY k"));
+            q.open();
+            for (const QString& texto : textos) {
+                QVERIFY(!q.eof());
+                for (const char* campo : {"S", "OUTRA"}) {
+                    QCOMPARE(q.fieldByName(QLatin1String(campo)).value().typeId(), int(QMetaType::QString));
+                    QCOMPARE(q.fieldByName(QLatin1String(campo)).asString(), texto);
+                }
+                QCOMPARE(q.fieldByName(QStringLiteral("D")).value().typeId(), int(QMetaType::QDateTime));
+                q.next();
+            }
+            QVERIFY(q.eof());
+        }
+    }
+
     void typesRoundTrip_data() { testdb::addBackendRows(); }
     void typesRoundTrip()
     {

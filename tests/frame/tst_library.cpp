@@ -123,7 +123,7 @@ private slots:
         // the parameter list and the language keep their values.
         const db::ConnectionSpec broken = testdb::freshDatabase(b);
         auto other = db::Connection::open(broken);
-        other->exec(QStringLiteral("DROP TABLE kavro.kavro_session"));
+        other->exec(QStringLiteral("DROP VIEW kavro.kavro_session"));
         ui::ModuleApp::instance().resetExceptionHandler();
         QVERIFY_THROWS_EXCEPTION(db::DbError, SincronizarBanco(other.get()));
         QVERIFY(ui::ModuleApp::instance().hasCustomHandler());

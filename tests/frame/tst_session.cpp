@@ -6,6 +6,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <tuple>
 
 using db::Backend;
 
@@ -117,6 +120,33 @@ private slots:
         QCOMPARE(m_fx.scalar(b, QStringLiteral("SELECT COUNT(*) FROM kavro.kavro_session")).toInt(), 2);
         QCOMPARE(LerParametrosSessao(), QString());
         m_fx.exec(b, QStringLiteral("DELETE FROM kavro.kavro_session"));
+    }
+
+    void sessionRowsOfTwoHosts_data() { testdb::addBackendRows(); }
+    // Two hosts on one database: the module of one reads and deletes that host's rows alone, and
+    // the other host's rows stay for its own module.
+    void sessionRowsOfTwoHosts()
+    {
+        const Backend b = adopt();
+        const QString ins = QStringLiteral("INSERT INTO kavro.kavro_session (name, c_value, n_value) VALUES (?, ?, ?)");
+        auto outro = db::Connection::open(m_fx.endpoint(b));
+        QSqlQuery q(outro->qt());
+        for (const auto& [nome, valor, n] : {std::tuple{"*BDE*LANGUAGE", "3", 1}, std::tuple{"*BDE*DEFAULT COMPANY", "7", 2}}) {
+            QVERIFY(q.prepare(ins));
+            q.addBindValue(QString::fromLatin1(nome));
+            q.addBindValue(QString::fromLatin1(valor));
+            q.addBindValue(n);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        m_fx.exec(b, ins, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1});
+        QCOMPARE(LerParametrosSessao(), QStringLiteral("LANGUAGE=2\r\n"));
+        QCOMPARE(LerParametrosSessao(), QString());
+        QVERIFY(q.exec(QStringLiteral("SELECT name, c_value FROM kavro.kavro_session ORDER BY n_value")));
+        QStringList deOutro;
+        while (q.next())
+            deOutro << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+        QCOMPARE(deOutro, (QStringList{"*BDE*LANGUAGE=3", "*BDE*DEFAULT COMPANY=7"}));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM kavro.kavro_session")));
     }
 
     void relogios_data()

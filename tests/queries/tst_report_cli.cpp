@@ -133,6 +133,122 @@ private slots:
                                                 "1,2031,02,FEVEREIRO,0,0,0,0,120,0,120,0,0,120"}));
     }
 
+    void printedCents_data() { testdb::addBackendRows(); }
+    // A half cent with a repeating factor (0.03 x 5 / 6) prints the exact amount's cent in the PDF
+    // of both types, and the CSV carries no binary noise: the same text from both servers.
+    void printedCents()
+    {
+        ReportFixture f(testdb::currentBackend());
+        auto nota = [&](const char* emissao, char tipo, const char* uf, int categoria, int material, QVariant valor, QVariant icms,
+                        QVariant presumido) {
+            Nota n;
+            n.empresa = 3;
+            n.tipo = tipo;
+            n.emissao = QString::fromLatin1(emissao);
+            n.uf = QString::fromLatin1(uf);
+            n.categoria = categoria;
+            n.itens[0].material = material;
+            n.itens[0].valorContabil = valor;
+            n.itens[0].icms = icms;
+            n.itens[0].presumido = presumido;
+            return n;
+        };
+        // March: a benefited output of 5, an output without return of 6.
+        f.nota(nota("2041-03-15 10:00:00", 'S', "PR", 1, 100, 5.0, 18.0, 1.0));
+        f.nota(nota("2041-03-15 10:00:00", 'S', "SP", 1, 100, 6.0, 18.0, QVariant()));
+        // April: own consumption of 5 in a turnover of 6.
+        f.nota(nota("2041-04-15 10:00:00", 'S', "SP", 2, 100, 5.0, 18.0, QVariant()));
+        f.nota(nota("2041-04-15 10:00:00", 'S', "SP", 1, 100, 6.0, 18.0, QVariant()));
+        // Both months: 0.01 of ICMS booked three times, which a sum of doubles does not add up to 0.03.
+        for (const char* dia : {"2041-03-15 10:00:00", "2041-04-15 10:00:00"}) {
+            Nota entrada = nota(dia, 'E', "SP", 1, 500, 100.0, 0.01, QVariant());
+            entrada.itens << entrada.itens.first() << entrada.itens.first();
+            f.nota(entrada);
+        }
+        const QString stem = m_dir.filePath(QStringLiteral("centavos-%1").arg(QLatin1String(testdb::backendName(f.backend()))));
+        auto args = [&](const char* mes, const char* tipo) {
+            return connection(f.endpoint())
+                   + QStringList{"--empresa", "3", "--ano", "2041", "--mes", mes, "--tipo", tipo, "--opcao", "sintetico"};
+        };
+        auto printedLine = [&](const QStringList& a, const QString& month) {
+            const Result r = cli(a + QStringList{"--pdf", stem + QStringLiteral(".pdf")});
+            if (r.code != 0)
+                return r.err;
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), stem + QStringLiteral(".pdf"), QStringLiteral("-")});
+            text.waitForFinished(60000);
+            for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n')))
+                if (line.simplified().startsWith(month + QLatin1Char(' ')))
+                    return line.simplified();
+            return QString();
+        };
+
+        Result r = cli(args("03", "credito") + QStringList{"--csv", stem + QStringLiteral(".csv")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QStringList campos = lines(stem + QStringLiteral(".csv")).value(1).split(QLatin1Char(','));
+        QVERIFY2(campos.value(11).startsWith(QLatin1String("83.333333333333")), qPrintable(campos.value(11))); // FATOR, as each server divides
+        campos.removeAt(11);
+        QCOMPARE(campos.mid(4), (QStringList{"5", "5", "6", "6", "0.03", "0", "0.03", "0.03", "0"}));
+        QCOMPARE(printedLine(args("03", "credito"), QStringLiteral("MARÇO")),
+                 QStringLiteral("MARÇO 5,00 5,00 6,00 6,00 0,03 0,00 0,03 83,33% 0,03 0,00"));
+
+        r = cli(args("04", "consumo") + QStringList{"--csv", stem + QStringLiteral(".csv")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        campos = lines(stem + QStringLiteral(".csv")).value(1).split(QLatin1Char(','));
+        campos.removeAt(7); // FATOR
+        QCOMPARE(campos.mid(2), (QStringList{"5", "6", "0.03", "0", "0.03", "0.025"}));
+        QCOMPARE(printedLine(args("04", "consumo"), QStringLiteral("ABRIL")), QStringLiteral("ABRIL 5,00 6,00 0,03 0,00 0,03 83,333% 0,03"));
+    }
+
+    void failedWriteKeepsEarlierFile_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("formato");
+        for (const char* formato : {"pdf", "csv"})
+            rowsForEachBackend(QString::fromLatin1(formato), [&](QTestData& row) { row << QString::fromLatin1(formato); });
+    }
+    // A disk that fills up half-way (a file size limit of 16 KiB on the command line's process):
+    // the command fails with the reason, the earlier file stays as it was, and nothing is left beside it.
+    void failedWriteKeepsEarlierFile()
+    {
+        QFETCH(QString, formato);
+        ReportFixture f(testdb::currentBackend());
+        Nota venda;
+        venda.emissao = QStringLiteral("2042-05-10 10:00:00");
+        venda.itens.clear();
+        for (int i = 0; i < 300; ++i) {
+            Item it;
+            it.descricao = QStringLiteral("Produto de descrição longa número %1").arg(i);
+            venda.itens << it;
+        }
+        f.nota(venda);
+        QTemporaryDir pasta;
+        const QString file = pasta.filePath(QStringLiteral("relatorio.") + formato);
+        const QStringList args = QStringList{QStringLiteral("report")} + connection(f.endpoint())
+                                 + QStringList{"--empresa", "1", "--ano", "2042", "--mes", "05", "--tipo", "consumo", "--opcao",
+                                               "analitico", QStringLiteral("--") + formato, file};
+        QProcess antes;
+        antes.start(QStringLiteral(ESTORNOS_CLI), args);
+        QVERIFY(antes.waitForFinished(120000));
+        QCOMPARE(antes.exitCode(), 0);
+        QFile original(file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bom = original.readAll();
+        original.close();
+        QVERIFY2(bom.size() > 32 * 1024, qPrintable(QString::number(bom.size())));
+
+        QProcess cheio;
+        QStringList shell{QStringLiteral("-c"), QStringLiteral("ulimit -f 16; trap '' XFSZ; exec \"$0\" \"$@\""), QStringLiteral(ESTORNOS_CLI)};
+        cheio.start(QStringLiteral("bash"), shell + args);
+        QVERIFY(cheio.waitForFinished(120000));
+        const QString erro = QString::fromUtf8(cheio.readAllStandardError());
+        QCOMPARE(cheio.exitCode(), 1);
+        QVERIFY2(erro.contains(QStringLiteral("Não foi possível gravar o arquivo")), qPrintable(erro));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), bom);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("relatorio.") + formato});
+    }
+
     void databaseFailure_data() { testdb::addBackendRows(); }
     // A failure of the server is told in its reworded form, with exit status 1 and no file.
     void databaseFailure()

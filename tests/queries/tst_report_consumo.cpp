@@ -65,6 +65,8 @@ private slots:
         add("returns above booked ICMS", 50, 100, 10, 30, "-20|50|-10");
         add("consumption without turnover", 50, 0, 40, 10, "30|0|0");
         add("turnover without consumption", 0, 100, 40, 10, "30|0|0");
+        // Multiplied before it is divided: 0.03 x 5 / 6 is exactly 0.025 on both servers.
+        add("half cent with a repeating factor", 5, 6, 0.03, 0, "0.03|83.3333333333|0.025");
     }
     // The synthetic row of the month, and every analytic row of that month, carry the same credit,
     // factor and amount to reverse.
@@ -89,10 +91,13 @@ private slots:
         const QStringList regras{"CREDITO", "FATOR", "ICMS_ESTORNAR"};
         const ReportRows s = f.run(Variante::SinteticoConsumo, 1, ano, QStringLiteral("07"));
         QCOMPARE(s.lines(regras), QStringList{esperado});
+        // The unrounded amount is the exact decimal, not a neighbour of it.
+        QCOMPARE(s.exactValue(0, "ICMS_ESTORNAR"), esperado.section(QLatin1Char('|'), 2));
         const ReportRows a = f.run(Variante::AnaliticoConsumo, 1, ano, QStringLiteral("07"));
         QVERIFY(!a.rows.isEmpty());
         for (const QString& line : a.lines(regras))
             QCOMPARE(line, esperado);
+        QCOMPARE(a.exactValue(0, "ICMS_ESTORNAR"), esperado.section(QLatin1Char('|'), 2));
     }
 
     void analyticListing_data() { testdb::addBackendRows(); }

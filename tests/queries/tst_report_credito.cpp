@@ -101,6 +101,13 @@ private slots:
         add("negative average without return divides by one", 2, 0, 10, 0, "R:1:-300", "2|2|0|-150|10|0|10|200|20|-10");
         // Mended: a factor of 0 reverses nothing, the whole credit stays appropriated.
         add("zero factor reverses nothing", 0, 100, 77.77, 0, "", "0|0|100|100|77.77|0|77.77|0|0|77.77");
+        // The credit is multiplied by the average before the division: an exact half cent with a
+        // repeating factor (0.03 x 5 / 6 = 0.025) goes away from zero, a value just below one
+        // (344,076,910.98499998...) does not, on both servers.
+        add("half cent with a repeating factor", 5, 6, 0.03, 0, "", "5|5|6|6|0.03|0|0.03|83.3333333333|0.03|0");
+        add("negative half cent with a repeating factor", 5, 6, 0, 0.03, "", "5|5|6|6|0|0.03|-0.03|83.3333333333|-0.03|0");
+        add("large amounts keep their cent", 568.81, 57.58, 34550147.85, 0, "B:1:568.80 R:1:57 R:2:57 R:3:57 R:4:57",
+            "568.81|568.805|57.58|57.116|34550147.85|0|34550147.85|995.876812102|344076910.98|-309526763.13");
     }
     // One company alone in its scope: the synthetic row of the month and every analytic row of the
     // month give the same values (ESTORNO is ICMS_ESTORNAR in the listing).
@@ -197,9 +204,7 @@ private slots:
         QStringList lines = a.lines({"ORDER_TIPO", "CST_ICMS", "CFOP", "VALOR_CONTABIL", "VALOR_ICMS", "CODIGO_MATERIAL", "CODIGO_PRODUTO",
                                      "DESCRICAO_PRODUTO", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS", "ALIQUOTA_REDUCAO_ICMS",
                                      "VALOR_ICMS_ESTORNAR", "SEQUENCIAL_CATEGORIA_PEDIDO", "SAIDA_BENEFICIADAS", "SAIDA_SEM_RETORNO"});
-        QCOMPARE(lines.size(), 4);
-        // The two rows of one invoice and type follow each other in no fixed order.
-        std::sort(lines.begin(), lines.end());
+        // The rows of one invoice and type follow each other by CST and CFOP.
         QCOMPARE(lines, (QStringList{"2|000|5101|150|27|null|null|null|null|0|0|0|null|180|180",
                                      "2|060|5405|30|0|null|null|null|null|0|0|0|null|180|180",
                                      "3|000|5101|150|27|null|null|null|null|0|0|0|null|180|180",
@@ -232,13 +237,26 @@ private slots:
         const qint64 antiga = entrada(QStringLiteral("1850-03-01 10:00:00"), QStringLiteral("2304-07-09 10:00:00"), {"C"});
         const qint64 agostoEntrada = entrada(QStringLiteral("2304-06-30 10:00:00"), QStringLiteral("2304-08-02 10:00:00"), {"D"});
         const qint64 devolucao = f.nota(notaDevolucao(1, QStringLiteral("2304-07-01 09:00:00"), 2));
+        // Items that tie on every key of the report come in their own order.
+        Nota iguais = notaInsumo(1, QStringLiteral("2304-07-20 10:00:00"), 3);
+        iguais.itens << iguais.itens.first() << iguais.itens.first();
+        for (Item& it : iguais.itens)
+            it.descricao = QStringLiteral("Q");
+        iguais.itens[1].icms = 1.0;
+        iguais.itens[2].icms = 2.0;
+        const qint64 empate = f.nota(iguais);
 
         const ReportRows a = f.run(Variante::AnaliticoCredito, 1, 2304);
-        QStringList lines = a.lines({"MES", "ORDER_TIPO", "DATA_EMISSAO", "ID_NOTA_FISCAL", "DESCRICAO_PRODUTO"});
+        QStringList lines = a.lines({"MES", "ORDER_TIPO", "DATA_EMISSAO", "ID_NOTA_FISCAL", "DESCRICAO_PRODUTO", "VALOR_ICMS"});
+        for (QString& l : lines)
+            l = l.section(QLatin1Char('|'), 0, l.startsWith(QLatin1String("07|0|2304-07-20")) ? 5 : 4);
         QStringList expected{QStringLiteral("07|0|1850-03-01 10:00:00|%1|C").arg(antiga),
                              QStringLiteral("07|0|2304-07-05 10:00:00|%1|M").arg(mesmoDiaB),
                              QStringLiteral("07|0|2304-07-05 10:00:00|%1|Z").arg(mesmoDiaB),
                              QStringLiteral("07|0|2304-07-05 10:00:00|%1|Y").arg(mesmoDiaA),
+                             QStringLiteral("07|0|2304-07-20 10:00:00|%1|Q|3").arg(empate),
+                             QStringLiteral("07|0|2304-07-20 10:00:00|%1|Q|1").arg(empate),
+                             QStringLiteral("07|0|2304-07-20 10:00:00|%1|Q|2").arg(empate),
                              QStringLiteral("07|0|9999-12-31 10:00:00|%1|A").arg(distante),
                              QStringLiteral("07|1|2304-07-01 09:00:00|%1|Material 500 item 1").arg(devolucao),
                              QStringLiteral("07|2|2304-07-31 23:00:00|%1|null").arg(julhoSaida),
@@ -301,6 +319,26 @@ private slots:
         lines.removeDuplicates();
         std::sort(lines.begin(), lines.end());
         QCOMPARE(lines, (QStringList{"1|05|400|400|500|500|50|10|40|80|32|8", "2|05|400|400|500|400|50|10|40|100|40|0"}));
+    }
+
+    void nullAmountsSumToZero_data() { testdb::addBackendRows(); }
+    // Another company of the scope whose only benefited output without return has no amount: its
+    // month sums are zeros, not blanks, and its averages come from its history alone.
+    void nullAmountsSumToZero()
+    {
+        ReportFixture& f = fixture();
+        Nota venda = notaSemRetorno(2, QStringLiteral("2306-06-10 10:00:00"), 0);
+        venda.itens[0].valorContabil = QVariant();
+        venda.itens[0].presumido = 3.0;
+        f.nota(venda);
+        f.historico(2, 2306, 5, 'B', 100);
+        f.historico(2, 2306, 5, 'R', 400);
+        QStringList cols = monthColumns();
+        cols[8] = QStringLiteral("ESTORNO");
+        cols.prepend(QStringLiteral("MES"));
+        cols.prepend(QStringLiteral("CODIGO_EMPRESA"));
+        const ReportRows s = f.run(Variante::SinteticoCredito, 1, 2306, QStringLiteral("06"));
+        QCOMPARE(s.lines(cols), (QStringList{"1|06|0|0|0|0|0|0|0|0|0|0", "2|06|0|50|0|200|0|0|0|25|0|0"}));
     }
 
     void noMovement_data() { testdb::addBackendRows(); }

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <numeric>
 
 using estorno::Variante;
 
@@ -56,14 +55,6 @@ class TstReportDemo : public QObject {
         const double x = a.toDouble(&okA);
         const double y = b.toDouble(&okB);
         return okA && okB && std::fabs(x - y) <= 1e-9 * std::max({std::fabs(x), std::fabs(y), 1.0});
-    }
-
-    // Columns rounded by the statement: equal to the digit on both servers.
-    static bool rounded(const QString& column)
-    {
-        return column == QLatin1String("ESTORNO") || column == QLatin1String("MEDIA_SAIDAS")
-               || column == QLatin1String("MEDIA_SEM_RETORNO")
-               || column == QLatin1String("ICMS_ESTORNAR"); // rounded in the credit statements only; compared exactly there
     }
 
 private slots:
@@ -126,9 +117,9 @@ private slots:
                     QTest::newRow(qPrintable(QStringLiteral("%1 company %2 month %3").arg(estorno::nomeConsulta(v)).arg(empresa).arg(QLatin1String(mes))))
                         << v << empresa << QString::fromLatin1(mes);
     }
-    // The same demo data gives the same rows on SQLite and PostgreSQL: numbers within 1e-9, the
-    // rounded columns to the digit, texts and dates alike. Rows that tie on every ordering column
-    // may come in either order, so both sides are compared in a canonical order.
+    // The same demo data gives the same rows, in the same order, on SQLite and PostgreSQL: every
+    // value as the same text (amounts to the digit), but the factor, which each server divides
+    // to its own number of digits (within 1e-9).
     void sameRowsOnBothServers()
     {
         QFETCH(Variante, variante);
@@ -139,22 +130,13 @@ private slots:
         QCOMPARE(lite.columns, pg.columns);
         QCOMPARE(lite.rows.size(), pg.rows.size());
         QVERIFY(!lite.rows.isEmpty());
-        const bool creditRounding = estorno::credito(variante);
-        auto canonical = [](const ReportRows& r) {
-            QList<int> order(r.rows.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return r.rows.at(a) < r.rows.at(b); });
-            return order;
-        };
-        const QList<int> li = canonical(lite);
-        const QList<int> pi = canonical(pg);
-        for (int i = 0; i < li.size(); ++i)
+        for (int i = 0; i < lite.rows.size(); ++i)
             for (int c = 0; c < lite.columns.size(); ++c) {
                 const QString& column = lite.columns.at(c);
-                const bool exact = rounded(column) && (creditRounding || column != QLatin1String("ICMS_ESTORNAR"));
-                const QString x = exact ? lite.exact.at(li.at(i)).at(c) : lite.rows.at(li.at(i)).at(c);
-                const QString y = exact ? pg.exact.at(pi.at(i)).at(c) : pg.rows.at(pi.at(i)).at(c);
-                QVERIFY2(exact ? x == y : near(x, y), qPrintable(QStringLiteral("row %1 %2: %3 against %4").arg(i).arg(column, x, y)));
+                const bool fator = column == QLatin1String("FATOR");
+                const QString x = fator ? lite.rows.at(i).at(c) : lite.exact.at(i).at(c);
+                const QString y = fator ? pg.rows.at(i).at(c) : pg.exact.at(i).at(c);
+                QVERIFY2(fator ? near(x, y) : x == y, qPrintable(QStringLiteral("row %1 %2: %3 against %4").arg(i).arg(column, x, y)));
             }
     }
 };

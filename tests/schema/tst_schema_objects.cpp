@@ -386,12 +386,18 @@ void TestSchemaObjects::sessionRows()
     QCOMPARE(q.value(2).toInt(), 2);
     QVERIFY(!q.next());
 
-    // Rows the host committed are visible to a second session of the same database.
+    // Each session has its own rows: a second session of the same database neither sees the
+    // first one's rows nor deletes them, and the first keeps its rows apart from the second's.
     QSqlDatabase other = session(b);
-    QCOMPARE(run(other, QStringLiteral("SELECT COUNT(*) FROM kavro.kavro_session")).value.toInt(), 3);
+    QCOMPARE(run(other, QStringLiteral("SELECT COUNT(*) FROM kavro.kavro_session")).value.toInt(), 0);
+    QVERIFY(run(other, insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1}).ok);
+    QVERIFY(run(other, QStringLiteral("DELETE FROM kavro.kavro_session WHERE name LIKE '*BDE*%' AND c_value <> '3'")).ok);
+    QCOMPARE(run(host, QStringLiteral("SELECT COUNT(*) FROM kavro.kavro_session")).value.toInt(), 3);
     QVERIFY(run(host, QStringLiteral("DELETE FROM kavro.kavro_session WHERE name LIKE '*BDE*%'")).ok);
-    QCOMPARE(run(other, QStringLiteral("SELECT name FROM kavro.kavro_session")).value.toString(), QStringLiteral("OUTRA"));
+    QCOMPARE(run(host, QStringLiteral("SELECT name FROM kavro.kavro_session")).value.toString(), QStringLiteral("OUTRA"));
+    QCOMPARE(run(other, QStringLiteral("SELECT c_value FROM kavro.kavro_session")).value.toString(), QStringLiteral("3"));
     QVERIFY(run(host, QStringLiteral("DELETE FROM kavro.kavro_session")).ok);
+    QVERIFY(run(other, QStringLiteral("DELETE FROM kavro.kavro_session")).ok);
 }
 
 void TestSchemaObjects::companyRights()

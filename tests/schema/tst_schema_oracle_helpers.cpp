@@ -1,5 +1,6 @@
 // The Oracle behaviours the embedded engine gets as registered functions: decimal ROUND,
-// TO_NUMBER, LAST_DAY. The server has them natively, so these cases run on SQLite.
+// TO_NUMBER, LAST_DAY and exact NUMBER arithmetic. The server has them natively, so these cases
+// run on SQLite.
 
 #include "FreshDatabase.h"
 #include "SchemaTestSupport.h"
@@ -20,6 +21,7 @@ private slots:
     void helpers_data();
     void helpers();
     void roundsInsideQueries();
+    void sumsExactly();
 
 private:
     std::unique_ptr<FreshDatabase> m_fresh;
@@ -91,6 +93,26 @@ void TestSchemaOracleHelpers::helpers_data()
     value("last_day null", "ora_last_day(NULL)", null);
     failure("last_day month 13", "ora_last_day('2024-13-01')", "ORA-01861");
     failure("last_day day-first text", "ora_last_day('31/01/2024')", "ORA-01861");
+
+    // Exact arithmetic: a result of at most 15 significant digits comes back as a double, a
+    // longer one as its decimal text.
+    value("mul_div half cent goes up", "dec_mul_div(0.03, 5, 6, 2)", 0.03);
+    value("mul_div negative half cent goes down", "dec_mul_div(-0.03, 5, 6, 2)", -0.03);
+    value("mul_div divisor sign", "dec_mul_div(0.03, 5, -6, 2)", -0.03);
+    value("mul_div just below a half cent", "dec_mul_div(34550147.85, 568.805, 57.116, 2)", 344076910.98);
+    value("mul_div tie near a million millions", "dec_mul_div(999999999999.99, 1, 2, 2)", 500000000000.0);
+    value("mul_div unrounded exact", "dec_mul_div(0.03, 5, 6, 30)", 0.025);
+    value("mul_div repeating kept as text", "dec_mul_div(1, 1, 3, 30)", QStringLiteral("0.333333333333333333333333333333"));
+    value("mul_div double read at 15 digits", "dec_mul_div(0.1 + 0.2, 1, 1, 30)", 0.3);
+    value("mul_div of decimal text", "dec_mul_div('12345678901234567.891', 1, 1, 2)", QStringLiteral("12345678901234567.89"));
+    value("mul_div zero", "dec_mul_div(0, 5, 6, 2)", 0.0);
+    value("mul_div null", "dec_mul_div(NULL, 5, 6, 2)", null);
+    failure("mul_div by zero", "dec_mul_div(1, 1, 0, 2)", "ORA-01476");
+    failure("mul_div bad text", "dec_mul_div('x', 1, 1, 2)", "ORA-01722: invalid number");
+    value("sub cents", "dec_sub(102275.88, 0.01)", 102275.87);
+    value("sub noise", "dec_sub(0.1 + 0.2, 0.3)", 0.0);
+    value("sub large", "dec_sub(1000000000000.01, 999999999999.99)", 0.02);
+    value("sub null", "dec_sub(1, NULL)", null);
 }
 
 void TestSchemaOracleHelpers::helpers()
@@ -132,6 +154,22 @@ void TestSchemaOracleHelpers::roundsInsideQueries()
     const Outcome r = run(m_db, QStringLiteral("SELECT SUM(ora_round(x, 2)) FROM v"));
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY2(qAbs(r.value.toDouble() - 1.75) < 1e-9, qPrintable(r.value.toString()));
+}
+
+// The exact sum adds the decimals the doubles stand for: a double sum of the same amounts drifts.
+void TestSchemaOracleHelpers::sumsExactly()
+{
+    QVERIFY(run(m_db, QStringLiteral("CREATE TEMP TABLE s (x REAL)")).ok);
+    QVERIFY(run(m_db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                                     "INSERT INTO s SELECT CASE WHEN i % 3 = 0 THEN -0.07 ELSE 1234.11 END FROM n")).ok);
+    const Outcome drift = run(m_db, QStringLiteral("SELECT SUM(x) FROM s"));
+    QVERIFY(drift.ok);
+    QVERIFY(drift.value.toDouble() != 24681500.0); // 20000 x 1234.11 - 10000 x 0.07
+    const Outcome exact = run(m_db, QStringLiteral("SELECT dec_sum(x), dec_sum(NULL), dec_sum(CAST(x AS TEXT)) FROM s"));
+    QVERIFY2(exact.ok, qPrintable(exact.error));
+    QCOMPARE(exact.value.toDouble(), 24681500.0);
+    QVERIFY(run(m_db, QStringLiteral("SELECT dec_sum(x) FROM s WHERE x > 1e9")).value.isNull());
+    QCOMPARE(run(m_db, QStringLiteral("SELECT dec_sum(v) FROM (SELECT 1 AS v UNION ALL SELECT 2.5 UNION ALL SELECT '0.25')")).value.toDouble(), 3.75);
 }
 
 QTEST_GUILESS_MAIN(TestSchemaOracleHelpers)

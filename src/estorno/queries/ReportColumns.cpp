@@ -34,4 +34,11 @@ QStringList colunasRelatorio(Variante v)
     return {};
 }
 
+QStringList colunasExatas(Variante v)
+{
+    if (credito(v))
+        return split("SAIDA_BENEFICIADAS SAIDA_SEM_RETORNO ESCRITURADO DEVOLUCAO CREDITO ESTORNO ICMS_ESTORNAR CREDITO_APROPRIADO");
+    return split("CONSUMO_PROPRIO FATURAMENTO ESCRITURADO DEVOLUCAO CREDITO ICMS_ESTORNAR");
+}
+
 } // namespace estorno

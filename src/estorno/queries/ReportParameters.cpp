@@ -1,5 +1,6 @@
 #include "ReportParameters.h"
 
+#include "ReportColumns.h"
 #include "ReportStatements.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -22,6 +23,7 @@ void prepararRelatorio(db::Query& query, Variante v, const ParametrosRelatorio& 
 {
     query.close();
     query.setSql(sqlRelatorio(v, query.database().connection().dialect()));
+    query.setDecimalFields(colunasExatas(v));
     // A leg joins up to ten tables, its views' and the company scope's included, written as explicit
     // joins so that the embedded engine keeps their order: the server's planner weighs them all
     // together only above its default of eight, and otherwise reads every company's documents of

@@ -41,7 +41,7 @@ Columns documentColumns(const MovementSet& s)
     Columns c;
     for (const char* name : {"DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA", "CODIGO_MATERIAL", "CODIGO_PRODUTO",
                              "VALOR_CONTABIL", "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS", "ALIQUOTA_REDUCAO_ICMS",
-                             "VALOR_ICMS", "CODIGO_EMPRESA", "ID_NOTA_FISCAL"})
+                             "VALOR_ICMS", "CODIGO_EMPRESA", "ID_NOTA_FISCAL", "NUMERO_ITEM"})
         c.insert(QLatin1String(name), doc + QLatin1Char('.') + QLatin1String(name));
     c.insert(QStringLiteral("DESCRICAO_PRODUTO"), doc + QStringLiteral(".DESCRICAO"));
     c.insert(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"),
@@ -79,16 +79,29 @@ QString ReportStatements::statement(Variante v) const
 
 // ---- month rules ----------------------------------------------------------------------------
 
+QString ReportStatements::soma(const QString& amount) const
+{
+    return m_b.dialect().decimalSum(amount);
+}
+
+QString ReportStatements::credito(const QString& escriturado, const QString& devolucao) const
+{
+    return m_b.dialect().decimalDifference(soma(escriturado), soma(devolucao));
+}
+
 QString ReportStatements::fatorConsumo(const QString& consumo, const QString& faturamento) const
 {
     return QStringLiteral("CASE WHEN ") + consumo + QStringLiteral(" > 0 AND ") + faturamento + QStringLiteral(" > 0 THEN ")
            + m_b.dialect().decimalQuotient(consumo, faturamento) + QStringLiteral(" ELSE 0 END");
 }
 
-QString ReportStatements::icmsEstornarConsumo(const QString& credito, const QString& fator) const
+QString ReportStatements::icmsEstornarConsumo(const QString& credito, const QString& consumo, const QString& faturamento,
+                                              const QString& fator) const
 {
-    return QStringLiteral("CASE WHEN COALESCE(") + fator + QStringLiteral(", 0) = 0 THEN 0 ELSE ") + credito + QStringLiteral(" * ")
-           + fator + QStringLiteral(" END");
+    // The credit times the factor, multiplied before it is divided: the exact amount, kept to
+    // kUnrounded places so that the printed cent is the exact amount's.
+    return QStringLiteral("CASE WHEN COALESCE(") + fator + QStringLiteral(", 0) = 0 THEN 0 ELSE ")
+           + m_b.dialect().decimalProductQuotient(credito, consumo, faturamento, kUnrounded) + QStringLiteral(" END");
 }
 
 QString ReportStatements::media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor,
@@ -98,17 +111,23 @@ QString ReportStatements::media(const QString& empresa, const QString& ano, cons
     return d.decimalRound(d.mediaCreditosProporcional(empresa, ano, mes, valor, quoted(QString(QLatin1Char(tipo)))), 3);
 }
 
-QString ReportStatements::fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const
+QString ReportStatements::divisorCredito(const QString& mediaSemRetorno)
 {
-    return m_b.dialect().decimalQuotient(mediaSaidas, QStringLiteral("CASE WHEN ") + mediaSemRetorno + QStringLiteral(" > 0 THEN ")
-                                                          + mediaSemRetorno + QStringLiteral(" ELSE 1 END"));
+    return QStringLiteral("CASE WHEN ") + mediaSemRetorno + QStringLiteral(" > 0 THEN ") + mediaSemRetorno + QStringLiteral(" ELSE 1 END");
 }
 
-QString ReportStatements::estornoCredito(const QString& credito, const QString& fator) const
+QString ReportStatements::fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const
 {
-    // A factor of 0 reverses nothing; a null factor leaves the amount null.
+    return m_b.dialect().decimalQuotient(mediaSaidas, divisorCredito(mediaSemRetorno));
+}
+
+QString ReportStatements::estornoCredito(const QString& credito, const QString& mediaSaidas, const QString& mediaSemRetorno,
+                                         const QString& fator) const
+{
+    // A factor of 0 reverses nothing; a null factor leaves the amount null. The credit is
+    // multiplied by the average before the division, so that an exact half cent goes away from zero.
     return QStringLiteral("CASE WHEN ") + fator + QStringLiteral(" = 0 THEN 0 ELSE ")
-           + m_b.dialect().decimalRound(credito + QStringLiteral(" * ") + fator, 2) + QStringLiteral(" END");
+           + m_b.dialect().decimalProductQuotient(credito, mediaSaidas, divisorCredito(mediaSemRetorno), 2) + QStringLiteral(" END");
 }
 
 QList<ReportStatements::SortKey> ReportStatements::analyticKeys(bool integerLead) const
@@ -124,9 +143,10 @@ QList<ReportStatements::SortKey> ReportStatements::analyticKeys(bool integerLead
                             .arg(db::Dialect::sortSecondsSpan)
                             .arg(seconds),
                         QString(), QString(), false};
-    // Month, type, date, document, product. The month's name follows from the month and the month
-    // is two digits: compared byte by byte, with nothing else to break its ties, the order is the
-    // same and the server's sort cheaper.
+    // Month, type, date, document, product, then the item itself (the groups of invoice rows by
+    // their CST and CFOP), so that the same rows come in the same order from every server and run.
+    // The month's name follows from the month and the month is two digits: compared byte by byte,
+    // with nothing else to break its ties, the order is the same and the server's sort cheaper.
     auto column = [&](const char* name, bool text) {
         const QString c = QStringLiteral("TMP.") + QLatin1String(name);
         keys << SortKey{text ? d.bytewiseText(c) : c, QLatin1String(name), c, text};
@@ -136,6 +156,9 @@ QList<ReportStatements::SortKey> ReportStatements::analyticKeys(bool integerLead
     column("DATA_EMISSAO", false);
     column("ID_NOTA_FISCAL", false);
     column("DESCRICAO_PRODUTO", true);
+    column("NUMERO_ITEM", false);
+    column("CST_ICMS", true);
+    column("CFOP", false);
     return keys;
 }
 
@@ -200,6 +223,8 @@ QString ReportStatements::sinteticoConsumo() const
                                              valores, false),
                                   monthlyLeg({{Conjunto::C, QStringLiteral("NEI.VALOR_ICMS"), 2}}, valores, false),
                                   monthlyLeg({{Conjunto::D, QStringLiteral("NSI.VALOR_ICMS"), 3}}, valores, false), calendarLeg});
+    const QString consumo = soma(QStringLiteral("TMP.VALOR_CONSUMO_PROPRIO"));
+    const QString faturamento = soma(QStringLiteral("TMP.VALOR_CONTABIL_FATURAMENTO"));
     return SqlTemplate(QStringLiteral(
                            "WITH {CALENDARIO}\n"
                            "SELECT ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.CONSUMO_PROPRIO, ESTORNO.FATURAMENTO,\n"
@@ -207,19 +232,24 @@ QString ReportStatements::sinteticoConsumo() const
                            "       ESTORNO.FATOR * 100 AS FATOR,\n"
                            "       {ICMS_ESTORNAR} AS ICMS_ESTORNAR\n"
                            "  FROM (SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
-                           "               SUM(TMP.VALOR_CONSUMO_PROPRIO) AS CONSUMO_PROPRIO,\n"
-                           "               SUM(TMP.VALOR_CONTABIL_FATURAMENTO) AS FATURAMENTO,\n"
-                           "               SUM(TMP.VALOR_ICMS_ESCRITURADO) AS ESCRITURADO,\n"
-                           "               SUM(TMP.VALOR_ICMS_DEVOLUCAO) AS DEVOLUCAO,\n"
-                           "               SUM(TMP.VALOR_ICMS_ESCRITURADO) - SUM(TMP.VALOR_ICMS_DEVOLUCAO) AS CREDITO,\n"
+                           "               {CONSUMO} AS CONSUMO_PROPRIO,\n"
+                           "               {FATURAMENTO} AS FATURAMENTO,\n"
+                           "               {ESCRITURADO} AS ESCRITURADO,\n"
+                           "               {DEVOLUCAO} AS DEVOLUCAO,\n"
+                           "               {CREDITO} AS CREDITO,\n"
                            "               {FATOR} AS FATOR\n"
                            "          FROM ({TMP}) TMP\n"
                            "          JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
                            "         GROUP BY CALENDARIO.MES, CALENDARIO.MES_EXTENSO) ESTORNO\n"
                            " ORDER BY {ORDEM}"))
-        .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.FATOR")))
-        .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.VALOR_CONSUMO_PROPRIO)"),
-                                                   QStringLiteral("SUM(TMP.VALOR_CONTABIL_FATURAMENTO)")))
+        .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.CONSUMO_PROPRIO"),
+                                                                  QStringLiteral("ESTORNO.FATURAMENTO"), QStringLiteral("ESTORNO.FATOR")))
+        .set(QStringLiteral("CONSUMO"), consumo)
+        .set(QStringLiteral("FATURAMENTO"), faturamento)
+        .set(QStringLiteral("ESCRITURADO"), soma(QStringLiteral("TMP.VALOR_ICMS_ESCRITURADO")))
+        .set(QStringLiteral("DEVOLUCAO"), soma(QStringLiteral("TMP.VALOR_ICMS_DEVOLUCAO")))
+        .set(QStringLiteral("CREDITO"), credito(QStringLiteral("TMP.VALOR_ICMS_ESCRITURADO"), QStringLiteral("TMP.VALOR_ICMS_DEVOLUCAO")))
+        .set(QStringLiteral("FATOR"), fatorConsumo(consumo, faturamento))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("ORDEM"), m_b.dialect().ascendingNullsLast(QStringLiteral("ESTORNO.MES")))
@@ -241,7 +271,17 @@ QString ReportStatements::monthlyLeg(const QList<Soma>& somas, const QStringList
         cols.insert(v, QStringLiteral("0"));
     for (int i = 0; i < somas.size(); ++i) {
         const QString valor = sets.size() == 1 ? somas.at(i).valor : somas.at(i).valor + QStringLiteral(" * ") + MovementSet::peso(i);
-        cols.insert(valores.at(somas.at(i).coluna), QStringLiteral("SUM(") + valor + QLatin1Char(')'));
+        QString total = soma(valor);
+        if (sets.size() > 1) {
+            // Read apart, the leg of each other set would add a zero to this sum: where those
+            // sets have items, a sum of nothing but null amounts is zero, not null.
+            QStringList outros;
+            for (int j = 0; j < somas.size(); ++j)
+                if (j != i)
+                    outros << MovementSet::peso(j);
+            total = QStringLiteral("COALESCE(%1, CASE WHEN SUM(%2) > 0 THEN 0 END)").arg(total, outros.join(QStringLiteral(" + ")));
+        }
+        cols.insert(valores.at(somas.at(i).coluna), total);
     }
     const QStringList names = (porEmpresa ? QStringList{QStringLiteral("CODIGO_EMPRESA")} : QStringList{}) + QStringList{QStringLiteral("MES")} + valores;
     const QString groupBy = porEmpresa ? empresa + QStringLiteral(", ") + base.mes : base.mes;
@@ -256,7 +296,7 @@ QString ReportStatements::analiticoConsumo() const
         split("MES TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL CODIGO_PRODUTO "
               "DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS ALIQUOTA_REDUCAO_ICMS VALOR_ICMS "
               "CODIGO_EMPRESA SEQUENCIAL_CATEGORIA_PEDIDO DESCRICAO_CATEGORIA_PEDIDO CONSUMO_PROPRIO FATURAMENTO ESCRITURADO "
-              "DEVOLUCAO ID_NOTA_FISCAL");
+              "DEVOLUCAO ID_NOTA_FISCAL NUMERO_ITEM");
     auto leg = [&](Conjunto c, const QString& tipo, int order, const QString& valueColumn, const QString& valor) {
         const MovementSet s = m_b.set(c);
         Columns cols = documentColumns(s);
@@ -298,13 +338,15 @@ QString ReportStatements::analiticoConsumo() const
         auto doMes = [&](const char* coluna) { return QStringLiteral("SUM(TMP.%1) OVER %2").arg(QLatin1String(coluna), mes); };
         out.insert(QStringLiteral("MES_EXTENSO"), d.monthName(QStringLiteral("CAST(TMP.MES AS INTEGER)")));
         out.insert(QStringLiteral("FATOR"), QStringLiteral("TMP.FATOR * 100"));
-        out.insert(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("TMP.CREDITO"), QStringLiteral("TMP.FATOR")));
+        out.insert(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("TMP.CREDITO"), QStringLiteral("TMP.CONSUMO_MES"),
+                                                                        QStringLiteral("TMP.FATURAMENTO_MES"), QStringLiteral("TMP.FATOR")));
         return SqlTemplate(QStringLiteral(
                                "WITH CONFIGURACAO_SAIDAS AS {APARTE}(\n{CONFIGURACAO}),\n"
                                "TMP AS (\n{TMP})\n"
                                "SELECT {COLUNAS}\n"
                                "  FROM (SELECT TMP.*,\n"
-                               "               {ESCRITURADO} - {DEVOLUCAO} AS CREDITO,\n"
+                               "               {CREDITO} AS CREDITO,\n"
+                               "               {CONSUMO} AS CONSUMO_MES, {FATURAMENTO} AS FATURAMENTO_MES,\n"
                                "               {FATOR} AS FATOR\n"
                                "          FROM TMP\n"
                                "        WINDOW {MES} AS (PARTITION BY {CHAVE_MES} ORDER BY {ORDEM}\n"
@@ -313,8 +355,9 @@ QString ReportStatements::analiticoConsumo() const
             .set(QStringLiteral("TMP"), tmp)
             .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidas))
             .set(QStringLiteral("APARTE"), d.helperTable())
-            .set(QStringLiteral("ESCRITURADO"), doMes("ESCRITURADO"))
-            .set(QStringLiteral("DEVOLUCAO"), doMes("DEVOLUCAO"))
+            .set(QStringLiteral("CREDITO"), d.decimalDifference(doMes("ESCRITURADO"), doMes("DEVOLUCAO")))
+            .set(QStringLiteral("CONSUMO"), doMes("CONSUMO_PROPRIO"))
+            .set(QStringLiteral("FATURAMENTO"), doMes("FATURAMENTO"))
             .set(QStringLiteral("FATOR"), fatorConsumo(doMes("CONSUMO_PROPRIO"), doMes("FATURAMENTO")))
             .set(QStringLiteral("MES"), mes)
             .set(QStringLiteral("CHAVE_MES"), d.bytewiseText(QStringLiteral("TMP.MES")))
@@ -334,7 +377,8 @@ QString ReportStatements::analiticoConsumo() const
                            "TMP AS (\n{TMP}),\n"
                            "MENSAL AS (\n"
                            "SELECT TMP.MES,\n"
-                           "       SUM(TMP.ESCRITURADO) - SUM(TMP.DEVOLUCAO) AS CREDITO,\n"
+                           "       {CREDITO} AS CREDITO,\n"
+                           "       {CONSUMO} AS CONSUMO_PROPRIO, {FATURAMENTO} AS FATURAMENTO,\n"
                            "       {FATOR} AS FATOR\n"
                            "  FROM TMP\n"
                            " GROUP BY TMP.MES),\n"
@@ -348,8 +392,12 @@ QString ReportStatements::analiticoConsumo() const
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidas))
         .set(QStringLiteral("APARTE"), d.helperTable())
-        .set(QStringLiteral("FATOR"), fatorConsumo(QStringLiteral("SUM(TMP.CONSUMO_PROPRIO)"), QStringLiteral("SUM(TMP.FATURAMENTO)")))
-        .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.FATOR")))
+        .set(QStringLiteral("CREDITO"), credito(QStringLiteral("TMP.ESCRITURADO"), QStringLiteral("TMP.DEVOLUCAO")))
+        .set(QStringLiteral("CONSUMO"), soma(QStringLiteral("TMP.CONSUMO_PROPRIO")))
+        .set(QStringLiteral("FATURAMENTO"), soma(QStringLiteral("TMP.FATURAMENTO")))
+        .set(QStringLiteral("FATOR"), fatorConsumo(soma(QStringLiteral("TMP.CONSUMO_PROPRIO")), soma(QStringLiteral("TMP.FATURAMENTO"))))
+        .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.CONSUMO_PROPRIO"),
+                                                                  QStringLiteral("MENSAL.FATURAMENTO"), QStringLiteral("MENSAL.FATOR")))
         .set(QStringLiteral("LISTAGEM"), sortedListing(colunasRelatorio(Variante::AnaliticoConsumo), out,
                                                        QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n WHERE ESTORNO.MES = TMP.MES")))
         .text();
@@ -371,6 +419,10 @@ QString ReportStatements::sinteticoCredito() const
     QStringList order;
     for (const char* key : {"ANO", "MES", "MES_EXTENSO", "CODIGO_EMPRESA"})
         order << d.ascendingNullsLast(QStringLiteral("ESTORNO.") + QLatin1String(key));
+    const QString saidas = soma(QStringLiteral("TMP.SAIDAS_BENEFICIADAS"));
+    const QString semRetorno = soma(QStringLiteral("TMP.SAIDA_SEM_RETORNO"));
+    const QString estorno = estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.MEDIA_SAIDAS"),
+                                           QStringLiteral("ESTORNO.MEDIA_SEM_RETORNO"), QStringLiteral("ESTORNO.FATOR"));
     return SqlTemplate(QStringLiteral(
                            "WITH {CALENDARIO}\n"
                            "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO,\n"
@@ -378,29 +430,35 @@ QString ReportStatements::sinteticoCredito() const
                            "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
                            "       ESTORNO.FATOR * 100 AS FATOR,\n"
                            "       {ESTORNO} AS ESTORNO,\n"
-                           "       ESTORNO.CREDITO - {ESTORNO} AS CREDITO_APROPRIADO\n"
+                           "       {APROPRIADO} AS CREDITO_APROPRIADO\n"
                            "  FROM (SELECT CALC.CODIGO_EMPRESA, CALC.ANO, CALC.MES, CALC.MES_EXTENSO,\n"
                            "               CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS, CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO,\n"
                            "               CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
                            "               {FATOR} AS FATOR\n"
                            "          FROM (SELECT TMP.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
-                           "                       SUM(TMP.SAIDAS_BENEFICIADAS) AS SAIDA_BENEFICIADAS,\n"
+                           "                       {SAIDAS} AS SAIDA_BENEFICIADAS,\n"
                            "                       {MEDIA_B} AS MEDIA_SAIDAS,\n"
-                           "                       SUM(TMP.SAIDA_SEM_RETORNO) AS SAIDA_SEM_RETORNO,\n"
+                           "                       {SEM_RETORNO} AS SAIDA_SEM_RETORNO,\n"
                            "                       {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
-                           "                       SUM(TMP.ESCRITURADO) AS ESCRITURADO,\n"
-                           "                       SUM(TMP.DEVOLUCAO) AS DEVOLUCAO,\n"
-                           "                       SUM(TMP.ESCRITURADO) - SUM(TMP.DEVOLUCAO) AS CREDITO\n"
+                           "                       {ESCRITURADO} AS ESCRITURADO,\n"
+                           "                       {DEVOLUCAO} AS DEVOLUCAO,\n"
+                           "                       {CREDITO} AS CREDITO\n"
                            "                  FROM ({TMP}) TMP\n"
                            "                  JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
                            "                 GROUP BY TMP.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO) CALC) ESTORNO\n"
                            " ORDER BY {ORDEM}"))
-        .set(QStringLiteral("ESTORNO"), estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.FATOR")))
+        .set(QStringLiteral("ESTORNO"), estorno)
+        .set(QStringLiteral("APROPRIADO"), d.decimalDifference(QStringLiteral("ESTORNO.CREDITO"), estorno))
         .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
+        .set(QStringLiteral("SAIDAS"), saidas)
+        .set(QStringLiteral("SEM_RETORNO"), semRetorno)
+        .set(QStringLiteral("ESCRITURADO"), soma(QStringLiteral("TMP.ESCRITURADO")))
+        .set(QStringLiteral("DEVOLUCAO"), soma(QStringLiteral("TMP.DEVOLUCAO")))
+        .set(QStringLiteral("CREDITO"), credito(QStringLiteral("TMP.ESCRITURADO"), QStringLiteral("TMP.DEVOLUCAO")))
         .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
-                                              QStringLiteral("CALENDARIO.MES"), QStringLiteral("SUM(TMP.SAIDAS_BENEFICIADAS)"), 'B'))
+                                              QStringLiteral("CALENDARIO.MES"), saidas, 'B'))
         .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
-                                              QStringLiteral("CALENDARIO.MES"), QStringLiteral("SUM(TMP.SAIDA_SEM_RETORNO)"), 'R'))
+                                              QStringLiteral("CALENDARIO.MES"), semRetorno, 'R'))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("ORDEM"), order.join(QStringLiteral(", ")))
@@ -413,7 +471,7 @@ QString ReportStatements::analiticoCredito() const
         split("CODIGO_EMPRESA MES ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL "
               "CODIGO_PRODUTO DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS "
               "ALIQUOTA_REDUCAO_ICMS VALOR_ICMS SEQUENCIAL_CATEGORIA_PEDIDO DESCRICAO_CATEGORIA_PEDIDO CONSUMO_PROPRIO "
-              "FATURAMENTO ESCRITURADO DEVOLUCAO ID_NOTA_FISCAL");
+              "FATURAMENTO ESCRITURADO DEVOLUCAO ID_NOTA_FISCAL NUMERO_ITEM");
     // The rows kept aside carry their type's number alone; its text is set on the rows sent.
     const QStringList tipos{QStringLiteral("ICMS - INSUMOS Escriturado"), QStringLiteral("ICMS - INSUMOS Devolução"),
                             QStringLiteral("FATURAMENTO - Saídas Beneficiadas"), QStringLiteral("FATURAMENTO - Saídas sem Retorno")};
@@ -448,8 +506,8 @@ QString ReportStatements::analiticoCredito() const
     for (int i = 0; i < saidas.size(); ++i) {
         const QString w = MovementSet::peso(i);
         somas += QStringLiteral(",\n       SUM(%1) AS ITENS%2").arg(w).arg(i)
-                 + QStringLiteral(", SUM(CASE WHEN %1 > 0 THEN NSI.VALOR_CONTABIL * %1 END) AS CONTABIL%2").arg(w).arg(i)
-                 + QStringLiteral(", SUM(CASE WHEN %1 > 0 THEN NSI.VALOR_ICMS * %1 END) AS ICMS%2").arg(w).arg(i);
+                 + QStringLiteral(", %1 AS CONTABIL%2").arg(soma(QStringLiteral("CASE WHEN %1 > 0 THEN NSI.VALOR_CONTABIL * %1 END").arg(w))).arg(i)
+                 + QStringLiteral(", %1 AS ICMS%2").arg(soma(QStringLiteral("CASE WHEN %1 > 0 THEN NSI.VALOR_ICMS * %1 END").arg(w))).arg(i);
     }
     Columns porSet;
     for (const QString& n : tmpColumns)
@@ -493,6 +551,8 @@ QString ReportStatements::analiticoCredito() const
         tipo += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(quoted(tipos.at(i)));
     out.insert(QStringLiteral("TIPO"), tipo + QStringLiteral(" END"));
     out.insert(QStringLiteral("ICMS_ESTORNAR"), QStringLiteral("ESTORNO.ICMS_ESTORNAR"));
+    const QString estorno = estornoCredito(QStringLiteral("CALC.CREDITO"), QStringLiteral("CALC.MEDIA_SAIDAS"),
+                                           QStringLiteral("CALC.MEDIA_SEM_RETORNO"), QStringLiteral("CALC.FATOR"));
 
     return SqlTemplate(QStringLiteral(
                            "WITH {CALENDARIO},\n"
@@ -500,16 +560,16 @@ QString ReportStatements::analiticoCredito() const
                            "TMP AS (\n{TMP}),\n"
                            "EMPRESA_MES AS (\n"
                            "SELECT TMP.CODIGO_EMPRESA, TMP.MES,\n"
-                           "       SUM(TMP.CONSUMO_PROPRIO) AS CONSUMO_PROPRIO, SUM(TMP.FATURAMENTO) AS FATURAMENTO,\n"
-                           "       SUM(TMP.ESCRITURADO) AS ESCRITURADO, SUM(TMP.DEVOLUCAO) AS DEVOLUCAO\n"
+                           "       {EM_CONSUMO} AS CONSUMO_PROPRIO, {EM_FATURAMENTO} AS FATURAMENTO,\n"
+                           "       {EM_ESCRITURADO} AS ESCRITURADO, {EM_DEVOLUCAO} AS DEVOLUCAO\n"
                            "  FROM TMP\n"
                            " GROUP BY TMP.CODIGO_EMPRESA, TMP.MES),\n"
                            "MENSAL AS (\n"
                            "SELECT CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
-                           "       SUM(EMPRESA_MES.CONSUMO_PROPRIO) AS SAIDA_BENEFICIADAS,\n"
-                           "       SUM(EMPRESA_MES.FATURAMENTO) AS SAIDA_SEM_RETORNO,\n"
-                           "       SUM(EMPRESA_MES.ESCRITURADO) AS ESCRITURADO,\n"
-                           "       SUM(EMPRESA_MES.DEVOLUCAO) AS DEVOLUCAO\n"
+                           "       {M_CONSUMO} AS SAIDA_BENEFICIADAS,\n"
+                           "       {M_FATURAMENTO} AS SAIDA_SEM_RETORNO,\n"
+                           "       {M_ESCRITURADO} AS ESCRITURADO,\n"
+                           "       {M_DEVOLUCAO} AS DEVOLUCAO\n"
                            "  FROM EMPRESA_MES\n"
                            "  JOIN CALENDARIO ON CALENDARIO.MES = EMPRESA_MES.MES\n"
                            " GROUP BY CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO),\n"
@@ -518,7 +578,7 @@ QString ReportStatements::analiticoCredito() const
                            "       MENSAL.SAIDA_BENEFICIADAS, {MEDIA_B} AS MEDIA_SAIDAS,\n"
                            "       MENSAL.SAIDA_SEM_RETORNO, {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
                            "       MENSAL.ESCRITURADO, MENSAL.DEVOLUCAO,\n"
-                           "       MENSAL.ESCRITURADO - MENSAL.DEVOLUCAO AS CREDITO\n"
+                           "       {CREDITO} AS CREDITO\n"
                            "  FROM EMPRESA_MES\n"
                            "  JOIN MENSAL ON MENSAL.MES = EMPRESA_MES.MES),\n"
                            "ESTORNO AS MATERIALIZED (\n"
@@ -526,7 +586,7 @@ QString ReportStatements::analiticoCredito() const
                            "       CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO, CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
                            "       CALC.FATOR * 100 AS FATOR,\n"
                            "       {ESTORNO} AS ICMS_ESTORNAR,\n"
-                           "       CALC.CREDITO - {ESTORNO} AS CREDITO_APROPRIADO\n"
+                           "       {APROPRIADO} AS CREDITO_APROPRIADO\n"
                            "  FROM (SELECT CALC.*, {FATOR} AS FATOR FROM CALC) CALC)\n"
                            "{LISTAGEM}"))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
@@ -538,7 +598,17 @@ QString ReportStatements::analiticoCredito() const
         .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
                                               QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_SEM_RETORNO"), 'R'))
         .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
-        .set(QStringLiteral("ESTORNO"), estornoCredito(QStringLiteral("CALC.CREDITO"), QStringLiteral("CALC.FATOR")))
+        .set(QStringLiteral("ESTORNO"), estorno)
+        .set(QStringLiteral("APROPRIADO"), m_b.dialect().decimalDifference(QStringLiteral("CALC.CREDITO"), estorno))
+        .set(QStringLiteral("CREDITO"), m_b.dialect().decimalDifference(QStringLiteral("MENSAL.ESCRITURADO"), QStringLiteral("MENSAL.DEVOLUCAO")))
+        .set(QStringLiteral("EM_CONSUMO"), soma(QStringLiteral("TMP.CONSUMO_PROPRIO")))
+        .set(QStringLiteral("EM_FATURAMENTO"), soma(QStringLiteral("TMP.FATURAMENTO")))
+        .set(QStringLiteral("EM_ESCRITURADO"), soma(QStringLiteral("TMP.ESCRITURADO")))
+        .set(QStringLiteral("EM_DEVOLUCAO"), soma(QStringLiteral("TMP.DEVOLUCAO")))
+        .set(QStringLiteral("M_CONSUMO"), soma(QStringLiteral("EMPRESA_MES.CONSUMO_PROPRIO")))
+        .set(QStringLiteral("M_FATURAMENTO"), soma(QStringLiteral("EMPRESA_MES.FATURAMENTO")))
+        .set(QStringLiteral("M_ESCRITURADO"), soma(QStringLiteral("EMPRESA_MES.ESCRITURADO")))
+        .set(QStringLiteral("M_DEVOLUCAO"), soma(QStringLiteral("EMPRESA_MES.DEVOLUCAO")))
         .set(QStringLiteral("LISTAGEM"),
              sortedListing(colunasRelatorio(Variante::AnaliticoCredito), out,
                            QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n"

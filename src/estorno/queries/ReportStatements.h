@@ -23,12 +23,22 @@ public:
     QString analiticoCredito() const;
 
 private:
-    // The month rules, one definition each; f is the factor as a fraction.
+    // Places kept of an amount the statement gives unrounded: enough that rounding it to the cent
+    // gives the cent of the exact amount.
+    static constexpr int kUnrounded = 30;
+
+    // The month rules, one definition each; f is the factor as a fraction. Amounts are summed and
+    // subtracted exactly, and a product with a quotient is multiplied before it is divided.
+    QString soma(const QString& amount) const;
+    QString credito(const QString& escriturado, const QString& devolucao) const; // sum of one less sum of the other
     QString fatorConsumo(const QString& consumo, const QString& faturamento) const;
-    QString icmsEstornarConsumo(const QString& credito, const QString& fator) const;
+    QString icmsEstornarConsumo(const QString& credito, const QString& consumo, const QString& faturamento,
+                                const QString& fator) const;
     QString media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor, char tipo) const;
+    static QString divisorCredito(const QString& mediaSemRetorno);
     QString fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const;
-    QString estornoCredito(const QString& credito, const QString& fator) const;
+    QString estornoCredito(const QString& credito, const QString& mediaSaidas, const QString& mediaSemRetorno,
+                           const QString& fator) const;
     // The listings' sort keys, in order, and their ORDER BY. integerLead puts one integer key ahead
     // where the server sorts by it cheaper; a window partitioned by month wants the month itself first.
     struct SortKey {

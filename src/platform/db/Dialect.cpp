@@ -73,6 +73,16 @@ public:
     {
         return QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(a, b);
     }
+    // Registered functions of exact decimal arithmetic: the engine's own are binary doubles.
+    QString decimalSum(const QString& e) const override { return QStringLiteral("dec_sum(%1)").arg(e); }
+    QString decimalDifference(const QString& a, const QString& b) const override
+    {
+        return QStringLiteral("dec_sub(%1, %2)").arg(a, b);
+    }
+    QString decimalProductQuotient(const QString& a, const QString& b, const QString& c, int places) const override
+    {
+        return QStringLiteral("dec_mul_div(%1, %2, %3, %4)").arg(a, b, c).arg(places);
+    }
     QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes,
                                       const QString& valor, const QString& tipo) const override
     {
@@ -157,6 +167,17 @@ public:
     QString decimalQuotient(const QString& a, const QString& b) const override
     {
         return QStringLiteral("(CAST(%1 AS numeric) / %2)").arg(a, b);
+    }
+    QString decimalSum(const QString& e) const override { return QStringLiteral("SUM(%1)").arg(e); }
+    QString decimalDifference(const QString& a, const QString& b) const override
+    {
+        return QStringLiteral("(%1 - %2)").arg(a, b);
+    }
+    QString decimalProductQuotient(const QString& a, const QString& b, const QString& c, int places) const override
+    {
+        // The server's quotient keeps about twenty significant digits unless its dividend carries
+        // more: given forty decimals, no quotient of amounts lands on the wrong side of a half cent.
+        return QStringLiteral("round(CAST(CAST(%1 AS numeric) * (%2) AS numeric(1000, 40)) / (%3), %4)").arg(a, b, c).arg(places);
     }
     QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes,
                                       const QString& valor, const QString& tipo) const override

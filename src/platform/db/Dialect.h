@@ -53,6 +53,11 @@ public:
     virtual QString emptyAsNull(const QString& textExpr) const = 0;
     virtual QString decimalRound(const QString& numberExpr, int places) const = 0; // half away from zero
     virtual QString decimalQuotient(const QString& dividend, const QString& divisor) const = 0;
+    // Exact decimal arithmetic on amounts, the same cent on every server: a sum of amounts, a
+    // difference, and a * b / c rounded half away from zero to `places` with nothing lost before.
+    virtual QString decimalSum(const QString& numberExpr) const = 0;
+    virtual QString decimalDifference(const QString& a, const QString& b) const = 0;
+    virtual QString decimalProductQuotient(const QString& a, const QString& b, const QString& c, int places) const = 0;
     // A zero of the amounts' exact type: branches of a union that agree on the type need no
     // conversion of every row.
     virtual QString decimalZero() const = 0;

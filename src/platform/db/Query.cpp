@@ -16,6 +16,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <charconv>
 #include <cmath>
 
@@ -64,12 +65,39 @@ double decimalValue(const QString& s)
     return s.toDouble();
 }
 
+// A double of the database stands for the decimal it was given, at most 15 significant digits:
+// the binary noise below them (102275.87999999999, -44.35000000000002) is not part of the number.
 QString shortDecimal(double d)
 {
-    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+    if (!std::isfinite(d))
+        return QString::number(d);
+    if (d == std::trunc(d) && std::fabs(d) < 1e15)
         return QString::number(static_cast<qint64>(d));
-    return QString::number(d, 'f', QLocale::FloatingPointShortest);
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific, 14);
+    const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (char c : text.substr(0, e))
+        if (c != '.')
+            digits.push_back(c);
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string out;
+    if (exponent < 0) {
+        out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole)
+            out = digits + std::string(whole - digits.size(), '0');
+        else
+            out = digits.substr(0, whole) + '.' + digits.substr(whole);
+    }
+    return QString::fromLatin1((d < 0 ? "-" : "") + out);
 }
+
 
 } // namespace
 
@@ -174,6 +202,14 @@ QDateTime Field::asDateTime() const
         return {};
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
+    // Asked for a date, a text in the engine's date form is read as one (a server routine's
+    // result, which carries no declared type).
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        QDateTime dt;
+        if ((s.size() == 10 || s.size() == 19) && parseDateText(s.constData(), s.size(), dt))
+            return dt;
+    }
     throw DbError(QStringLiteral("Field '%1' is not a date").arg(name()));
 }
 
@@ -285,6 +321,7 @@ void Query::open()
 
     m_fieldNames.clear();
     m_numericColumn.clear();
+    m_dateColumn.clear();
     std::unique_ptr<PgLocalSettings> settings;
     if (m_backend == Backend::Postgres)
         settings = std::make_unique<PgLocalSettings>(c.qt(), m_serverSettings);
@@ -304,6 +341,7 @@ void Query::open()
         for (const QString& name : m_source->fieldNames())
             m_fieldNames.append(serverFieldName(name));
         m_numericColumn = m_source->numericColumns();
+        m_dateColumn = m_source->dateColumns();
         m_nextRow = QVector<QVariant>(m_fieldNames.size());
     } else {
         auto cursor = std::make_unique<QSqlQuery>(c.qt());
@@ -321,9 +359,16 @@ void Query::open()
             m_fieldNames.append(serverFieldName(rec.fieldName(i)));
             m_numericColumn.append(m_backend == Backend::Postgres && rec.field(i).metaType().id() == QMetaType::Double);
         }
+        if (m_backend == Backend::Sqlite)
+            m_dateColumn = SqliteStatement::dateColumns(cursor->result()->handle());
         m_pgDirect = m_backend == Backend::Postgres && m_pgReader.attach(*cursor);
         m_cursor = std::move(cursor);
     }
+    m_numericColumn.resize(m_fieldNames.size());
+    m_dateColumn.resize(m_fieldNames.size());
+    for (int i = 0; i < m_fieldNames.size(); ++i)
+        if (m_decimalFields.contains(m_fieldNames.at(i), Qt::CaseInsensitive))
+            m_numericColumn[i] = true;
     settings.reset(); // the driver's statement has run (a reader of rows as they come ends them itself)
     m_dateMemo.reset(static_cast<int>(m_fieldNames.size()));
     m_rows.clear();
@@ -612,7 +657,7 @@ QVariant Query::normalised(int index) const
         const QString& s = *static_cast<const QString*>(raw.constData());
         if (m_numericColumn.value(index))
             return decimalValue(s);
-        if (m_backend == Backend::Sqlite && (s.size() == 10 || s.size() == 19)) {
+        if (m_dateColumn.value(index) && (s.size() == 10 || s.size() == 19)) {
             // The items of one document share its dates: the last date read per column is kept.
             const QVariant& date = m_dateMemo.value(index, reinterpret_cast<const char*>(s.constData()),
                                                     static_cast<int>(s.size() * sizeof(QChar)), [&s](const char*, int) {

@@ -101,6 +101,11 @@ public:
     bool isOpen() const { return m_open; }
     bool isEmpty() const; // open and without rows
 
+    // Fields the statement gives as exact decimals. The server sends them as decimal text anyway;
+    // the embedded engine, which has no decimal type, hands over those its doubles cannot hold as
+    // text, and such a text is then read as that number.
+    void setDecimalFields(const QStringList& names) { m_decimalFields = names; }
+
     // Keeps only the current row (forward reading of large results).
     void setUnidirectional(bool on) { m_unidirectional = on; }
     bool unidirectional() const { return m_unidirectional; }
@@ -175,6 +180,8 @@ private:
     bool m_allFetched = false;
     QStringList m_fieldNames;
     QVector<bool> m_numericColumn; // the server declared the column numeric (decimal text)
+    QVector<bool> m_dateColumn;    // the embedded engine's column is declared a date (held as text)
+    QStringList m_decimalFields;
     mutable TextMemo m_dateMemo; // per column: the last text read and its date (null when none)
     QList<QVector<QVariant>> m_rows;
     int m_firstCached = 0; // position of m_rows[0] (unidirectional reading drops older rows)

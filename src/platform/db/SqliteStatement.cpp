@@ -90,6 +90,30 @@ QStringList SqliteStatement::fieldNames() const
     return names;
 }
 
+namespace {
+
+// The engine keeps dates as text; a column is a date when it is declared one (a table's column,
+// read through views and sub-queries as it stands), never because a text looks like a date.
+QVector<bool> declaredDates(sqlite3_stmt* stmt)
+{
+    QVector<bool> dates;
+    const int n = stmt ? sqlite3_column_count(stmt) : 0;
+    for (int i = 0; i < n; ++i) {
+        const QString type = QString::fromUtf8(sqlite3_column_decltype(stmt, i));
+        dates << (type.contains(QLatin1String("DATE"), Qt::CaseInsensitive) || type.contains(QLatin1String("TIMESTAMP"), Qt::CaseInsensitive));
+    }
+    return dates;
+}
+
+} // namespace
+
+QVector<bool> SqliteStatement::dateColumns(const QVariant& resultHandle)
+{
+    return declaredDates(driverHandle<sqlite3_stmt>(resultHandle, {"sqlite3_stmt*"}));
+}
+
+QVector<bool> SqliteStatement::dateColumns() const { return declaredDates(m_stmt); }
+
 bool SqliteStatement::next(QVector<QVariant>& row)
 {
     if (m_done)

@@ -25,6 +25,10 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     QStringList fieldNames() const override;
+    QVector<bool> dateColumns() const override;
+    // The same for a statement prepared by the driver, from its result handle; empty when the
+    // handle is not the embedded engine's.
+    static QVector<bool> dateColumns(const QVariant& resultHandle);
     bool next(QVector<QVariant>& row) override;
     void abandon() override { m_stmt = nullptr; }
 

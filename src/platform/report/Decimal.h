@@ -16,6 +16,9 @@ public:
     static std::optional<Decimal> parse(std::string_view text);
     // The shortest decimal text that reads back as the same double. `v` must be finite.
     static Decimal fromDouble(double v);
+    // A number a database kept as a double: the decimal it stands for, at 15 significant digits
+    // (the binary noise of 102275.87999999999 below them is not part of it). `v` must be finite.
+    static Decimal fromStoredDouble(double v);
     // `v` rounded to `significantDigits` significant digits (the edit control's 20-digit rule).
     static Decimal fromLongDouble(long double v, int significantDigits);
     static Decimal fromInteger(long long v);

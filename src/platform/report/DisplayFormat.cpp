@@ -59,7 +59,7 @@ std::optional<Decimal> DisplayFormat::decimalOf(const QVariant& value, const QSt
         const double d = value.toDouble();
         if (!std::isfinite(d))
             return std::nullopt;
-        return Decimal::fromDouble(d);
+        return Decimal::fromStoredDouble(d);
     }
     if (type == QMetaType::ULongLong)
         return Decimal::parse(std::to_string(value.toULongLong()));

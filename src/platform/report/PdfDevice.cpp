@@ -2,6 +2,7 @@
 
 #include "Document.h"
 #include "PagePainter.h"
+#include "SafeFile.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -43,14 +44,17 @@ void PdfDevice::paintPages(const Document& document, QPagedPaintDevice& device, 
 
 void PdfDevice::write(const Document& document, const QString& fileName, const QString& title)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(kResolution);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("estornos"));
-    preparePageLayout(writer, document);
-    if (document.pageCount() == 0)
-        return;
-    paintPages(document, writer, 0, document.pageCount() - 1);
+    safefile::write(fileName, [&](QIODevice& file) {
+        QPdfWriter writer(&file);
+        writer.setResolution(kResolution);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("estornos"));
+        preparePageLayout(writer, document);
+        if (document.pageCount() > 0)
+            paintPages(document, writer, 0, document.pageCount() - 1);
+        else
+            QPainter(&writer).end(); // a document without pages is still a valid, empty file
+    });
 }
 
 } // namespace report

@@ -2,6 +2,7 @@
 
 #include "Document.h"
 #include "PdfDevice.h"
+#include "SafeFile.h"
 
 #include <QAbstractPrintDialog>
 #include <QPrintDialog>
@@ -58,7 +59,20 @@ bool PrinterDevice::print(const Document& document, const QString& documentName,
     // The dialog may have changed the paper; the report's own page layout holds.
     printer.setFullPage(true);
     PdfDevice::preparePageLayout(printer, document);
-    PdfDevice::paintPages(document, printer, first, last);
+    const QString file = printer.outputFileName();
+    if (file.isEmpty()) {
+        PdfDevice::paintPages(document, printer, first, last);
+        return true;
+    }
+    // Printed to a file: written beside it and put in its place only when complete.
+    safefile::writeByPath(
+        file,
+        [&](const QString& temporary) {
+            printer.setOutputFileName(temporary);
+            PdfDevice::paintPages(document, printer, first, last);
+        },
+        QByteArrayLiteral("%%EOF"));
+    printer.setOutputFileName(file);
     return true;
 }
 
