@@ -3,9 +3,18 @@
 
 #include <QString>
 
-// The floor of the report statements: one hand-written pass over the item table that only sums
-// its values per month of issue for the same company scope and year.
+// The floors of the report statements, hand-written passes over the items of the same company
+// scope and year (binds :CODIGO_EMPRESA, :INICIO, :FIM):
+// - sums: one pass that only sums the items' values per month of issue (the synthetic statements'
+//   floor);
+// - listing: the items joined to their documents, ordered by month, date, document and item, with
+//   the columns a listing prints (the listings' floor: a listing must also sort and deliver every row).
 class Floor {
 public:
-    static QString sql(db::Backend backend);
+    static QString sums(db::Backend backend);
+    static QString listing(db::Backend backend);
+
+private:
+    static QString scope(db::Backend backend); // FROM and WHERE of the items of the scope and year
+    static QString month(db::Backend backend);
 };

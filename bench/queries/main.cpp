@@ -1,11 +1,12 @@
-// bench_queries: the four report statements against their floor on a year of one million items.
+// bench_queries: the four report statements against their floors on a year of one million items.
 //   bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--empresa N] [--repeat R] [--set NAME=VALUE]...
 //                 [--explain] [--only Analitico|Sintetico|AnaliticoEstornoCredito|SinteticoEstornoCredito]
 // A database without schema is filled first with the demo data (see BenchDatabase). Each statement
-// and the floor run in turn, R times; the best run of each counts. Wall time, CPU time (this
-// process, plus the server backend on PostgreSQL) and peak memory are printed per statement, with
-// the ratio to the floor and the goal (synthetic 3x, analytic 5x); beside the full read, the time
-// to step through the rows without reading their values. --explain prints each statement with the
+// and its floor (Floor: the sums for the synthetic statements, the sorted listing for the analytic
+// ones) run in turn, R times; the best run of each counts. Wall time, CPU time (this process, plus
+// the server backend on PostgreSQL) and peak memory are printed per statement, with the ratio to
+// its floor and the goal (1.5x for every statement, client memory under 100 MB); beside the full
+// read, the time to step through the rows without reading their values. --explain prints each statement with the
 // server's plan instead (PostgreSQL: as run, with times).
 #include "BenchDatabase.h"
 #include "Floor.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -170,15 +172,21 @@ int main(int argc, char** argv)
             return 0;
         }
 
-        db::Query floor;
-        floor.setSql(Floor::sql(endpoint.backend));
-        floor.setFloat(QStringLiteral("CODIGO_EMPRESA"), empresa);
-        floor.setString(QStringLiteral("INICIO"), QStringLiteral("%1-01-01").arg(year, 4, 10, QLatin1Char('0')));
-        floor.setString(QStringLiteral("FIM"), QStringLiteral("%1-01-01").arg(year + 1, 4, 10, QLatin1Char('0')));
+        auto floorOf = [&](const QString& sql) {
+            auto q = std::make_unique<db::Query>();
+            q->setSql(sql);
+            q->setFloat(QStringLiteral("CODIGO_EMPRESA"), empresa);
+            q->setString(QStringLiteral("INICIO"), QStringLiteral("%1-01-01").arg(year, 4, 10, QLatin1Char('0')));
+            q->setString(QStringLiteral("FIM"), QStringLiteral("%1-01-01").arg(year + 1, 4, 10, QLatin1Char('0')));
+            return q;
+        };
+        const auto sums = floorOf(Floor::sums(endpoint.backend));
+        const auto listing = floorOf(Floor::listing(endpoint.backend));
         Run warm;
-        measure(floor, probe, warm); // fills the caches
+        measure(*sums, probe, warm); // fills the caches
         std::printf("%s, company %g, year %d: %lld items in scope and year\n", pg ? "PostgreSQL" : "SQLite", empresa, year,
                     static_cast<long long>(warm.items));
+        std::printf("floor of the synthetic statements: the sums per month; of the listings: the items sorted and read\n");
         std::printf("%-24s %7s | %9s %9s %6s | %9s %6s | %7s %7s %6s | %5s | %9s %9s\n", "statement", "rows", "wall ms", "floor ms",
                     "ratio", "rows ms", "ratio", "cpu s", "floor", "ratio", "goal", "client MB", "server MB");
         bool allMet = true;
@@ -189,6 +197,7 @@ int main(int argc, char** argv)
             Run query;
             Run stepped;
             Run base;
+            db::Query& floor = estorno::analitica(v) ? *listing : *sums;
             for (int r = 0; r < repeat; ++r) {
                 measure(floor, probe, base);
                 db::Query q;
@@ -196,11 +205,11 @@ int main(int argc, char** argv)
                 measure(q, probe, query);
                 measure(q, probe, stepped, false);
             }
-            const double goal = estorno::analitica(v) ? 5 : 3;
+            const double goal = 1.5;
             const double ratio = query.wallMs / base.wallMs;
-            const bool met = ratio <= goal;
+            const bool met = ratio <= goal && query.clientMb < 100;
             allMet = allMet && met;
-            std::printf("%-24s %7lld | %9.0f %9.0f %6.2f | %9.0f %6.2f | %7.2f %7.2f %6.2f | %4.0fx | %9.0f %9s  %s\n",
+            std::printf("%-24s %7lld | %9.0f %9.0f %6.2f | %9.0f %6.2f | %7.2f %7.2f %6.2f | %4.1fx | %9.0f %9s  %s\n",
                         qPrintable(estorno::nomeConsulta(v).mid(12)), static_cast<long long>(query.rows), query.wallMs, base.wallMs,
                         ratio, stepped.wallMs, stepped.wallMs / base.wallMs, query.cpuS, base.cpuS,
                         base.cpuS > 0 ? query.cpuS / base.cpuS : 0.0, goal, query.clientMb,
