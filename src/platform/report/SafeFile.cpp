@@ -17,6 +17,25 @@ namespace report::safefile {
 
 namespace {
 
+// The system's reason for a failed write, in the user's words where it is a common one; the
+// device's own text otherwise.
+QString reasonOf(int error, const QString& deviceText)
+{
+    switch (error) {
+    case ENOSPC: return QStringLiteral("disco cheio");
+    case EDQUOT: return QStringLiteral("cota de disco esgotada");
+    case EFBIG: return QStringLiteral("arquivo maior que o permitido");
+    case EACCES:
+    case EPERM: return QStringLiteral("sem permissão de gravação");
+    case EROFS: return QStringLiteral("sistema de arquivos somente leitura");
+    case EIO: return QStringLiteral("erro de entrada e saída");
+    default: break;
+    }
+    if (!deviceText.isEmpty() && deviceText != QLatin1String("Unknown error"))
+        return deviceText;
+    return error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("falha de gravação");
+}
+
 [[noreturn]] void fail(const QString& target, const QString& reason)
 {
     throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
@@ -29,39 +48,47 @@ bool synced(int fd)
     return fd >= 0 && ::fsync(fd) == 0;
 }
 
+void failWith(const QString& target, const QFileDevice& file)
+{
+    fail(target, reasonOf(errno, file.errorString()));
+}
+
 } // namespace
 
 void write(const QString& target, const std::function<void(QIODevice&)>& writer)
 {
     QSaveFile file(target);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        fail(target, file.errorString());
+        failWith(target, file);
     try {
         writer(file);
     } catch (...) {
         // A writer that stops on a failed write reports the file's own reason.
+        const int error = errno;
         const bool writeFailed = file.error() != QFileDevice::NoError;
-        const QString reason = file.errorString();
+        const QString reason = reasonOf(error, file.errorString());
         file.cancelWriting();
         if (writeFailed)
             fail(target, reason);
         throw;
     }
     if (file.error() != QFileDevice::NoError || !file.flush() || !synced(file.handle())) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = reasonOf(errno, file.errorString());
         file.cancelWriting();
         fail(target, reason);
     }
     if (!file.commit())
-        fail(target, file.errorString());
+        failWith(target, file);
 }
 
 void writeByPath(const QString& target, const std::function<void(const QString& temporaryPath)>& writer, const QByteArray& tail)
 {
     const QFileInfo info(target);
     QTemporaryFile temporary(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+    errno = 0;
     if (!temporary.open())
-        fail(target, temporary.errorString());
+        failWith(target, temporary);
     temporary.close(); // the writer opens it by name; the object removes it unless it is renamed
     // The new file gets the earlier file's permissions, or those of a file the user creates.
     temporary.setPermissions(QFile::exists(target) ? QFile::permissions(target)
@@ -70,7 +97,7 @@ void writeByPath(const QString& target, const std::function<void(const QString& 
     writer(temporary.fileName());
     QFile written(temporary.fileName());
     if (!written.open(QIODevice::ReadOnly))
-        fail(target, written.errorString());
+        failWith(target, written);
     const qint64 size = written.size();
     const bool complete = size > 0 && written.seek(std::max<qint64>(0, size - (tail.size() + 2)))
                           && written.readAll().trimmed().endsWith(tail);
@@ -78,8 +105,9 @@ void writeByPath(const QString& target, const std::function<void(const QString& 
     written.close();
     if (!ok)
         fail(target, QStringLiteral("o arquivo ficou incompleto (disco cheio?)"));
+    errno = 0;
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        fail(target, QString::fromLocal8Bit(std::strerror(errno)));
+        fail(target, reasonOf(errno, QString()));
     temporary.setAutoRemove(false);
 }
 
