@@ -21,6 +21,10 @@ struct ConnectionSpec {
     static ConnectionSpec fromParams(const ParamList& params);
     // Server text form, as the host writes it into SERVER NAME.
     QString serverName() const { return backend == Backend::Sqlite ? sqliteFolder : pgConninfo; }
+    // The server text as it may be shown: a password in it masked.
+    QString shownName() const;
+    // A SERVER NAME that names a PostgreSQL server (a conninfo) rather than an SQLite folder.
+    static bool looksLikePostgres(const QString& server);
 };
 
 } // namespace db
