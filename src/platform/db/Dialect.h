@@ -28,6 +28,11 @@ public:
     // Resets the inconsistency package and deletes the table's rows, as one unit.
     virtual QStringList zeraInconsistencia() const = 0;
 
+    // A pattern for a LIKE written without an ESCAPE clause, with the server's default escape
+    // character (a backslash on PostgreSQL, none on the embedded engine) doubled: a plain
+    // character on every server.
+    virtual QString plainLikePattern(const QString& pattern) const = 0;
+
     // Spelling of expressions
     virtual QString fromDual() const = 0;   // " FROM dual" or "" where a FROM-less select is allowed
     virtual QString empresaCorrente() const = 0; // expression: the session's current company
