@@ -16,7 +16,11 @@ public:
     virtual Backend backend() const = 0;
 
     // Session and server routines. Binds keep their names: :senha, :empresa, :1.
-    virtual QString setRole() const = 0;          // enables KAVRO_USER with the password in :senha
+    // Enables KAVRO_USER with :senha: the password, or where the server challenges (roleChallenge()
+    // not empty) the answer to its challenge (roleProof), so that no log of the server shows it.
+    virtual QString setRole() const = 0;
+    // Columns SAL, ITERACOES, DESAFIO: the challenge for the role; empty where there is none.
+    virtual QString roleChallenge() const = 0;
     virtual QString setNlsParameters() const = 0;
     virtual QString setEmpresa() const = 0;       // :empresa
     virtual QString selectEmpresaCorrente() const = 0; // column EMPRESA
