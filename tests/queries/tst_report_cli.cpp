@@ -20,16 +20,18 @@ class TstReportCli : public QObject {
         QString err;
     };
 
-    static Result cli(const QStringList& args)
+    static Result cli(const QStringList& args, QString* out = nullptr, const QString& command = QStringLiteral("report"))
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ESTORNOS_CLI), QStringList{QStringLiteral("report")} + args);
+        p.start(QStringLiteral(ESTORNOS_CLI), QStringList{command} + args);
         if (!p.waitForFinished(120000))
             return {};
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
     }
 
@@ -72,6 +74,12 @@ private slots:
         QTest::newRow("month without its zero") << with("--mes", "5") << "--mes";
         QTest::newRow("company not a number") << with("--empresa", "um") << "--empresa";
         QTest::newRow("year not a number") << with("--ano", "20x1") << "--ano";
+        // Whole numbers in range only: texts that read as some double are no year or company.
+        for (const char* year : {"nan", "inf", "-inf", "1e308", "2031.5", "99999", "0", "-2031", "", "0x7ef"})
+            QTest::newRow(qPrintable(QStringLiteral("year '%1'").arg(QLatin1String(year)))) << with("--ano", year) << "--ano";
+        for (const char* company : {"nan", "1.5", "inf", "1e3", "0", "-1", "2147483648", "99999999999999999999"})
+            QTest::newRow(qPrintable(QStringLiteral("company '%1'").arg(QLatin1String(company)))) << with("--empresa", company)
+                                                                                                  << "--empresa";
         QTest::newRow("unknown type") << with("--tipo", "outro") << "--tipo";
         QTest::newRow("unknown option") << with("--opcao", "outra") << "--opcao";
         QTest::newRow("no output file") << ok.mid(0, ok.size() - 2) << "--csv";
@@ -84,6 +92,18 @@ private slots:
         const Result r = cli(args);
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    void shortYearsTaken_data() { testdb::addBackendRows(); }
+    // A year of one to four digits is a year (the year 31 is no error), and reads no rows here.
+    void shortYearsTaken()
+    {
+        ReportFixture f(testdb::currentBackend());
+        const QString file = m_dir.filePath(QStringLiteral("ano-curto-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
+        const Result r = cli(connection(f.endpoint()) + QStringList{"--empresa", "+1", "--ano", " 31 ", "--mes", "02", "--tipo",
+                                                                 "consumo", "--opcao", "analitico", "--csv", file});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(lines(file).size(), 1); // the header alone
     }
 
     void csvFile_data() { testdb::addBackendRows(); }
@@ -131,6 +151,18 @@ private slots:
         QCOMPARE(lines(sintetico), (QStringList{"CODIGO_EMPRESA,ANO,MES,MES_EXTENSO,SAIDA_BENEFICIADAS,MEDIA_SAIDAS,SAIDA_SEM_RETORNO,"
                                                 "MEDIA_SEM_RETORNO,ESCRITURADO,DEVOLUCAO,CREDITO,FATOR,ESTORNO,CREDITO_APROPRIADO",
                                                 "1,2031,02,FEVEREIRO,0,0,0,0,120,0,120,0,0,120"}));
+    }
+
+    // `info` names the database it read with the conninfo's password masked.
+    void infoMasksThePassword()
+    {
+        ReportFixture f(db::Backend::Postgres);
+        QString out;
+        const Result r = cli({QStringLiteral("--pg"), f.endpoint().pgConninfo + QStringLiteral(" password='s3gr3do x'")}, &out,
+                             QStringLiteral("info"));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(out.contains(QStringLiteral("password=****")), qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("s3gr3do")) && !r.err.contains(QStringLiteral("s3gr3do")));
     }
 
     void databaseFailure_data() { testdb::addBackendRows(); }

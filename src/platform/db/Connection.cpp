@@ -152,7 +152,7 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Ses
         qdb.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!qdb.open())
             throw DbError(QStringLiteral("Sem conexão com o servidor PostgreSQL %1: %2")
-                              .arg(info.describe(), serverMessage(qdb.lastError())));
+                              .arg(info.describe(), maskedConninfo(serverMessage(qdb.lastError()))));
         c->m_spec.user = user;
         // Texts in quotes are read as written, whatever the server's default: a backslash typed
         // into a search stays a backslash.

@@ -15,7 +15,7 @@ PgConninfo PgConninfo::parse(const QString& text)
     if (!parsed) {
         const QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("sem memória");
         PQfreemem(error);
-        throw DbError(QStringLiteral("Conexão PostgreSQL inválida: '%1' (%2)").arg(maskedConninfo(text), why));
+        throw DbError(QStringLiteral("Conexão PostgreSQL inválida: '%1' (%2)").arg(maskedConninfo(text), maskedConninfo(why)));
     }
     PgConninfo c;
     for (const PQconninfoOption* o = parsed; o->keyword; ++o)
@@ -67,12 +67,17 @@ QString PgConninfo::describe() const { return serverKey(); }
 
 QString maskedConninfo(const QString& text)
 {
-    static const QRegularExpression keyValue(QStringLiteral("(\\bpassword\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'?|\\S*)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression uriUser(QStringLiteral("^(postgres(?:ql)?://[^:@/?#]*:)[^@/?#]*@"),
+    // In an address: user:password@ and password=... up to the next option; elsewhere
+    // password=value, the value quoted or up to the next blank.
+    static const QRegularExpression uriUser(QStringLiteral("(postgres(?:ql)?://[^:@/?#\\s]*:)[^@/?#\\s]*@"),
                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression uriOption(QStringLiteral("(postgres(?:ql)?://[^\\s]*[?&]password=)[^&#\\s]*"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression keyValue(QStringLiteral("(\\bpassword\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'?|(?!\\*\\*\\*\\*)\\S*)"),
+                                             QRegularExpression::CaseInsensitiveOption);
     QString masked = text;
     masked.replace(uriUser, QStringLiteral("\\1****@"));
+    masked.replace(uriOption, QStringLiteral("\\1****"));
     masked.replace(keyValue, QStringLiteral("\\1****"));
     return masked;
 }
