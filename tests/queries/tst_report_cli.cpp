@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 // The command line `estornos report ... --csv FILE`: the file as written, parameter errors (exit
 // status 2) and database failures in the server's wording (exit status 1).
@@ -163,6 +164,51 @@ private slots:
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(out.contains(QStringLiteral("password=****")), qPrintable(out));
         QVERIFY(!out.contains(QStringLiteral("s3gr3do")) && !r.err.contains(QStringLiteral("s3gr3do")));
+    }
+
+    // A folder the user may not write is read as it stands: the report from it is the report
+    // from the same files where they may be written, and nothing is created beside them. As root
+    // the folder is made read-only by a read-only mount of its own (root writes anywhere else).
+    void readOnlyFolder()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("somente-leitura"));
+        QString out;
+        Result r = cli({folder, QStringLiteral("--scale"), QStringLiteral("1"), QStringLiteral("--year"), QStringLiteral("2031")},
+                       &out, QStringLiteral("demo-db"));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList report{"--db", folder, "--empresa", "1", "--ano", "2031", "--mes", "00", "--tipo", "credito",
+                                 "--opcao", "analitico", "--csv"};
+        const QString writable = m_dir.filePath(QStringLiteral("gravavel.csv"));
+        r = cli(report + QStringList{writable});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+
+        const QString readOnly = m_dir.filePath(QStringLiteral("somente-leitura.csv"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+        p.setProcessEnvironment(env);
+        const QStringList args = QStringList{QStringLiteral("report")} + report + QStringList{readOnly};
+        if (geteuid() == 0) {
+            p.start(QStringLiteral("unshare"), QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                           QStringLiteral("mount --bind -o ro \"$0\" \"$0\" && exec \"$@\""), folder,
+                                                           QStringLiteral(ESTORNOS_CLI)} + args);
+        } else {
+            for (const QString& f : files)
+                QFile::setPermissions(QDir(folder).filePath(f), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+            p.start(QStringLiteral(ESTORNOS_CLI), args);
+        }
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (geteuid() == 0 && err.contains(QStringLiteral("mount:")))
+            QSKIP("no read-only mount can be made here");
+        QVERIFY2(p.exitCode() == 0, qPrintable(err));
+        QCOMPARE(lines(readOnly), lines(writable));
+        QVERIFY(lines(readOnly).size() > 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), files);
     }
 
     void databaseFailure_data() { testdb::addBackendRows(); }

@@ -110,6 +110,7 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Ses
             throw DbError(QStringLiteral("Banco de dados não encontrado em '%1'.").arg(endpoint.sqliteFolder));
         qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->m_name);
         qdb.setDatabaseName(QStringLiteral(":memory:"));
+        qdb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI")); // schema files of a read-only folder are attached by address
         if (!qdb.open())
             throw DbError(serverMessage(qdb.lastError()));
         try {
