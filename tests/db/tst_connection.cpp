@@ -63,6 +63,22 @@ private slots:
         QCOMPARE(db::ConnectionSpec::postgres(conninfo).shownName(), shown);
     }
 
+    // What the host writes into the session rows, which every session may read: no password.
+    void serverNameWithoutPassword_data()
+    {
+        QTest::addColumn<QString>("conninfo");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("key and value") << "host=db password='s3 gr3do' dbname=x" << "dbname='x' host='db'";
+        QTest::newRow("address") << "postgresql://u:s3gr3do@db:5433/x" << "user='u' dbname='x' host='db' port='5433'";
+        QTest::newRow("no password") << "host=db dbname=x" << "host=db dbname=x";
+    }
+    void serverNameWithoutPassword()
+    {
+        QFETCH(QString, conninfo);
+        QFETCH(QString, written);
+        QCOMPARE(db::ConnectionSpec::postgres(conninfo).serverNameWithoutPassword(), written);
+    }
+
     // A conninfo the client library cannot read is refused without showing its password.
     void refusedConninfoMasked_data()
     {

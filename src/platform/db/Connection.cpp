@@ -26,15 +26,6 @@ namespace {
 
 QAtomicInt g_counter;
 
-// A conninfo value as the client library reads it inside quotes.
-QString quotedOption(const QString& value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
-
 // The configured server/password, for the server and user it was configured for only; with it,
 // that configuration's sslmode where the conninfo names none.
 void configuredPassword(PgConninfo& target, const QString& user)
@@ -133,7 +124,7 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Ses
             configuredPassword(info, user);
         networkDefaults(info);
         qdb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), c->m_name);
-        QStringList options;
+        PgConninfo rest;
         for (const auto& [key, value] : info.options()) {
             if (key == QLatin1String("host"))
                 qdb.setHostName(value);
@@ -146,9 +137,9 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Ses
             else if (key == QLatin1String("password"))
                 qdb.setPassword(value);
             else
-                options << key + QLatin1Char('=') + quotedOption(value);
+                rest.set(key, value);
         }
-        qdb.setConnectOptions(options.join(QLatin1Char(';')));
+        qdb.setConnectOptions(rest.text());
         // Amounts arrive as exact decimal text, not as binary floating point.
         qdb.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!qdb.open())

@@ -29,6 +29,17 @@ bool ConnectionSpec::looksLikePostgres(const QString& server)
 
 QString ConnectionSpec::shownName() const { return backend == Backend::Sqlite ? sqliteFolder : maskedConninfo(pgConninfo); }
 
+QString ConnectionSpec::serverNameWithoutPassword() const
+{
+    if (backend == Backend::Sqlite)
+        return sqliteFolder;
+    PgConninfo info = PgConninfo::parse(pgConninfo);
+    if (!info.has(QStringLiteral("password")))
+        return pgConninfo;
+    info.remove(QStringLiteral("password"));
+    return info.text();
+}
+
 ConnectionSpec ConnectionSpec::fromParams(const ParamList& params)
 {
     const QString server = params.value(QStringLiteral("SERVER NAME")).trimmed();

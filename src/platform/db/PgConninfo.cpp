@@ -65,6 +65,18 @@ QString PgConninfo::serverKey() const
 
 QString PgConninfo::describe() const { return serverKey(); }
 
+QString PgConninfo::text() const
+{
+    QStringList parts;
+    for (const auto& [key, value] : m_options) {
+        QString v = value;
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        parts << key + QStringLiteral("='") + v + QLatin1Char('\'');
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 QString maskedConninfo(const QString& text)
 {
     // In an address: user:password@ and password=... up to the next option; elsewhere

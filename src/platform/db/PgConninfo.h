@@ -23,6 +23,8 @@ public:
     QString serverKey() const;
     // "host:port/database", for messages.
     QString describe() const;
+    // The options as "key='value' ..." text, which the client library reads back as they are.
+    QString text() const;
 
 private:
     QList<QPair<QString, QString>> m_options;
