@@ -15,7 +15,7 @@ void HostSession::writeSessionRows(int language, int defaultCompany)
 {
     const db::ConnectionSpec& endpoint = m_connection->endpoint();
     const QList<QPair<QString, QString>> rows = {
-        {QStringLiteral("SERVER NAME"), endpoint.serverName()},
+        {QStringLiteral("SERVER NAME"), endpoint.serverNameWithoutPassword()},
         {QStringLiteral("USER NAME"), endpoint.user},
         {QStringLiteral("LANGUAGE"), QString::number(language)},
         {QStringLiteral("DEFAULT COMPANY"), QString::number(defaultCompany)},

@@ -48,7 +48,7 @@ int runDemoDb(const QStringList& args)
     if (backend == kavroserver::Backend::Postgres)
         kavroserver::installPostgres(qdb);
     const kavroserver::DemoSummary summary = kavroserver::generateDemo(qdb, backend, options);
-    std::printf("Banco de demonstração criado em %s (%.1f s)\n", qPrintable(endpoint.serverName()), timer.elapsed() / 1000.0);
+    std::printf("Banco de demonstração criado em %s (%.1f s)\n", qPrintable(endpoint.shownName()), timer.elapsed() / 1000.0);
     std::printf("  empresas: %lld, documentos: %lld, itens: %lld\n", static_cast<long long>(summary.companies.size()),
                 static_cast<long long>(summary.documents), static_cast<long long>(summary.documentItems));
     for (const auto& row : summary.rowsPerTable)

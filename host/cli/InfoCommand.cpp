@@ -50,7 +50,7 @@ int runInfo(const QStringList& args)
     auto connection = db::Connection::open(o.connection());
     db::Database base(QStringLiteral("Data_Base"));
     base.attachHandle(connection.get());
-    std::printf("Banco: %s (%s)\n", qPrintable(connection->endpoint().serverName()),
+    std::printf("Banco: %s (%s)\n", qPrintable(connection->endpoint().shownName()),
                 connection->backend() == db::Backend::Sqlite ? "SQLite" : "PostgreSQL");
     printCompanies();
     printMonths(connection->backend());

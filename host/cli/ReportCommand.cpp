@@ -44,13 +44,20 @@ estorno::Variante variante(const QString& tipo, const QString& opcao)
     return analitico ? estorno::Variante::AnaliticoConsumo : estorno::Variante::SinteticoConsumo;
 }
 
-double numero(const CliOptions& o, const QString& name)
+// A whole number from `min` to `max`, written in digits: "nan", "1e308", "1.5" and the like are
+// refused, not read as some number the report would then title and query.
+qint64 inteiro(const CliOptions& o, const QString& name, qint64 min, qint64 max)
 {
-    bool ok = false;
-    const double v = o.value(name).trimmed().toDouble(&ok);
-    if (!o.has(name) || !ok)
-        throw UsageError(QStringLiteral("--%1 precisa de um número, não '%2'").arg(name, o.value(name)));
-    return v;
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    const QString text = o.value(name).trimmed();
+    const bool ok = o.has(name) && digits.match(text).hasMatch() && text.toLongLong() >= min && text.toLongLong() <= max;
+    if (!ok)
+        throw UsageError(QStringLiteral("--%1 precisa de um número inteiro de %2 a %3, não '%4'")
+                             .arg(name)
+                             .arg(min)
+                             .arg(max)
+                             .arg(o.value(name)));
+    return text.toLongLong();
 }
 
 } // namespace
@@ -63,8 +70,8 @@ int runReport(const QStringList& args)
                               QStringLiteral("mes"), QStringLiteral("tipo"), QStringLiteral("opcao"), QStringLiteral("csv"),
                               QStringLiteral("pdf")});
     estorno::ParametrosRelatorio p;
-    p.codigoEmpresa = numero(o, QStringLiteral("empresa"));
-    p.ano = numero(o, QStringLiteral("ano"));
+    p.codigoEmpresa = static_cast<double>(inteiro(o, QStringLiteral("empresa"), 1, 2147483647));
+    p.ano = static_cast<double>(inteiro(o, QStringLiteral("ano"), 1, 9999));
     p.mes = o.value(QStringLiteral("mes"), QStringLiteral("00"));
     static const QRegularExpression mes(QStringLiteral("^(0[0-9]|1[0-2])$"));
     if (!mes.match(p.mes).hasMatch())

@@ -54,6 +54,60 @@ BEGIN
     RETURN 1;
 END $$;
 
+-- Role KAVRO_USER without its password on the wire (the server's log may show every bind value):
+-- the session takes a one-time challenge with the salt and rounds of the stored hash, and answers
+-- with hex(sha256(challenge || stored hash)), worked out from the password on its side. The
+-- challenges wait in a table no session reads, one per server process; a right answer spends it.
+CREATE TABLE kavro.desafio_sessao (
+    pid integer NOT NULL PRIMARY KEY,
+    funcao text NOT NULL,
+    desafio text NOT NULL
+);
+
+CREATE FUNCTION kavro.desafio_funcao(p_funcao text, OUT sal text, OUT iteracoes integer, OUT desafio text)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_funcao text := upper(btrim(coalesce(p_funcao, '')));
+BEGIN
+    SELECT s.sal, s.iteracoes INTO sal, iteracoes
+      FROM kavro.senha_funcao s
+     WHERE s.funcao = v_funcao;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION USING ERRCODE = '42704',
+            MESSAGE = format('ORA-01919: a função ''%s'' não existe', v_funcao);
+    END IF;
+    desafio := replace(gen_random_uuid()::text, '-', '') || replace(gen_random_uuid()::text, '-', '');
+    INSERT INTO kavro.desafio_sessao (pid, funcao, desafio)
+    VALUES (pg_backend_pid(), v_funcao, desafio)
+    ON CONFLICT (pid) DO UPDATE SET funcao = EXCLUDED.funcao, desafio = EXCLUDED.desafio;
+END $$;
+
+CREATE FUNCTION kavro.set_role_prova(p_funcao text, p_prova text) RETURNS integer
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_funcao text := upper(btrim(coalesce(p_funcao, '')));
+    v_desafio text;
+    v_esperado text;
+BEGIN
+    SELECT s.hash INTO v_esperado
+      FROM kavro.senha_funcao s
+     WHERE s.funcao = v_funcao;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION USING ERRCODE = '42704',
+            MESSAGE = format('ORA-01919: a função ''%s'' não existe', v_funcao);
+    END IF;
+    DELETE FROM kavro.desafio_sessao d
+     WHERE d.pid = pg_backend_pid() AND d.funcao = v_funcao
+    RETURNING d.desafio INTO v_desafio;
+    IF v_desafio IS NULL OR p_prova IS NULL
+       OR encode(sha256(convert_to(v_desafio || v_esperado, 'UTF8')), 'hex') <> lower(p_prova) THEN
+        RAISE EXCEPTION USING ERRCODE = '28P01',
+            MESSAGE = format('ORA-01979: senha ausente ou inválida para a função ''%s''', v_funcao);
+    END IF;
+    PERFORM set_config('kavro.funcao_ativa', '1', false);
+    RETURN 1;
+END $$;
+
 CREATE FUNCTION kavro.role_ativa() RETURNS integer
 LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN current_setting('kavro.funcao_ativa', true) = '1' THEN 1 ELSE 0 END
@@ -315,4 +369,5 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA kavro, kavro_fis, k
 -- Session rows only through their view: a session never reads another's.
 REVOKE ALL ON kavro.kavro_session_dados FROM PUBLIC;
 REVOKE ALL ON kavro.senha_funcao FROM PUBLIC;
+REVOKE ALL ON kavro.desafio_sessao FROM PUBLIC;
 GRANT SELECT ON public.dual TO PUBLIC;

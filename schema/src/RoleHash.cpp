@@ -1,4 +1,4 @@
-#include "RoleHash.h"
+#include <kavroserver/RoleHash.h>
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

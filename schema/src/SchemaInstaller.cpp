@@ -3,7 +3,7 @@
 #include <kavroserver/RolePassword.h>
 #include <kavroserver/SqliteSession.h>
 
-#include "RoleHash.h"
+#include <kavroserver/RoleHash.h>
 #include "SqlScript.h"
 #include "SqliteConnection.h"
 

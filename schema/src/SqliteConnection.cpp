@@ -1,5 +1,7 @@
 #include "SqliteConnection.h"
 
+#include <QUrl>
+
 #include <kavroserver/SqliteSession.h>
 
 #include <QDir>
@@ -30,11 +32,22 @@ sqlite3* SqliteConnection::handle(const QSqlDatabase& db)
 void SqliteConnection::attachSchemas(QSqlDatabase& db, const QString& folder)
 {
     const QDir dir(folder);
+    // A folder the user may not write (a read-only share or medium) is read as it stands: the
+    // files' write-ahead logs need files beside them that cannot be created there. Without a log
+    // left by a writer the files are read as unchanging; with one, read-only through it.
+    const bool readOnly = !QFileInfo(dir.absolutePath()).isWritable();
     for (const QString& file : sqliteSchemaFiles()) {
         const QString schema = QFileInfo(file).completeBaseName();
+        QString target = dir.absoluteFilePath(file);
+        if (QFileInfo::exists(target) && (readOnly || !QFileInfo(target).isWritable())) {
+            QUrl url = QUrl::fromLocalFile(target);
+            url.setQuery(QFileInfo::exists(target + QStringLiteral("-wal")) ? QStringLiteral("mode=ro")
+                                                                            : QStringLiteral("mode=ro&immutable=1"));
+            target = url.toString(QUrl::FullyEncoded);
+        }
         QSqlQuery q(db);
         q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
-        q.addBindValue(dir.absoluteFilePath(file));
+        q.addBindValue(target);
         if (!q.exec())
             throw std::runtime_error(("não foi possível anexar " + dir.absoluteFilePath(file) + ": "
                                       + q.lastError().text()).toStdString());

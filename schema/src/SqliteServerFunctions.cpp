@@ -2,7 +2,7 @@
 
 #include "ErrorWording.h"
 #include "OracleCompat.h"
-#include "RoleHash.h"
+#include <kavroserver/RoleHash.h>
 #include "SqliteStatement.h"
 
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #include "OrdenarGridPorColuna.h"
 
+#include "SearchRun.h"
 #include "SqlText.h"
 #include "WaitCursor.h"
 
@@ -39,19 +40,23 @@ void OrdenarGridPorColuna(grid::DataGrid& grid, int column)
         filter = t.mid(k.whereEnd, k.orderBy - k.whereEnd);
     filter = trimBlanks(filter);
 
+    // Blanks and line breaks at the end of the head are dropped, so that clicks do not pile them up.
     QString n = head;
+    while (!n.isEmpty() && n.back().unicode() <= 0x20)
+        n.chop(1);
     if (!filter.isEmpty())
         n += QStringLiteral(" where ") + filter;
 
-    const QString q = quotedIdentifier(grid.queryModel()->fieldNameOf(column));
+    const QString q = quotedColumn(*query, grid.queryModel()->fieldNameOf(column));
     const QString ascending = QStringLiteral(" ASC /* ORDER ASC */");
     const QString descending = QStringLiteral(" DESC /* ORDER DESC */");
     const bool wasAscending = t.contains(QStringLiteral(" order by ") + q + ascending, Qt::CaseSensitive);
     // Always ordered by the clicked column, also when the old ordering named it without a
-    // direction (that case would otherwise leave the statement unordered).
-    n += QStringLiteral(" order by ") + q + (wasAscending ? descending : ascending);
+    // direction (that case would otherwise leave the statement unordered). The ordering takes a
+    // line of its own: a filter that ends in a "--" comment would comment it out.
+    const QString ordering = QStringLiteral(" order by ") + q + (wasAscending ? descending : ascending);
 
-    query->setSql(QStringList{n});
+    query->setSql(QStringList{n, ordering});
     query->setBinds(binds);
     try {
         query->close();

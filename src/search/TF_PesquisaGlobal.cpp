@@ -2,8 +2,13 @@
 
 #include "ControlMenus.h"
 #include "OrdenarGridPorColuna.h"
+#include "SearchRun.h"
 #include "SqlText.h"
 #include "ToolBarButton.h"
+
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
 
 #include "grid/DataGrid.h"
 #include "grid/QueryModel.h"
@@ -124,14 +129,19 @@ TF_PesquisaGlobal::~TF_PesquisaGlobal()
     DBGrid1->setQuery(nullptr);
 }
 
-QString TF_PesquisaGlobal::pattern() const
+QString TF_PesquisaGlobal::pattern()
 {
+    search::checkSearchValue(this, Word_Search->text());
     const QString t = search::trimBlanks(Word_Search->text().toUpper());
+    QString p;
     if (RadioButton1->isChecked())
-        return QLatin1Char('%') + t + QLatin1Char('%');
-    if (RadioButton2->isChecked())
-        return t + QLatin1Char('%');
-    return QLatin1Char('%') + t;
+        p = QLatin1Char('%') + t + QLatin1Char('%');
+    else if (RadioButton2->isChecked())
+        p = t + QLatin1Char('%');
+    else
+        p = QLatin1Char('%') + t;
+    // The caller's LIKE has no ESCAPE clause: a backslash typed stays a plain character there too.
+    return Query.database().connection().dialect().plainLikePattern(p);
 }
 
 QVariant TF_PesquisaGlobal::Open()

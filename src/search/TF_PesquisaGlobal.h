@@ -47,7 +47,7 @@ public:
     void Pesquisar2Click();
 
 private:
-    QString pattern() const;
+    QString pattern(); // refuses a value that cannot reach the server (a box, then a silent end)
 
     QFrame* Panel_ToolBar;
     QToolButton* B_OK;

@@ -3,6 +3,7 @@
 
 #include "ControlMenus.h"
 #include "Predicado.h"
+#include "SearchRun.h"
 #include "SqlText.h"
 #include "ToolBarButton.h"
 #include "WaitCursor.h"
@@ -358,6 +359,9 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
         ui::Dialogs::information(this, QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
         return;
     }
+    const QString value = Word_Search->text();
+    search::checkSearchValue(this, value);
+    const QStringList previous = Query.sql();
     MontarConsulta();
     {
         search::WaitCursor wait;
@@ -369,10 +373,10 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
                                     : RadioMinuscula->isChecked() ? search::CaseMode::Lower
                                                                   : search::CaseMode::Exact;
         QStringList lines = Query.sql();
-        search::replaceFilter(lines, search::filterLine(mode, column, ComboBox2->currentText(), Word_Search->text(),
-                                                        Query.database().connection().backend()));
+        search::replaceFilter(lines, search::filterLine(mode, search::quotedColumn(Query, column), ComboBox2->currentText(),
+                                                        value, Query.database().connection().backend()));
         if (states) {
-            const QString flag = search::quotedIdentifier(parametrosPesquisa.nomeCampoAtivo);
+            const QString flag = search::quotedColumn(Query, parametrosPesquisa.nomeCampoAtivo);
             if (chkAtivos->isChecked() && !chkInativos->isChecked())
                 lines << QStringLiteral("AND ") + flag + QStringLiteral(" = 1");
             else if (chkInativos->isChecked() && !chkAtivos->isChecked())
@@ -380,8 +384,9 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
             else
                 lines << QString();
         }
-        Query.setSql(lines);
-        Query.open();
+        Query.database().connection().requireLiteralTexts();
+        // A search that fails leaves the list as it was before it.
+        search::openOrRestore(Query, lines, previous.isEmpty() ? Query.sql() : previous);
     }
     if (exatamenteUmRegistro(Query, *cxGrid1))
         B_OKClick();

@@ -3,6 +3,7 @@
 
 #include "ControlMenus.h"
 #include "Predicado.h"
+#include "SearchRun.h"
 #include "SqlText.h"
 #include "ToolBarButton.h"
 #include "WaitCursor.h"
@@ -192,9 +193,13 @@ QVariant WordSearchDialog::openWith(const QString& sql, int resultField, int def
     Query.close();
     QStringList lines{QStringLiteral("SELECT * FROM ("), sql, wrapperCloseLine(backendOf(Query)), kFilterMarker,
                       kOrderMarker};
-    if (m_config.orderFieldLine && !trimBlanks(orderField).isEmpty())
-        lines << QStringLiteral("ORDER BY ") + quotedIdentifier(trimBlanks(orderField));
     Query.setSql(lines);
+    if (m_config.orderFieldLine && !trimBlanks(orderField).isEmpty()) {
+        // The ordering names the column as the server knows it, which the rows tell.
+        Query.open();
+        lines << QStringLiteral("ORDER BY ") + quotedColumn(Query, trimBlanks(orderField));
+        Query.setSql(lines);
+    }
     Query.open();
 
     if (style == pgWordSearch) {
@@ -254,6 +259,8 @@ void WordSearchDialog::FormShow()
 
 void WordSearchDialog::Search()
 {
+    const QString value = Word_Search->text();
+    checkSearchValue(this, value);
     {
         WaitCursor wait;
         const QString column = ComboBox1->currentText();
@@ -263,10 +270,11 @@ void WordSearchDialog::Search()
         const CaseMode mode = RadioMaiuscula->isChecked()   ? CaseMode::Upper
                             : RadioMinuscula->isChecked() ? CaseMode::Lower
                                                           : CaseMode::Exact;
-        QStringList lines = Query.sql();
-        replaceFilter(lines, filterLine(mode, column, ComboBox2->currentText(), Word_Search->text(), backendOf(Query)));
-        Query.setSql(lines);
-        Query.open();
+        const QStringList previous = Query.sql();
+        QStringList lines = previous;
+        replaceFilter(lines, filterLine(mode, quotedColumn(Query, column), ComboBox2->currentText(), value, backendOf(Query)));
+        Query.database().connection().requireLiteralTexts();
+        openOrRestore(Query, lines, previous);
     }
     if (!m_config.acceptSingleHit)
         return;
@@ -283,10 +291,10 @@ void WordSearchDialog::DBGrid1DblClick() { B_OKClick(); }
 void WordSearchDialog::DBGrid1TitleClick(int column)
 {
     WaitCursor wait;
-    QStringList lines = Query.sql();
-    replaceOrdering(lines, QStringLiteral("ORDER BY ") + quotedIdentifier(DBGrid1->queryModel()->fieldNameOf(column)));
-    Query.setSql(lines);
-    Query.open();
+    const QStringList previous = Query.sql();
+    QStringList lines = previous;
+    replaceOrdering(lines, QStringLiteral("ORDER BY ") + quotedColumn(Query, DBGrid1->queryModel()->fieldNameOf(column)));
+    openOrRestore(Query, lines, previous);
 }
 
 void WordSearchDialog::DBGrid1KeyDown(int key)

@@ -21,10 +21,11 @@ QString wrapperCloseLine(db::Backend backend);
 // Index of the last line that is exactly `marker`; 0 when there is none.
 int lastMarkerLine(const QStringList& lines, const QString& marker);
 
-// "WHERE <column> <comparison>" for a search on `column` with `operador` and the typed `value`.
-// PostgreSQL has no implicit conversion of numbers to text: there the column is read as text
-// wherever it meets text (inside Upper/Lower and in LIKE).
-QString filterLine(CaseMode mode, const QString& column, const QString& operador, const QString& value,
+// "WHERE <column> <comparison>" for a search on the column `quotedColumn` (as quotedColumn() of
+// SearchRun spells it) with `operador` and the typed `value`. PostgreSQL has no implicit
+// conversion of numbers to text: there the column is read as text wherever it meets text
+// (inside Upper/Lower and in LIKE).
+QString filterLine(CaseMode mode, const QString& quotedColumn, const QString& operador, const QString& value,
                    db::Backend backend);
 
 // Removes the filter marker and the old filter line (when there is one) and puts the marker and

@@ -421,6 +421,96 @@ private slots:
         QVERIFY(!q.isOpen());
     }
 
+    void oneStatement_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QString>("sql");
+        const QList<QPair<const char*, QString>> texts{
+            {"after a semicolon", QStringLiteral("SELECT 1 AS x FROM dual; DROP TABLE alvo")},
+            {"after a comment", QStringLiteral("SELECT 1 AS x FROM dual -- it's\n; DROP TABLE alvo")},
+            {"a change first", QStringLiteral("DROP TABLE alvo; SELECT 1 AS x FROM dual")},
+        };
+        for (const Backend b : {Backend::Sqlite, Backend::Postgres})
+            for (const auto& [name, sql] : texts)
+                for (const auto& [how, open, forward] : {std::tuple{"open", true, false}, std::tuple{"forward", true, true},
+                                                         std::tuple{"execSql", false, false}})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(testdb::backendName(b), how, name)))
+                        << int(b) << open << forward << sql;
+    }
+    // A text with a second statement is refused by the server as a whole: nothing of it runs.
+    void oneStatement()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, forward);
+        QFETCH(QString, sql);
+        adopted();
+        Query setup;
+        setup.setSql(QStringLiteral("CREATE TEMP TABLE alvo (x INTEGER)"));
+        setup.execSql();
+        Query q;
+        q.setUnidirectional(forward);
+        q.setSql(sql);
+        const QString failure = failureOf([&] { open ? q.open() : q.execSql(); });
+        QVERIFY2(!failure.isEmpty(), "a second statement was accepted");
+        Query still;
+        still.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM alvo"));
+        still.open();
+        QCOMPARE(still.field(0).asInteger(), 0);
+    }
+
+    void literalsAsWritten_data() { testdb::addBackendRows(); }
+    // Statement text reaches the server as written: a '?' or a colon in a literal, after a comment
+    // that holds an apostrophe, is no marker; binds are binds.
+    void literalsAsWritten()
+    {
+        adopted();
+        Query q;
+        q.setSql(QStringList{QStringLiteral("SELECT '?' AS a, ':b' AS b, :c AS c /* don't */, '?''?' AS d FROM dual -- it's"),
+                             QStringLiteral("WHERE '?' = '?'")});
+        q.setString(QStringLiteral("c"), QStringLiteral("?"));
+        q.open();
+        QCOMPARE(q.field(0).asString(), QStringLiteral("?"));
+        QCOMPARE(q.field(1).asString(), QStringLiteral(":b"));
+        QCOMPARE(q.field(2).asString(), QStringLiteral("?"));
+        QCOMPARE(q.field(3).asString(), QStringLiteral("?'?"));
+    }
+
+    void refusedValues_data() { testdb::addBackendRows(); }
+    // A text bind with a NUL character would be cut there by the client library: refused.
+    // Bytes travel whole.
+    void refusedValues()
+    {
+        adopted();
+        Query q;
+        q.setSql(QStringLiteral("SELECT :t AS t FROM dual"));
+        q.setString(QStringLiteral("t"), QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"));
+        QVERIFY(failureOf([&] { q.open(); }).contains(QStringLiteral("NUL")));
+        const QByteArray bytes("\x00\x01\xff\\x'", 6);
+        q.setSql(testdb::currentBackend() == Backend::Postgres ? QStringLiteral("SELECT CAST(:t AS bytea) AS t FROM dual")
+                                                               : QStringLiteral("SELECT :t AS t FROM dual"));
+        q.setValue(QStringLiteral("t"), bytes);
+        q.open();
+        QCOMPARE(q.field(0).asBytes(), bytes);
+    }
+
+    // Search text in quotes needs a server that reads quoted text as written: a session switched
+    // off is switched on again before such text runs.
+    void standardStrings()
+    {
+        m_specs.try_emplace(Backend::Postgres, testdb::freshDatabase(Backend::Postgres));
+        m_host = Connection::open(m_specs[Backend::Postgres]);
+        m_host->exec(QStringLiteral("SET standard_conforming_strings = off"));
+        m_host->requireLiteralTexts();
+        m_db = std::make_unique<Database>(QStringLiteral("Data_Base"));
+        m_db->attachHandle(m_host.get());
+        Query check;
+        check.setSql(QStringLiteral("SELECT current_setting('standard_conforming_strings') AS v"));
+        check.open();
+        QCOMPARE(check.field(0).asString(), QStringLiteral("on"));
+    }
+
     void bindErrors_data() { testdb::addBackendRows(); }
     void bindErrors()
     {

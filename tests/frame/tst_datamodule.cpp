@@ -1,7 +1,9 @@
 #include "FrameFixture.h"
 
 #include "db/DbError.h"
+#include "db/PgConninfo.h"
 #include "db/Query.h"
+#include "db/RoleProof.h"
 #include "frame/SessionFunctions.h"
 #include "frame/TDataModule_Library.h"
 #include "ui/Dialogs.h"
@@ -111,6 +113,64 @@ private slots:
         QCOMPARE(sessionValue(QStringLiteral("kavro_role_ativa()"), QStringLiteral("kavro.role_ativa()")).toInt(), 0);
         QCOMPARE(sessionValue(QStringLiteral("kavro_nls_ativo()"), QStringLiteral("kavro.nls_ativo()")).toInt(), 0);
         QCOMPARE(EmpresaCorrente(), 0);
+    }
+
+    // With every statement logged, neither the right nor a wrong role password reaches the
+    // server's log: the session answers a one-time challenge instead, and an answer seen there
+    // does not serve again.
+    void rolePasswordStaysOutOfTheServerLog()
+    {
+        const db::ConnectionSpec spec = m_fx.endpoint(Backend::Postgres);
+        const QString dbname = db::PgConninfo::parse(spec.pgConninfo).value(QStringLiteral("dbname"));
+        m_fx.host(Backend::Postgres).exec(QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(dbname));
+        const QByteArray right = qgetenv("ESTORNOS_ROLE_PASSWORD");
+        const QByteArray wrong = right + "-tentada";
+        QString proof;
+        {
+            auto dm = std::make_unique<TDataModule_Library>();
+            db::ParamList p;
+            p.append(QStringLiteral("SERVER NAME"), spec.serverName());
+            dm->Database1().setParams(p);
+            QCOMPARE(EmpresaCorrente(), 1);
+            db::Query q;
+            q.setSql(QStringLiteral("SELECT kavro.role_ativa() AS v"));
+            q.open();
+            QCOMPARE(q.field(0).asInteger(), 1);
+            // The answer the server saw, replayed in a fresh challenge's place: refused.
+            q.setSql(QStringLiteral("SELECT sal, iteracoes, desafio FROM kavro.desafio_funcao('KAVRO_USER')"));
+            q.open();
+            proof = db::roleProof(q.field(0).asString(), int(q.field(1).asInteger()), q.field(2).asString(),
+                                  QString::fromLatin1(right));
+            q.setSql(QStringLiteral("SELECT kavro.set_role_prova('KAVRO_USER', :p) AS v"));
+            q.setString(QStringLiteral("p"), proof);
+            q.open();
+            QCOMPARE(q.field(0).asInteger(), 1);
+            QVERIFY_THROWS_EXCEPTION(db::DbError, q.close(); q.open());
+        }
+        qputenv("ESTORNOS_ROLE_PASSWORD", wrong);
+        {
+            auto dm = std::make_unique<TDataModule_Library>();
+            db::ParamList p;
+            p.append(QStringLiteral("SERVER NAME"), spec.serverName());
+            dm->Database1().setParams(p);
+            QVERIFY_THROWS_EXCEPTION(db::DbError, EmpresaCorrente());
+        }
+        qputenv("ESTORNOS_ROLE_PASSWORD", right);
+        m_fx.host(Backend::Postgres).exec(QStringLiteral("ALTER DATABASE %1 RESET log_statement").arg(dbname));
+
+        QFile state(qEnvironmentVariable("ESTORNOS_PG_STATE"));
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        QString dir;
+        for (const QByteArray& line : state.readAll().split('\n'))
+            if (line.startsWith("DIR="))
+                dir = QString::fromUtf8(line.mid(4));
+        QFile logFile(dir + QStringLiteral("/server.log"));
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QByteArray log = logFile.readAll();
+        QVERIFY(log.contains("execute <unnamed>: SELECT kavro.set_role_prova")); // logged, binds and all
+        QVERIFY(log.contains(proof.toLatin1()));
+        QVERIFY(!log.contains(right));
+        QVERIFY(!log.contains(wrong));
     }
 
     void translationFile_data()

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 // The command line `estornos report ... --csv FILE`: the file as written, parameter errors (exit
 // status 2) and database failures in the server's wording (exit status 1).
@@ -20,16 +21,18 @@ class TstReportCli : public QObject {
         QString err;
     };
 
-    static Result cli(const QStringList& args)
+    static Result cli(const QStringList& args, QString* out = nullptr, const QString& command = QStringLiteral("report"))
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ESTORNOS_CLI), QStringList{QStringLiteral("report")} + args);
+        p.start(QStringLiteral(ESTORNOS_CLI), QStringList{command} + args);
         if (!p.waitForFinished(120000))
             return {};
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
     }
 
@@ -72,6 +75,12 @@ private slots:
         QTest::newRow("month without its zero") << with("--mes", "5") << "--mes";
         QTest::newRow("company not a number") << with("--empresa", "um") << "--empresa";
         QTest::newRow("year not a number") << with("--ano", "20x1") << "--ano";
+        // Whole numbers in range only: texts that read as some double are no year or company.
+        for (const char* year : {"nan", "inf", "-inf", "1e308", "2031.5", "99999", "0", "-2031", "", "0x7ef"})
+            QTest::newRow(qPrintable(QStringLiteral("year '%1'").arg(QLatin1String(year)))) << with("--ano", year) << "--ano";
+        for (const char* company : {"nan", "1.5", "inf", "1e3", "0", "-1", "2147483648", "99999999999999999999"})
+            QTest::newRow(qPrintable(QStringLiteral("company '%1'").arg(QLatin1String(company)))) << with("--empresa", company)
+                                                                                                  << "--empresa";
         QTest::newRow("unknown type") << with("--tipo", "outro") << "--tipo";
         QTest::newRow("unknown option") << with("--opcao", "outra") << "--opcao";
         QTest::newRow("no output file") << ok.mid(0, ok.size() - 2) << "--csv";
@@ -84,6 +93,18 @@ private slots:
         const Result r = cli(args);
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    void shortYearsTaken_data() { testdb::addBackendRows(); }
+    // A year of one to four digits is a year (the year 31 is no error), and reads no rows here.
+    void shortYearsTaken()
+    {
+        ReportFixture f(testdb::currentBackend());
+        const QString file = m_dir.filePath(QStringLiteral("ano-curto-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
+        const Result r = cli(connection(f.endpoint()) + QStringList{"--empresa", "+1", "--ano", " 31 ", "--mes", "02", "--tipo",
+                                                                 "consumo", "--opcao", "analitico", "--csv", file});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(lines(file).size(), 1); // the header alone
     }
 
     void csvFile_data() { testdb::addBackendRows(); }
@@ -247,6 +268,63 @@ private slots:
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), bom);
         QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("relatorio.") + formato});
+    }
+
+    // `info` names the database it read with the conninfo's password masked.
+    void infoMasksThePassword()
+    {
+        ReportFixture f(db::Backend::Postgres);
+        QString out;
+        const Result r = cli({QStringLiteral("--pg"), f.endpoint().pgConninfo + QStringLiteral(" password='s3gr3do x'")}, &out,
+                             QStringLiteral("info"));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(out.contains(QStringLiteral("password=****")), qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("s3gr3do")) && !r.err.contains(QStringLiteral("s3gr3do")));
+    }
+
+    // A folder the user may not write is read as it stands: the report from it is the report
+    // from the same files where they may be written, and nothing is created beside them. As root
+    // the folder is made read-only by a read-only mount of its own (root writes anywhere else).
+    void readOnlyFolder()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("somente-leitura"));
+        QString out;
+        Result r = cli({folder, QStringLiteral("--scale"), QStringLiteral("1"), QStringLiteral("--year"), QStringLiteral("2031")},
+                       &out, QStringLiteral("demo-db"));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList report{"--db", folder, "--empresa", "1", "--ano", "2031", "--mes", "00", "--tipo", "credito",
+                                 "--opcao", "analitico", "--csv"};
+        const QString writable = m_dir.filePath(QStringLiteral("gravavel.csv"));
+        r = cli(report + QStringList{writable});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+
+        const QString readOnly = m_dir.filePath(QStringLiteral("somente-leitura.csv"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+        p.setProcessEnvironment(env);
+        const QStringList args = QStringList{QStringLiteral("report")} + report + QStringList{readOnly};
+        if (geteuid() == 0) {
+            p.start(QStringLiteral("unshare"), QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                           QStringLiteral("mount --bind -o ro \"$0\" \"$0\" && exec \"$@\""), folder,
+                                                           QStringLiteral(ESTORNOS_CLI)} + args);
+        } else {
+            for (const QString& f : files)
+                QFile::setPermissions(QDir(folder).filePath(f), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+            p.start(QStringLiteral(ESTORNOS_CLI), args);
+        }
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (geteuid() == 0 && err.contains(QStringLiteral("mount:")))
+            QSKIP("no read-only mount can be made here");
+        QVERIFY2(p.exitCode() == 0, qPrintable(err));
+        QCOMPARE(lines(readOnly), lines(writable));
+        QVERIFY(lines(readOnly).size() > 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), files);
     }
 
     void databaseFailure_data() { testdb::addBackendRows(); }

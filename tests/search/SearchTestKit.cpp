@@ -7,6 +7,8 @@
 #include "grid/QueryModel.h"
 
 #include <QHeaderView>
+#include <algorithm>
+#include <functional>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -14,13 +16,40 @@
 
 namespace searchtest {
 
-void Fixture::use(db::Backend backend)
+QList<Fixture::Company> Fixture::companyRows()
+{
+    return {{1, QStringLiteral("ALFA COMERCIO LTDA"), QStringLiteral("RECIFE")},
+            {2, QStringLiteral("BETA 50% OFF S/A"), QStringLiteral("NATAL")},
+            {3, QStringLiteral("GAMA O'BRIEN ME"), QStringLiteral("OLINDA")},
+            {4, QStringLiteral("DELTA_TESTE EIRELI"), QString()},
+            {5, QStringLiteral("EPSILON BARRA\\INVERTIDA"), QStringLiteral("recife")},
+            {6, QStringLiteral("ZETA !EXCLAMA? LTDA"), QStringLiteral("PAULISTA")}};
+}
+
+QStringList Fixture::companyNamesDescending()
+{
+    QStringList names;
+    for (const Company& c : companyRows())
+        names << c.razaoSocial;
+    std::sort(names.begin(), names.end(), std::greater<QString>());
+    return names;
+}
+
+void Fixture::use(db::Backend backend, bool standardStringsOff)
 {
     m_database.reset();
-    auto& c = m_connections[backend];
+    const bool off = standardStringsOff && backend == db::Backend::Postgres;
+    auto& c = m_connections[int(backend) * 2 + (off ? 1 : 0)];
     const bool fresh = !c;
-    if (fresh)
-        c = db::Connection::open(testdb::freshDatabase(backend));
+    if (fresh) {
+        const db::ConnectionSpec spec = testdb::freshDatabase(backend);
+        if (off) {
+            auto admin = db::Connection::open(spec);
+            admin->exec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off")
+                            .arg(admin->endpoint().pgConninfo.section(QStringLiteral("dbname="), 1).section(QLatin1Char(' '), 0, 0)));
+        }
+        c = db::Connection::open(spec);
+    }
     m_database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     m_database->attachHandle(c.get());
     if (!fresh)
@@ -30,6 +59,16 @@ void Fixture::use(db::Backend backend)
     exec(QStringLiteral("INSERT INTO pessoa VALUES (1, 'ANA SILVA', 'RECIFE', 1), (2, 'BRUNO COSTA', 'NATAL', 1),"
                         " (3, 'CARLA DIAS', 'RECIFE', 0), (4, 'DAVI O''NEIL', 'OLINDA', 1),"
                         " (5, 'ELISA RAMOS', NULL, 1), (6, 'Fabio Lima', 'natal', 0)"));
+    for (const Company& e : companyRows()) {
+        db::Query q;
+        q.setSql(QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, municipio) VALUES (:c, :r, :m)"));
+        q.setInteger(QStringLiteral("c"), e.codigo);
+        q.setString(QStringLiteral("r"), e.razaoSocial);
+        q.setValue(QStringLiteral("m"), e.municipio.isNull() ? QVariant() : QVariant(e.municipio));
+        q.execSql();
+    }
+    exec(QStringLiteral("CREATE TABLE sentinela (marca INTEGER)"));
+    exec(QStringLiteral("INSERT INTO sentinela VALUES (1)"));
 }
 
 void Fixture::release() { m_database.reset(); }

@@ -23,15 +23,28 @@ namespace searchtest {
 //   pessoa: CODIGO, NOME, CIDADE, ATIVO with six rows:
 //   1 ANA SILVA RECIFE 1 | 2 BRUNO COSTA NATAL 1 | 3 CARLA DIAS RECIFE 0 |
 //   4 DAVI O'NEIL OLINDA 1 | 5 ELISA RAMOS (null) 1 | 6 Fabio Lima natal 0
+//   kavro_fis.empresa, the schema's own table (unquoted names), with companyRows();
+//   sentinela: one row, which no search may touch.
+// `standardStringsOff`: on PostgreSQL, a database whose sessions start with
+// standard_conforming_strings off.
 class Fixture {
 public:
-    void use(db::Backend backend);
+    void use(db::Backend backend, bool standardStringsOff = false);
     void release();
     void exec(const QString& sql);
     qint64 scalar(const QString& sql);
 
+    // codigo_empresa, razao_social, municipio of the companies the fixture writes.
+    struct Company {
+        int codigo;
+        QString razaoSocial;
+        QString municipio;
+    };
+    static QList<Company> companyRows();
+    static QStringList companyNamesDescending();
+
 private:
-    std::map<db::Backend, std::unique_ptr<db::Connection>> m_connections;
+    std::map<int, std::unique_ptr<db::Connection>> m_connections;
     std::unique_ptr<db::Database> m_database;
 };
 

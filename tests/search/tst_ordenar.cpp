@@ -32,7 +32,7 @@ private slots:
         QTest::addColumn<int>("backend");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QStringList>("clicks");
-        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QStringList>("names");
         const QString plain = QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa");
         const QStringList all{"ANA SILVA", "BRUNO COSTA", "CARLA DIAS", "DAVI O'NEIL", "ELISA RAMOS", "Fabio Lima"};
@@ -43,46 +43,54 @@ private slots:
             auto row = [&](const char* name) -> QTestData* {
                 return &(QTest::newRow(qPrintable(QLatin1String(name) + tag)) << int(b));
             };
-            *row("appended after the last line break")
-                << plain << QStringList{"NOME"} << plain + "\r\n order by \"NOME\" ASC /* ORDER ASC */" << all;
-            *row("second click descends")
-                << plain << QStringList{"NOME", "NOME"} << plain + "\r\n  order by \"NOME\" DESC /* ORDER DESC */"
-                << reversed;
-            *row("third click ascends")
-                << plain << QStringList{"NOME", "NOME", "NOME"}
-                << plain + "\r\n   order by \"NOME\" ASC /* ORDER ASC */" << all;
+            // The ordering takes a line of its own; blanks before it do not pile up.
+            const QString asc = QStringLiteral(" order by \"NOME\" ASC /* ORDER ASC */");
+            const QString desc = QStringLiteral(" order by \"NOME\" DESC /* ORDER DESC */");
+            *row("appended after the last line break") << plain << QStringList{"NOME"} << QStringList{plain, asc} << all;
+            *row("second click descends") << plain << QStringList{"NOME", "NOME"} << QStringList{plain, desc} << reversed;
+            *row("third click ascends") << plain << QStringList{"NOME", "NOME", "NOME"} << QStringList{plain, asc} << all;
             *row("another column ascends and drops the old ordering")
                 << plain << QStringList{"NOME", "NOME", "CODIGO"}
-                << plain + "\r\n   order by \"CODIGO\" ASC /* ORDER ASC */" << all;
+                << QStringList{plain, QStringLiteral(" order by \"CODIGO\" ASC /* ORDER ASC */")} << all;
             *row("filter kept and trimmed, ordering replaced")
                 << QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE   \"CIDADE\" = 'RECIFE'  ORDER BY \"CODIGO\" DESC")
                 << QStringList{"NOME", "NOME"}
-                << QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa   where \"CIDADE\" = 'RECIFE' order by \"NOME\" DESC /* ORDER DESC */")
+                << QStringList{QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa where \"CIDADE\" = 'RECIFE'"), desc}
                 << QStringList{"CARLA DIAS", "ANA SILVA"};
+            *row("a filter that ends in a line comment keeps the ordering")
+                << QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 1 -- só os ativos")
+                << QStringList{"NOME", "NOME"}
+                << QStringList{QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa where \"ATIVO\" = 1 -- só os ativos"), desc}
+                << QStringList{"ELISA RAMOS", "DAVI O'NEIL", "BRUNO COSTA", "ANA SILVA"};
             *row("a column called SOMEWHERE does not split")
                 << QStringLiteral("SELECT \"CODIGO\" AS SOMEWHERE, \"NOME\" FROM pessoa") << QStringList{"NOME"}
-                << QStringLiteral("SELECT \"CODIGO\" AS SOMEWHERE, \"NOME\" FROM pessoa\r\n order by \"NOME\" ASC /* ORDER ASC */")
-                << all;
+                << QStringList{QStringLiteral("SELECT \"CODIGO\" AS SOMEWHERE, \"NOME\" FROM pessoa"), asc} << all;
             *row("keywords in comments, literals and names do not split")
                 << QStringLiteral("SELECT \"CODIGO\", \"NOME\", 'order by' AS \"WHERE\" FROM pessoa /* where */ WHERE \"NOME\" <> 'x where y order by z'")
                 << QStringList{"NOME", "NOME"}
-                << QStringLiteral("SELECT \"CODIGO\", \"NOME\", 'order by' AS \"WHERE\" FROM pessoa /* where */   where \"NOME\" <> 'x where y order by z' order by \"NOME\" DESC /* ORDER DESC */")
+                << QStringList{QStringLiteral("SELECT \"CODIGO\", \"NOME\", 'order by' AS \"WHERE\" FROM pessoa /* where */ where \"NOME\" <> 'x where y order by z'"), desc}
                 << reversed;
             *row("a subquery's clauses do not split")
                 << QStringLiteral("SELECT * FROM (SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 1 ORDER BY \"NOME\") T WHERE \"CODIGO\" > 1")
                 << QStringList{"NOME", "NOME"}
-                << QStringLiteral("SELECT * FROM (SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 1 ORDER BY \"NOME\") T   where \"CODIGO\" > 1 order by \"NOME\" DESC /* ORDER DESC */")
+                << QStringList{QStringLiteral("SELECT * FROM (SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 1 ORDER BY \"NOME\") T where \"CODIGO\" > 1"), desc}
                 << QStringList{"ELISA RAMOS", "DAVI O'NEIL", "BRUNO COSTA"};
             *row("an ordering that named the column without direction sorts ascending")
-                << plain + " ORDER BY \"NOME\"" << QStringList{"NOME"}
-                << plain + "  order by \"NOME\" ASC /* ORDER ASC */" << all;
+                << plain + " ORDER BY \"NOME\"" << QStringList{"NOME"} << QStringList{plain, asc} << all;
+            // Unquoted names of the schema's own tables: the server folds them, the grid shows
+            // them in capitals, and the ordering names them as the server knows them.
+            const QString empresa = QStringLiteral("SELECT codigo_empresa, razao_social FROM kavro_fis.empresa");
+            *row("a schema table's unquoted columns")
+                << empresa << QStringList{"RAZAO_SOCIAL", "RAZAO_SOCIAL"}
+                << QStringList{empresa, QStringLiteral(" order by \"razao_social\" DESC /* ORDER DESC */")}
+                << QStringList{};
         }
     }
     void rewritesTheStatement()
     {
         QFETCH(QString, statement);
         QFETCH(QStringList, clicks);
-        QFETCH(QString, expected);
+        QFETCH(QStringList, expected);
         QFETCH(QStringList, names);
         m_fx.use(testdb::currentBackend());
         ScriptedDialogs dialogs;
@@ -93,9 +101,12 @@ private slots:
         q.open();
         for (const QString& field : clicks)
             sortBy(g, field);
-        QCOMPARE(q.sql(), QStringList{expected});
+        QCOMPARE(q.sql(), expected);
         QVERIFY(q.isOpen());
-        QCOMPARE(shownColumn(&g, QStringLiteral("NOME")), names);
+        if (q.fieldIndex(QStringLiteral("NOME")) >= 0)
+            QCOMPARE(shownColumn(&g, QStringLiteral("NOME")), names);
+        else
+            QCOMPARE(shownColumn(&g, QStringLiteral("RAZAO_SOCIAL")), Fixture::companyNamesDescending());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(dialogs.messages, QStringList());
     }

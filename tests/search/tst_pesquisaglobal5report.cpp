@@ -319,9 +319,9 @@ private slots:
 
     void predicadoQuotesTheValue()
     {
-        QCOMPARE(f->Predicado(QStringLiteral("Contendo"), QStringLiteral(" d'a ")), QStringLiteral("LIKE '%d''a%' "));
-        QCOMPARE(f->Predicado(QStringLiteral("Iniciado"), QStringLiteral("x")), QStringLiteral("LIKE 'x%' "));
-        QCOMPARE(f->Predicado(QStringLiteral("Finalizado"), QStringLiteral("x")), QStringLiteral("LIKE '%x' "));
+        QCOMPARE(f->Predicado(QStringLiteral("Contendo"), QStringLiteral(" d'a ")), QStringLiteral("LIKE '%d''a%' ESCAPE '!' "));
+        QCOMPARE(f->Predicado(QStringLiteral("Iniciado"), QStringLiteral("x")), QStringLiteral("LIKE 'x%' ESCAPE '!' "));
+        QCOMPARE(f->Predicado(QStringLiteral("Finalizado"), QStringLiteral("x")), QStringLiteral("LIKE '%x' ESCAPE '!' "));
         QCOMPARE(f->Predicado(QStringLiteral("<>"), QStringLiteral("'; --")), QStringLiteral("<> '''; --' "));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, f->Predicado(QStringLiteral("= 1 OR 1 ="), QStringLiteral("1")));
     }

@@ -24,10 +24,13 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("contains") << "Contendo" << "  ab " << "LIKE '%ab%' ";
-        QTest::newRow("starts") << "Iniciado" << "ab" << "LIKE 'ab%' ";
-        QTest::newRow("ends") << "Finalizado" << "ab" << "LIKE '%ab' ";
-        QTest::newRow("empty contains") << "Contendo" << "" << "LIKE '%%' ";
+        QTest::newRow("contains") << "Contendo" << "  ab " << "LIKE '%ab%' ESCAPE '!' ";
+        QTest::newRow("starts") << "Iniciado" << "ab" << "LIKE 'ab%' ESCAPE '!' ";
+        QTest::newRow("ends") << "Finalizado" << "ab" << "LIKE '%ab' ESCAPE '!' ";
+        QTest::newRow("empty contains") << "Contendo" << "" << "LIKE '%%' ESCAPE '!' ";
+        QTest::newRow("escape character doubled") << "Contendo" << "a!b" << "LIKE '%a!!b%' ESCAPE '!' ";
+        QTest::newRow("backslash plain") << "Finalizado" << "a\\" << "LIKE '%a\\' ESCAPE '!' ";
+        QTest::newRow("escape character not doubled in a comparison") << "=" << "a!b" << "= 'a!b' ";
         QTest::newRow("comparison") << ">=" << "10" << ">= '10' ";
         QTest::newRow("quote doubled") << "=" << "O'NEIL" << "= 'O''NEIL' ";
         QTest::newRow("breakout stays inside") << "<>" << "x' OR 'a'='a" << "<> 'x'' OR ''a''=''a' ";
@@ -47,13 +50,13 @@ private slots:
 
     void filterLineByBackend()
     {
-        QCOMPARE(filterLine(CaseMode::Upper, QStringLiteral("NO\"ME"), QStringLiteral("Contendo"), QStringLiteral("a"),
-                            db::Backend::Sqlite),
-                 QStringLiteral("WHERE Upper(\"NO\"\"ME\") LIKE '%A%' "));
-        QCOMPARE(filterLine(CaseMode::Lower, QStringLiteral("N"), QStringLiteral("="), QStringLiteral("A"),
+        QCOMPARE(filterLine(CaseMode::Upper, quotedIdentifier(QStringLiteral("NO\"ME")), QStringLiteral("Contendo"),
+                            QStringLiteral("a"), db::Backend::Sqlite),
+                 QStringLiteral("WHERE Upper(\"NO\"\"ME\") LIKE '%A%' ESCAPE '!' "));
+        QCOMPARE(filterLine(CaseMode::Lower, quotedIdentifier(QStringLiteral("N")), QStringLiteral("="), QStringLiteral("A"),
                             db::Backend::Postgres),
                  QStringLiteral("WHERE Lower(CAST(\"N\" AS TEXT)) = 'a' "));
-        QCOMPARE(filterLine(CaseMode::Exact, QStringLiteral("N"), QStringLiteral("<"), QStringLiteral("A"),
+        QCOMPARE(filterLine(CaseMode::Exact, quotedIdentifier(QStringLiteral("N")), QStringLiteral("<"), QStringLiteral("A"),
                             db::Backend::Postgres),
                  QStringLiteral("WHERE \"N\" < 'A' "));
     }

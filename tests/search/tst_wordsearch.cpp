@@ -148,7 +148,7 @@ private slots:
             const QStringList head = d->Query.sql().mid(0, 3);
             search(member, QStringLiteral("NOME"), QStringLiteral("Contendo"), "RadioMaiuscula", QStringLiteral("a"));
             QCOMPARE(d->Query.sql(), (head + QStringList{search::kFilterMarker,
-                                                         "WHERE Upper(" + nome + ") LIKE '%A%' ",
+                                                         "WHERE Upper(" + nome + ") LIKE '%A%' ESCAPE '!' ",
                                                          search::kOrderMarker}));
             QCOMPARE(grid(member)->queryModel()->rowCount(), 6);
             // A single-hit dialog ends a search with several rows silently, before the focus moves.
@@ -157,17 +157,17 @@ private slots:
 
             clickTitle(grid(member), 2);
             QCOMPARE(d->Query.sql().size(), 7);
-            QCOMPARE(d->Query.sql().at(4), "WHERE Upper(" + nome + ") LIKE '%A%' ");
+            QCOMPARE(d->Query.sql().at(4), "WHERE Upper(" + nome + ") LIKE '%A%' ESCAPE '!' ");
             QCOMPARE(d->Query.sql().at(6), QStringLiteral("ORDER BY \"CIDADE\""));
 
             search(member, QStringLiteral("CIDADE"), QStringLiteral("Contendo"), "RadioMinuscula", QStringLiteral("Ta"));
             QCOMPARE(d->Query.sql(), (head + QStringList{search::kFilterMarker,
-                                                         "WHERE Lower(" + cidade + ") LIKE '%ta%' ",
+                                                         "WHERE Lower(" + cidade + ") LIKE '%ta%' ESCAPE '!' ",
                                                          search::kOrderMarker, QStringLiteral("ORDER BY \"CIDADE\"")}));
             QCOMPARE(shownColumn(grid(member), QStringLiteral("CODIGO")), (QStringList{"2", "6"}));
 
             clickTitle(grid(member), 0);
-            QCOMPARE(d->Query.sql().at(4), "WHERE Lower(" + cidade + ") LIKE '%ta%' ");
+            QCOMPARE(d->Query.sql().at(4), "WHERE Lower(" + cidade + ") LIKE '%ta%' ESCAPE '!' ");
             QCOMPARE(d->Query.sql().at(6), QStringLiteral("ORDER BY \"CODIGO\""));
             QCOMPARE(d->Query.sql().size(), 7);
             press(d, Qt::Key_Escape);

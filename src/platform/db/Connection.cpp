@@ -1,10 +1,14 @@
 #include "Connection.h"
 
+#include "BindScanner.h"
 #include "DbError.h"
 #include "Dialect.h"
+#include "PgCall.h"
+#include "PgConninfo.h"
 #include "RowSource.h"
 #include "Session.h"
 #include "Settings.h"
+#include "SqliteStatement.h"
 
 #include <kavroserver/SqliteSession.h>
 
@@ -13,8 +17,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
+#include <libpq-fe.h>
 #include <utility>
 
 namespace db {
@@ -23,56 +26,46 @@ namespace {
 
 QAtomicInt g_counter;
 
-struct PgOptions {
-    QString host, dbname, user, password, options;
-    int port = -1;
-};
-
-// Splits a "key=value key='quoted value'" conninfo into what QPSQL takes separately.
-PgOptions parseConninfo(const QString& conninfo)
+// The configured server/password, for the server and user it was configured for only; with it,
+// that configuration's sslmode where the conninfo names none.
+void configuredPassword(PgConninfo& target, const QString& user)
 {
-    PgOptions o;
-    QStringList rest;
-    int i = 0;
-    const int n = static_cast<int>(conninfo.size());
-    while (i < n) {
-        while (i < n && conninfo.at(i).isSpace())
-            ++i;
-        if (i >= n)
-            break;
-        const int eq = static_cast<int>(conninfo.indexOf(QLatin1Char('='), i));
-        if (eq < 0)
-            throw DbError(QStringLiteral("Conexão PostgreSQL inválida: '%1'").arg(conninfo.mid(i)));
-        const QString key = conninfo.mid(i, eq - i).trimmed();
-        i = eq + 1;
-        QString value;
-        if (i < n && conninfo.at(i) == QLatin1Char('\'')) {
-            ++i;
-            while (i < n && conninfo.at(i) != QLatin1Char('\'')) {
-                if (conninfo.at(i) == QLatin1Char('\\') && i + 1 < n)
-                    ++i;
-                value += conninfo.at(i++);
-            }
-            ++i;
-        } else {
-            while (i < n && !conninfo.at(i).isSpace())
-                value += conninfo.at(i++);
-        }
-        if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
-            o.host = value;
-        else if (key == QLatin1String("port"))
-            o.port = value.toInt();
-        else if (key == QLatin1String("dbname"))
-            o.dbname = value;
-        else if (key == QLatin1String("user"))
-            o.user = value;
-        else if (key == QLatin1String("password"))
-            o.password = value;
-        else
-            rest << key + QLatin1Char('=') + value;
+    const QString configured = setting(QStringLiteral("server/name")).trimmed();
+    const QString password = setting(QStringLiteral("server/password"));
+    if (configured.isEmpty() || password.isEmpty() || !ConnectionSpec::looksLikePostgres(configured))
+        return;
+    PgConninfo own;
+    try {
+        own = PgConninfo::parse(configured);
+    } catch (const DbError&) {
+        return;
     }
-    o.options = rest.join(QLatin1Char(';'));
-    return o;
+    const QString ownUser = setting(QStringLiteral("server/user"), own.value(QStringLiteral("user")));
+    if (ownUser.isEmpty())
+        own.set(QStringLiteral("user"), user);
+    else
+        own.set(QStringLiteral("user"), ownUser);
+    if (own.serverKey() != target.serverKey() || own.value(QStringLiteral("user")) != user)
+        return;
+    target.set(QStringLiteral("password"), password);
+    if (!target.has(QStringLiteral("sslmode")) && own.has(QStringLiteral("sslmode")))
+        target.set(QStringLiteral("sslmode"), own.value(QStringLiteral("sslmode")));
+}
+
+// A stalled server must not hold the client for ever: a connect timeout and TCP keep-alives,
+// settings with defaults, unless the conninfo names its own.
+void networkDefaults(PgConninfo& target)
+{
+    const QList<QPair<QString, QString>> defaults{
+        {QStringLiteral("connect_timeout"), setting(QStringLiteral("server/connect_timeout"), QStringLiteral("10"))},
+        {QStringLiteral("keepalives"), QStringLiteral("1")},
+        {QStringLiteral("keepalives_idle"), setting(QStringLiteral("server/keepalives_idle"), QStringLiteral("60"))},
+        {QStringLiteral("keepalives_interval"), setting(QStringLiteral("server/keepalives_interval"), QStringLiteral("10"))},
+        {QStringLiteral("keepalives_count"), setting(QStringLiteral("server/keepalives_count"), QStringLiteral("6"))},
+    };
+    for (const auto& [key, value] : defaults)
+        if (!target.has(key) && !value.trimmed().isEmpty())
+            target.set(key, value.trimmed());
 }
 
 } // namespace
@@ -108,6 +101,7 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Ses
             throw DbError(QStringLiteral("Banco de dados não encontrado em '%1'.").arg(endpoint.sqliteFolder));
         qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->m_name);
         qdb.setDatabaseName(QStringLiteral(":memory:"));
+        qdb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI")); // schema files of a read-only folder are attached by address
         if (!qdb.open())
             throw DbError(serverMessage(qdb.lastError()));
         try {
@@ -120,25 +114,41 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Ses
         // The ERP's server compares texts case-sensitively in LIKE.
         c->exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     } else {
-        const PgOptions o = parseConninfo(endpoint.pgConninfo);
+        PgConninfo info = PgConninfo::parse(endpoint.pgConninfo);
+        const QString user = !endpoint.user.isEmpty() ? endpoint.user : info.value(QStringLiteral("user"));
+        if (!user.isEmpty())
+            info.set(QStringLiteral("user"), user);
+        if (!endpoint.password.isEmpty())
+            info.set(QStringLiteral("password"), endpoint.password);
+        else if (!info.has(QStringLiteral("password")))
+            configuredPassword(info, user);
+        networkDefaults(info);
         qdb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), c->m_name);
-        qdb.setHostName(o.host);
-        if (o.port > 0)
-            qdb.setPort(o.port);
-        qdb.setDatabaseName(o.dbname);
-        const QString user = !endpoint.user.isEmpty() ? endpoint.user : o.user;
-        qdb.setUserName(user);
-        QString password = !endpoint.password.isEmpty() ? endpoint.password : o.password;
-        if (password.isEmpty())
-            password = setting(QStringLiteral("server/password"));
-        qdb.setPassword(password);
-        if (!o.options.isEmpty())
-            qdb.setConnectOptions(o.options);
+        PgConninfo rest;
+        for (const auto& [key, value] : info.options()) {
+            if (key == QLatin1String("host"))
+                qdb.setHostName(value);
+            else if (key == QLatin1String("port"))
+                qdb.setPort(value.toInt());
+            else if (key == QLatin1String("dbname"))
+                qdb.setDatabaseName(value);
+            else if (key == QLatin1String("user"))
+                qdb.setUserName(value);
+            else if (key == QLatin1String("password"))
+                qdb.setPassword(value);
+            else
+                rest.set(key, value);
+        }
+        qdb.setConnectOptions(rest.text());
         // Amounts arrive as exact decimal text, not as binary floating point.
         qdb.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!qdb.open())
-            throw DbError(serverMessage(qdb.lastError()));
+            throw DbError(QStringLiteral("Sem conexão com o servidor PostgreSQL %1: %2")
+                              .arg(info.describe(), maskedConninfo(serverMessage(qdb.lastError()))));
         c->m_spec.user = user;
+        // Texts in quotes are read as written, whatever the server's default: a backslash typed
+        // into a search stays a backslash.
+        c->exec(QStringLiteral("SET standard_conforming_strings = on"));
     }
     return c;
 }
@@ -187,9 +197,41 @@ const Dialect& Connection::dialect() const { return Dialect::forBackend(m_spec.b
 
 void Connection::exec(const QString& sql)
 {
-    QSqlQuery q(qt());
-    if (!q.exec(sql))
-        throw DbError(serverMessage(q.lastError()));
+    ScannedStatement statement;
+    statement.positional = sql;
+    execute(statement, {});
+}
+
+void Connection::execute(const ScannedStatement& statement, const QVector<QVariant>& values)
+{
+    if (backend() == Backend::Postgres) {
+        pg_conn* conn = pgConnection(qt());
+        if (!conn)
+            throw DbError(QStringLiteral("The connection is not open"));
+        pgExecute(conn, statement.numbered(), PgParams(values));
+    } else {
+        SqliteStatement::execute(qt(), statement.positional, values);
+    }
+}
+
+void Connection::requireLiteralTexts()
+{
+    if (backend() != Backend::Postgres)
+        return;
+    pg_conn* conn = pgConnection(qt());
+    auto standard = [conn] {
+        const char* v = conn ? PQparameterStatus(conn, "standard_conforming_strings") : nullptr;
+        return v && qstrcmp(v, "on") == 0;
+    };
+    if (standard())
+        return;
+    try {
+        exec(QStringLiteral("SET standard_conforming_strings = on"));
+    } catch (const DbError&) {
+    }
+    if (!standard())
+        throw DbError(QStringLiteral("O servidor não lê os textos entre aspas como escritos (standard_conforming_strings "
+                                     "desligado) e não aceitou ligá-lo: a pesquisa não foi feita."));
 }
 
 } // namespace db

@@ -4,6 +4,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 #include <memory>
 
 namespace db {
@@ -11,6 +13,7 @@ namespace db {
 class Dialect;
 class RowSource;
 class Session;
+struct ScannedStatement;
 
 // One open session with a server. Its address is the handle that a host passes to the module;
 // the connection registers itself with its database session for as long as it lives.
@@ -32,8 +35,13 @@ public:
     const Dialect& dialect() const;
     Session& session() const { return m_session; }
 
-    // Runs one statement without a result (DDL, session commands); throws DbError.
+    // Runs one statement without binds and without a result (DDL, session commands); throws DbError.
     void exec(const QString& sql);
+    // Runs one statement with its binds' values through the server's own library, its rows unread.
+    void execute(const ScannedStatement& statement, const QVector<QVariant>& values);
+    // Statement text about to carry a user's text in quotes: the server must read a quoted text as
+    // written (a backslash is no escape there). Sets it so where it can; throws where it cannot.
+    void requireLiteralTexts();
 
     // The reader whose rows are still coming on this connection, until another statement needs
     // it or the reader is dropped (forgetReader).

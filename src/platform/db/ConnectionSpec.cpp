@@ -1,6 +1,7 @@
 #include "ConnectionSpec.h"
 
 #include "DbError.h"
+#include "PgConninfo.h"
 
 namespace db {
 
@@ -21,13 +22,31 @@ ConnectionSpec ConnectionSpec::postgres(const QString& conninfo)
     return s;
 }
 
+bool ConnectionSpec::looksLikePostgres(const QString& server)
+{
+    return server.contains(QLatin1Char('=')) || server.startsWith(QStringLiteral("postgres"), Qt::CaseInsensitive);
+}
+
+QString ConnectionSpec::shownName() const { return backend == Backend::Sqlite ? sqliteFolder : maskedConninfo(pgConninfo); }
+
+QString ConnectionSpec::serverNameWithoutPassword() const
+{
+    if (backend == Backend::Sqlite)
+        return sqliteFolder;
+    PgConninfo info = PgConninfo::parse(pgConninfo);
+    if (!info.has(QStringLiteral("password")))
+        return pgConninfo;
+    info.remove(QStringLiteral("password"));
+    return info.text();
+}
+
 ConnectionSpec ConnectionSpec::fromParams(const ParamList& params)
 {
     const QString server = params.value(QStringLiteral("SERVER NAME")).trimmed();
     if (server.isEmpty())
         throw DbError(QStringLiteral("Parâmetro SERVER NAME não informado para a conexão."));
     ConnectionSpec s;
-    if (server.contains(QLatin1Char('=')) || server.startsWith(QStringLiteral("postgres"), Qt::CaseInsensitive)) {
+    if (looksLikePostgres(server)) {
         s = postgres(server);
     } else {
         s = sqlite(server);

@@ -21,6 +21,13 @@ struct ConnectionSpec {
     static ConnectionSpec fromParams(const ParamList& params);
     // Server text form, as the host writes it into SERVER NAME.
     QString serverName() const { return backend == Backend::Sqlite ? sqliteFolder : pgConninfo; }
+    // The server text as it may be shown: a password in it masked.
+    QString shownName() const;
+    // The server text without a password, for where others may read it (the session rows):
+    // a password comes from the settings (server/password) there.
+    QString serverNameWithoutPassword() const;
+    // A SERVER NAME that names a PostgreSQL server (a conninfo) rather than an SQLite folder.
+    static bool looksLikePostgres(const QString& server);
 };
 
 } // namespace db

@@ -8,6 +8,8 @@ class SqliteDialect final : public Dialect {
 public:
     Backend backend() const override { return Backend::Sqlite; }
     QString setRole() const override { return QStringLiteral("SELECT kavro_set_role('KAVRO_USER', :senha)"); }
+    QString roleChallenge() const override { return QString(); }
+    QString plainLikePattern(const QString& pattern) const override { return pattern; }
     QString setNlsParameters() const override { return QStringLiteral("SELECT kavro_set_nls_parameters()"); }
     QString setEmpresa() const override { return QStringLiteral("SELECT kavro_set_empresa(:empresa)"); }
     QString selectEmpresaCorrente() const override
@@ -100,7 +102,19 @@ public:
 class PostgresDialect final : public Dialect {
 public:
     Backend backend() const override { return Backend::Postgres; }
-    QString setRole() const override { return QStringLiteral("SELECT kavro.set_role('KAVRO_USER', CAST(:senha AS text))"); }
+    QString setRole() const override
+    {
+        return QStringLiteral("SELECT kavro.set_role_prova('KAVRO_USER', CAST(:senha AS text))");
+    }
+    QString roleChallenge() const override
+    {
+        return QStringLiteral("SELECT sal AS SAL, iteracoes AS ITERACOES, desafio AS DESAFIO FROM kavro.desafio_funcao('KAVRO_USER')");
+    }
+    QString plainLikePattern(const QString& pattern) const override
+    {
+        QString p = pattern;
+        return p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    }
     QString setNlsParameters() const override { return QStringLiteral("SELECT kavro.set_nls_parameters()"); }
     QString setEmpresa() const override
     {

@@ -16,7 +16,11 @@ public:
     virtual Backend backend() const = 0;
 
     // Session and server routines. Binds keep their names: :senha, :empresa, :1.
-    virtual QString setRole() const = 0;          // enables KAVRO_USER with the password in :senha
+    // Enables KAVRO_USER with :senha: the password, or where the server challenges (roleChallenge()
+    // not empty) the answer to its challenge (roleProof), so that no log of the server shows it.
+    virtual QString setRole() const = 0;
+    // Columns SAL, ITERACOES, DESAFIO: the challenge for the role; empty where there is none.
+    virtual QString roleChallenge() const = 0;
     virtual QString setNlsParameters() const = 0;
     virtual QString setEmpresa() const = 0;       // :empresa
     virtual QString selectEmpresaCorrente() const = 0; // column EMPRESA
@@ -27,6 +31,11 @@ public:
     virtual QString gravaInconsistencia() const = 0;
     // Resets the inconsistency package and deletes the table's rows, as one unit.
     virtual QStringList zeraInconsistencia() const = 0;
+
+    // A pattern for a LIKE written without an ESCAPE clause, with the server's default escape
+    // character (a backslash on PostgreSQL, none on the embedded engine) doubled: a plain
+    // character on every server.
+    virtual QString plainLikePattern(const QString& pattern) const = 0;
 
     // Spelling of expressions
     virtual QString fromDual() const = 0;   // " FROM dual" or "" where a FROM-less select is allowed

@@ -1,5 +1,8 @@
 #pragma once
+#include <QByteArrayList>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 #include <memory>
 
 class QSqlDatabase;
@@ -20,5 +23,28 @@ using PgResult = std::unique_ptr<pg_result, void (*)(pg_result*)>;
 
 // Takes `result` over; throws the server's message unless it holds rows or a completed command.
 PgResult pgChecked(pg_result* result, pg_conn* conn);
+
+// Bind values as the client library sends them, apart from the statement's text: texts in the
+// server's text form, bytes in binary form. A text holding a NUL character is refused (the
+// library would cut it there).
+class PgParams {
+public:
+    explicit PgParams(const QVector<QVariant>& values);
+    int count() const { return static_cast<int>(m_values.size()); }
+    const char* const* values() const { return m_values.constData(); }
+    const int* lengths() const { return m_lengths.constData(); }
+    const int* formats() const { return m_formats.constData(); }
+
+private:
+    QByteArrayList m_data;
+    QVector<const char*> m_values;
+    QVector<int> m_lengths;
+    QVector<int> m_formats;
+};
+
+// Runs one statement with $n markers through the extended protocol and returns its whole result:
+// the server parses the text as one statement (a second one is refused) and takes the values
+// as binds, never as text of the statement. Throws the server's message.
+PgResult pgExecute(pg_conn* conn, const QString& numberedSql, const PgParams& params);
 
 } // namespace db

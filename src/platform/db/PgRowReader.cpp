@@ -1,11 +1,9 @@
 #include "PgRowReader.h"
 
 #include "DateText.h"
-#include "DriverHandle.h"
 
-#include <QSqlQuery>
-#include <QSqlResult>
 #include <QStringList>
+#include <QTimeZone>
 #include <cmath>
 #include <cstring>
 #include <libpq-fe.h>
@@ -16,8 +14,8 @@ namespace db {
 namespace {
 
 // Type identifiers of the server's catalogue.
-constexpr Oid kBool = 16, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
-              kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kNumeric = 1700;
+constexpr Oid kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
+              kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
 // "yyyy-MM-dd HH:mm:ss" with an optional fraction of a second, rounded to milliseconds.
 bool timestampText(const char* p, int n, QDateTime& out)
@@ -37,6 +35,28 @@ bool timestampText(const char* p, int n, QDateTime& out)
     return true;
 }
 
+// "yyyy-MM-dd HH:mm:ss[.f]+hh[:mm[:ss]]", the server's text of a moment: read in local time.
+bool timestampTzText(const char* p, int n, QDateTime& out)
+{
+    int sign = n - 1;
+    while (sign > 19 && p[sign] != '+' && p[sign] != '-')
+        --sign;
+    if (sign <= 19 || !timestampText(p, sign, out))
+        return false;
+    int seconds = 0;
+    int unit = 3600;
+    for (int i = sign + 1; i < n && unit >= 1; unit /= 60) {
+        if (i + 1 >= n || p[i] < '0' || p[i] > '9' || p[i + 1] < '0' || p[i + 1] > '9')
+            return false;
+        seconds += ((p[i] - '0') * 10 + (p[i + 1] - '0')) * unit;
+        i += 2;
+        if (i < n && p[i] == ':')
+            ++i;
+    }
+    out = QDateTime(out.date(), out.time(), QTimeZone(p[sign] == '-' ? -seconds : seconds)).toLocalTime();
+    return true;
+}
+
 double floatText(const char* p, int n)
 {
     const QByteArray t = QByteArray::fromRawData(p, n);
@@ -51,26 +71,14 @@ double floatText(const char* p, int n)
 
 } // namespace
 
-bool PgRowReader::attach(const QSqlQuery& cursor)
-{
-    m_result = nullptr;
-    const QSqlResult* r = cursor.result();
-    PGresult* result = r ? driverHandle<PGresult>(r->handle(), {"pg_result*", "PGresult*"}) : nullptr;
-    if (!result || PQresultStatus(result) != PGRES_TUPLES_OK)
-        return false;
-    attach(result);
-    return true;
-}
-
-bool PgRowReader::attach(pg_result* result)
+void PgRowReader::attach(pg_result* result)
 {
     m_result = result;
     const int n = PQnfields(result);
     m_kinds.resize(n);
     m_memo.reset(n);
-    bool own = true;
     for (int i = 0; i < n; ++i) {
-        Kind k = Kind::Driver;
+        Kind k = Kind::Other;
         switch (PQftype(result, i)) {
         case kName:
         case kText:
@@ -83,16 +91,15 @@ bool PgRowReader::attach(pg_result* result)
         case kFloat4:
         case kFloat8: k = Kind::Float; break;
         case kBool: k = Kind::Bool; break;
+        case kBytea: k = Kind::Bytes; break;
         case kDate: k = Kind::Date; break;
+        case kTime: k = Kind::Time; break;
         case kTimestamp: k = Kind::Timestamp; break;
+        case kTimestampTz: k = Kind::TimestampTz; break;
         default: break;
         }
-        if (PQfformat(result, i) != 0)
-            k = Kind::Driver;
-        own = own && k != Kind::Driver;
         m_kinds[i] = k;
     }
-    return own;
 }
 
 QStringList PgRowReader::fieldNames() const
@@ -111,19 +118,34 @@ QVector<bool> PgRowReader::numericColumns() const
     return numeric;
 }
 
-QVariant PgRowReader::dateValue(int column, Kind kind, const char* text, int length, const QSqlQuery* driver) const
+QVariant PgRowReader::dateValue(Kind kind, const char* text, int length)
 {
     QDateTime dt;
-    const bool parsed = kind == Kind::Date ? length == 10 && parseDateText(text, length, dt) : timestampText(text, length, dt);
-    if (parsed)
-        return kind == Kind::Date ? QVariant(dt.date()) : QVariant(dt);
-    if (driver)
-        return driver->value(column);
-    return QString::fromLatin1(text, length); // outside the years 1 to 9999
+    switch (kind) {
+    case Kind::Date:
+        if (length == 10 && parseDateText(text, length, dt))
+            return dt.date();
+        break;
+    case Kind::Time: {
+        const QTime t = QTime::fromString(QString::fromLatin1(text, std::min(length, 12)), Qt::ISODateWithMs);
+        if (t.isValid())
+            return t;
+        break;
+    }
+    case Kind::TimestampTz:
+        if (timestampTzText(text, length, dt))
+            return dt;
+        break;
+    default:
+        if (timestampText(text, length, dt))
+            return dt;
+        break;
+    }
+    return QString::fromLatin1(text, length); // outside the years 1 to 9999, or infinite
 }
 
 template <typename CellAt>
-void PgRowReader::read(CellAt cellAt, QVector<QVariant>& out, const QSqlQuery* driver)
+void PgRowReader::read(CellAt cellAt, QVector<QVariant>& out)
 {
     for (int i = 0; i < m_kinds.size(); ++i) {
         const Cell cell = cellAt(i);
@@ -145,11 +167,20 @@ void PgRowReader::read(CellAt cellAt, QVector<QVariant>& out, const QSqlQuery* d
         case Kind::BigInt: out[i] = QByteArray::fromRawData(text, length).toLongLong(); break;
         case Kind::Float: out[i] = floatText(text, length); break;
         case Kind::Bool: out[i] = text[0] == 't'; break;
-        case Kind::Date:
-        case Kind::Timestamp:
-            out[i] = m_memo.value(i, text, length, [&](const char* p, int n) { return dateValue(i, k, p, n, driver); });
+        case Kind::Bytes: {
+            size_t size = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+            out[i] = QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+            PQfreemem(bytes);
             break;
-        case Kind::Driver: out[i] = driver ? driver->value(i) : QVariant(QString::fromUtf8(text, length)); break;
+        }
+        case Kind::Date:
+        case Kind::Time:
+        case Kind::Timestamp:
+        case Kind::TimestampTz:
+            out[i] = m_memo.value(i, text, length, [k](const char* p, int n) { return dateValue(k, p, n); });
+            break;
+        case Kind::Other: out[i] = QString::fromUtf8(text, length); break;
         }
     }
 }
@@ -159,19 +190,19 @@ Cell pgCell(const pg_result* result, int row, int column)
     return PQgetisnull(result, row, column) ? Cell() : Cell{PQgetvalue(result, row, column), PQgetlength(result, row, column)};
 }
 
-void PgRowReader::readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver)
+void PgRowReader::readRow(int row, QVector<QVariant>& out)
 {
-    read([&](int i) { return pgCell(m_result, row, i); }, out, driver);
+    read([&](int i) { return pgCell(m_result, row, i); }, out);
 }
 
 void PgRowReader::readRow(pg_result* result, int row, QVector<QVariant>& out)
 {
-    read([&](int i) { return pgCell(result, row, i); }, out, nullptr);
+    read([&](int i) { return pgCell(result, row, i); }, out);
 }
 
 void PgRowReader::readCells(const QVector<Cell>& cells, QVector<QVariant>& out)
 {
-    read([&](int i) { return cells.at(i); }, out, nullptr);
+    read([&](int i) { return cells.at(i); }, out);
 }
 
 } // namespace db

@@ -6,7 +6,6 @@
 #include <QVariant>
 #include <QVector>
 
-class QSqlQuery;
 struct pg_result;
 
 namespace db {
@@ -16,16 +15,13 @@ Cell pgCell(const pg_result* result, int row, int column);
 
 // Reads rows of a PostgreSQL result straight from the client library: the driver's own reading
 // parses every date through the time-zone files and allocates per value, which dominates a report
-// of a year of documents. Texts, numbers, truth values, dates and dates with times are read here;
-// other types are left to the driver where there is one.
+// of a year of documents. Texts, numbers, truth values, bytes, dates, times and dates with times
+// are read as such; a value of any other type as the server's text of it.
 class PgRowReader {
 public:
-    // A result of the driver's cursor (the whole result it received).
-    bool attach(const QSqlQuery& cursor);
-    // A result of our own; false when a column has a type only the driver reads.
-    bool attach(pg_result* result);
-    // Reads row `row` of the attached result into `out`; `driver` reads what only it can.
-    void readRow(int row, QVector<QVariant>& out, const QSqlQuery* driver);
+    void attach(pg_result* result);
+    // Reads row `row` of the attached result into `out`.
+    void readRow(int row, QVector<QVariant>& out);
     // Reads row `row` of another result with the attached result's columns (a row sent alone).
     void readRow(pg_result* result, int row, QVector<QVariant>& out);
     // Reads a row of the attached result's columns sent apart from it (kept aside, say).
@@ -35,10 +31,10 @@ public:
     QVector<bool> numericColumns() const;
 
 private:
-    enum class Kind { Text, Numeric, Int, BigInt, Float, Bool, Date, Timestamp, Driver };
-    QVariant dateValue(int column, Kind kind, const char* text, int length, const QSqlQuery* driver) const;
+    enum class Kind { Text, Numeric, Int, BigInt, Float, Bool, Bytes, Date, Time, Timestamp, TimestampTz, Other };
+    static QVariant dateValue(Kind kind, const char* text, int length);
     template <typename CellAt>
-    void read(CellAt cellAt, QVector<QVariant>& out, const QSqlQuery* driver);
+    void read(CellAt cellAt, QVector<QVariant>& out);
 
     pg_result* m_result = nullptr;
     QVector<Kind> m_kinds;

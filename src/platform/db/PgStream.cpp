@@ -3,27 +3,12 @@
 #include "DbError.h"
 #include "PgCall.h"
 
-#include <QByteArrayList>
-#include <QLocale>
 #include <utility>
 #include <libpq-fe.h>
 
 namespace db {
 
 namespace {
-
-// A bind value as the text the server reads; false for a value of no text form.
-bool textForm(const QVariant& v, QByteArray& out)
-{
-    switch (v.typeId()) {
-    case QMetaType::QString: out = v.toString().toUtf8(); return true;
-    case QMetaType::Double: out = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); return true;
-    case QMetaType::Int:
-    case QMetaType::LongLong: out = QByteArray::number(v.toLongLong()); return true;
-    case QMetaType::Bool: out = v.toBool() ? "true" : "false"; return true;
-    default: return false;
-    }
-}
 
 // Stops the statement sent last and reads what is left of it, so that the connection takes the next one.
 void cancel(PGconn* conn)
@@ -45,29 +30,17 @@ std::unique_ptr<PgStream> PgStream::run(const QSqlDatabase& db, const QString& n
     PGconn* conn = pgConnection(db);
     if (!conn)
         return nullptr;
+    const PgParams params(values);
 
-    QByteArrayList texts(values.size());
-    QVector<const char*> params(values.size(), nullptr);
-    for (int i = 0; i < values.size(); ++i) {
-        if (values.at(i).isNull())
-            continue;
-        if (!textForm(values.at(i), texts[i]))
-            return nullptr;
-        params[i] = texts.at(i).constData();
-    }
-    const int count = static_cast<int>(params.size());
-
-    // The columns are known before anything runs, so that a type only the driver reads costs
-    // no second run of the statement.
+    // One statement, prepared on its own: the columns are known before anything runs.
     const QByteArray sql = numberedSql.toUtf8();
-    pgChecked(PQprepare(conn, "", sql.constData(), count, nullptr), conn);
+    pgChecked(PQprepare(conn, "", sql.constData(), params.count(), nullptr), conn);
     PgResult description = pgChecked(PQdescribePrepared(conn, ""), conn);
     std::unique_ptr<PgStream> s(new PgStream);
     s->m_description = std::move(description);
-    if (!s->m_reader.attach(s->m_description.get()))
-        return nullptr;
+    s->m_reader.attach(s->m_description.get());
 
-    if (!PQsendQueryPrepared(conn, "", count, params.constData(), nullptr, nullptr, 0))
+    if (!PQsendQueryPrepared(conn, "", params.count(), params.values(), params.lengths(), params.formats(), 0))
         throw DbError(pgMessage(nullptr, conn));
     PQsetSingleRowMode(conn);
     s->m_conn = conn;

@@ -21,10 +21,9 @@ namespace db {
 // name), release() receives the rest into a spool (RowSpool), read from there in the same order.
 class PgStream final : public RowSource {
 public:
-    // Runs a statement with $n markers and their values in order; `settings`, if given, are taken
-    // over and ended once the last row has been received. Null when a column has a type only the
-    // driver reads or a value has no text form: nothing has run then, `settings` stay with the
-    // caller, and the caller runs the statement the usual way. Throws on the server's errors.
+    // Runs one statement with $n markers and their values in order, as binds; `settings`, if given,
+    // are taken over and ended once the last row has been received. Null when the connection is
+    // not the server's (nothing has run then). Throws on the server's errors.
     static std::unique_ptr<PgStream> run(const QSqlDatabase& db, const QString& numberedSql, const QVector<QVariant>& values,
                                          std::unique_ptr<PgLocalSettings>& settings);
     ~PgStream() override;

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DateText.h"
 #include "PgLocalSettings.h"
+#include "PgResultRows.h"
 #include "PgStream.h"
 #include "SqliteStatement.h"
 #include "DbError.h"
@@ -12,11 +13,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
 #include <charconv>
 #include <cmath>
 
@@ -313,63 +309,49 @@ void Query::open()
         return;
     Database& d = database();
     const ScannedStatement scanned = scanBinds(m_sql.join(QLatin1Char('\n')));
-    for (const QString& n : scanned.occurrences)
-        if (!m_binds.value(n).bound)
-            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(n));
+    const QVector<QVariant> values = bindValues(scanned);
     Connection& c = d.connection();
     m_backend = c.backend();
 
     m_fieldNames.clear();
+    m_serverNames.clear();
     m_numericColumn.clear();
     m_dateColumn.clear();
     std::unique_ptr<PgLocalSettings> settings;
     if (m_backend == Backend::Postgres)
         settings = std::make_unique<PgLocalSettings>(c.qt(), m_serverSettings);
-    if (m_unidirectional && returnsRows(scanned)) {
-        QVector<QVariant> values;
-        for (const QString& n : scanned.occurrences)
-            values << driverValue(m_binds.value(n).value);
-        if (m_backend == Backend::Postgres)
-            m_source = PgStream::run(c.qt(), scanned.numbered(), values, settings);
-        else
-            m_source = SqliteStatement::prepare(c.qt(), scanned.positional, values);
-        m_sourceConnection = &c;
-    }
-    if (m_source) {
-        // Its rows come as they are read, until another statement needs the connection.
-        c.setPendingReader(m_source.get());
-        for (const QString& name : m_source->fieldNames())
-            m_fieldNames.append(serverFieldName(name));
-        m_numericColumn = m_source->numericColumns();
-        m_dateColumn = m_source->dateColumns();
-        m_nextRow = QVector<QVariant>(m_fieldNames.size());
-    } else {
-        auto cursor = std::make_unique<QSqlQuery>(c.qt());
-        // A forward-only PostgreSQL result of the driver streams row by row, and any other
-        // statement on the same connection discards it: the driver's results are received whole
-        // (forward reading on that server sets its rows aside when the connection is wanted, above).
-        cursor->setForwardOnly(c.backend() == Backend::Sqlite);
-        if (m_backend == Backend::Postgres)
-            cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
-        runStatement(*cursor, scanned);
-        if (!cursor->isSelect())
+    // Every statement goes to the server as one statement with its values as binds, through the
+    // server's own library: no driver rewrites its text, and a second statement is refused.
+    if (m_backend == Backend::Postgres && m_unidirectional && returnsRows(scanned)) {
+        m_source = PgStream::run(c.qt(), scanned.numbered(), values, settings);
+    } else if (m_backend == Backend::Postgres) {
+        auto rows = PgResultRows::run(c.qt(), scanned.numbered(), values);
+        if (rows && !rows->hasColumns())
             throw DbError(QStringLiteral("The statement returns no rows"));
-        const QSqlRecord rec = cursor->record();
-        for (int i = 0; i < rec.count(); ++i) {
-            m_fieldNames.append(serverFieldName(rec.fieldName(i)));
-            m_numericColumn.append(m_backend == Backend::Postgres && rec.field(i).metaType().id() == QMetaType::Double);
-        }
-        if (m_backend == Backend::Sqlite)
-            m_dateColumn = SqliteStatement::dateColumns(cursor->result()->handle());
-        m_pgDirect = m_backend == Backend::Postgres && m_pgReader.attach(*cursor);
-        m_cursor = std::move(cursor);
+        m_source = std::move(rows);
+    } else {
+        auto statement = SqliteStatement::prepare(c.qt(), scanned.positional, values);
+        if (statement && !statement->hasColumns())
+            throw DbError(QStringLiteral("The statement returns no rows"));
+        m_source = std::move(statement);
     }
+    if (!m_source)
+        throw DbError(QStringLiteral("The connection is not one of this module's servers"));
+    // Its rows come as they are read, until another statement needs the connection.
+    m_sourceConnection = &c;
+    c.setPendingReader(m_source.get());
+    m_serverNames = m_source->fieldNames();
+    for (const QString& name : m_serverNames)
+        m_fieldNames.append(serverFieldName(name));
+    m_numericColumn = m_source->numericColumns();
+    m_dateColumn = m_source->dateColumns();
     m_numericColumn.resize(m_fieldNames.size());
     m_dateColumn.resize(m_fieldNames.size());
     for (int i = 0; i < m_fieldNames.size(); ++i)
         if (m_decimalFields.contains(m_fieldNames.at(i), Qt::CaseInsensitive))
             m_numericColumn[i] = true;
-    settings.reset(); // the driver's statement has run (a reader of rows as they come ends them itself)
+    m_nextRow = QVector<QVariant>(m_fieldNames.size());
+    settings.reset(); // the statement has run (a reader of rows as they come ends them itself)
     m_dateMemo.reset(static_cast<int>(m_fieldNames.size()));
     m_rows.clear();
     m_firstCached = 0;
@@ -396,23 +378,16 @@ bool Query::returnsRows(const ScannedStatement& scanned)
     return rows.match(scanned.positional).hasMatch();
 }
 
-void Query::runStatement(QSqlQuery& q, const ScannedStatement& scanned) const
+QVector<QVariant> Query::bindValues(const ScannedStatement& scanned) const
 {
-    // Queries and data changes are always prepared, so that a statement is one statement. Other
-    // statements without binds (DDL, DO blocks, session commands) run as they stand: the server
-    // cannot prepare them.
-    static const QRegularExpression changes(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (scanned.occurrences.isEmpty() && !returnsRows(scanned) && !changes.match(scanned.positional).hasMatch()) {
-        if (!q.exec(scanned.positional))
-            throw DbError(serverMessage(q.lastError()));
-        return;
+    QVector<QVariant> values;
+    for (const QString& n : scanned.occurrences) {
+        const BindValue& v = m_binds.value(n);
+        if (!v.bound)
+            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(n));
+        values << driverValue(v.value);
     }
-    if (!q.prepare(scanned.positional))
-        throw DbError(serverMessage(q.lastError()));
-    for (const QString& n : scanned.occurrences)
-        q.addBindValue(driverValue(m_binds.value(n).value));
-    if (!q.exec())
-        throw DbError(serverMessage(q.lastError()));
+    return values;
 }
 
 void Query::close()
@@ -427,8 +402,6 @@ void Query::close()
     if (m_database)
         m_database->removeDataset(this);
     m_database = nullptr;
-    m_cursor.reset();
-    m_pgDirect = false;
     m_rows.clear();
     m_open = false;
     m_pos = -1;
@@ -441,43 +414,30 @@ void Query::execSql()
     close();
     Database& d = database();
     const ScannedStatement scanned = scanBinds(m_sql.join(QLatin1Char('\n')));
-    for (const QString& n : scanned.occurrences)
-        if (!m_binds.value(n).bound)
-            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(n));
-    Connection& c = d.connection();
-    QSqlQuery q(c.qt());
-    runStatement(q, scanned);
-    // A SELECT run as a statement (the function-call blocks of the substitute servers) is read to
-    // its end so that the server finishes its work.
-    while (q.isSelect() && q.next()) {
-    }
-    if (q.lastError().isValid())
-        throw DbError(serverMessage(q.lastError()));
+    const QVector<QVariant> values = bindValues(scanned);
+    d.connection().execute(scanned, values);
 }
 
 bool Query::isEmpty() const { return !m_open || m_pos < 0; }
 
 bool Query::fetchOne()
 {
-    if (m_allFetched || (!m_cursor && !m_source))
+    if (m_allFetched || !m_source)
         return false;
     // Read forward, the one row kept is read over in place: values it shares with the next row
     // stay where they are.
     const bool inPlace = m_source && m_unidirectional && m_rows.size() == 1;
     bool more = false;
     try {
-        more = m_source ? m_source->next(inPlace ? m_rows.first() : m_nextRow) : m_cursor->next();
+        more = m_source->next(inPlace ? m_rows.first() : m_nextRow);
     } catch (...) {
         m_allFetched = true; // the server's failure ends the rows
         throw;
     }
     if (!more) {
         m_allFetched = true;
-        if (m_cursor && m_cursor->lastError().isValid())
-            throw DbError(serverMessage(m_cursor->lastError()));
         return false;
     }
-    // Values one by one: the cursor's record() would copy the whole field list on every row.
     const int n = fieldCount();
     if (m_unidirectional && m_rows.size() == 1) {
         ++m_firstCached;
@@ -497,17 +457,8 @@ bool Query::fetchOne()
 
 void Query::readRow(QVector<QVariant>& row)
 {
-    if (m_source) {
-        row.swap(m_nextRow);
-        m_nextRow.resize(row.size());
-        return;
-    }
-    if (m_pgDirect) {
-        m_pgReader.readRow(m_cursor->at(), row, m_cursor.get());
-        return;
-    }
-    for (int i = 0; i < row.size(); ++i)
-        row[i] = m_cursor->value(i);
+    row.swap(m_nextRow);
+    m_nextRow.resize(row.size());
 }
 
 void Query::fetchAll()

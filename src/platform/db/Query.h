@@ -1,7 +1,6 @@
 #pragma once
 #include "Backend.h"
 #include "PgLocalSettings.h"
-#include "PgRowReader.h"
 #include "TextMemo.h"
 
 #include <QDateTime>
@@ -12,8 +11,6 @@
 #include <QVector>
 #include <functional>
 #include <memory>
-
-class QSqlQuery;
 
 namespace db {
 struct ScannedStatement;
@@ -131,6 +128,9 @@ public:
     int fieldCount() const { return static_cast<int>(m_fieldNames.size()); }
     QStringList fieldNames() const { return m_fieldNames; }
     int fieldIndex(const QString& name) const; // -1 when absent
+    // The column's name as the server gave it, the name a statement quotes to reach the column:
+    // fieldNames() shows unquoted names in capitals, as the ERP's server does.
+    QString fieldServerName(int index) const { return m_serverNames.value(index); }
     Field field(int index) const;
     Field fieldByName(const QString& name) const; // throws when absent
     QVariant value(const QString& name) const { return fieldByName(name).value(); }
@@ -149,8 +149,8 @@ private:
     friend class Field;
     void databaseGone();
     void setBind(const QString& name, const QVariant& v);
-    void runStatement(QSqlQuery& q, const ScannedStatement& scanned) const;
     static bool returnsRows(const ScannedStatement& scanned);
+    QVector<QVariant> bindValues(const ScannedStatement& scanned) const; // throws on a bind without value
     void refreshParamNames();
     bool fetchOne();  // reads one more row from the cursor into the cache; false at the end
     void readRow(QVector<QVariant>& row); // the cursor's current row
@@ -171,14 +171,12 @@ private:
 
     bool m_open = false;
     Backend m_backend = Backend::Sqlite;
-    std::unique_ptr<QSqlQuery> m_cursor;
-    PgRowReader m_pgReader;
-    std::unique_ptr<RowSource> m_source; // forward reading through the server's own library
+    std::unique_ptr<RowSource> m_source; // the rows, read through the server's own library
     QVector<QVariant> m_nextRow;         // the row the source read last
     const Connection* m_sourceConnection = nullptr;
-    bool m_pgDirect = false; // rows read through m_pgReader
     bool m_allFetched = false;
     QStringList m_fieldNames;
+    QStringList m_serverNames;
     QVector<bool> m_numericColumn; // the server declared the column numeric (decimal text)
     QVector<bool> m_dateColumn;    // the embedded engine's column is declared a date (held as text)
     QStringList m_decimalFields;

@@ -35,6 +35,8 @@ void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
         }
         default: {
             const QByteArray t = v.toString().toUtf8();
+            if (t.contains('\0'))
+                throw DbError(QStringLiteral("A text value holds a NUL character, which the server does not accept"));
             rc = sqlite3_bind_text64(stmt, index, t.constData(), static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
@@ -59,16 +61,39 @@ std::unique_ptr<SqliteStatement> SqliteStatement::prepare(const QSqlDatabase& db
         throw DbError(engineMessage(handle));
     std::unique_ptr<SqliteStatement> s(new SqliteStatement(handle, stmt));
     if (!stmt)
-        throw DbError(QStringLiteral("The statement returns no rows"));
-    // One statement only, as the driver runs it.
-    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";")
-        throw DbError(QStringLiteral("Unable to execute multiple statements at a time"));
+        throw DbError(QStringLiteral("The statement is empty"));
+    // One statement only: what follows it may hold blanks, semicolons and comments, nothing else.
+    const char* end = sql.constData() + sql.size();
+    while (tail && tail < end) {
+        sqlite3_stmt* next = nullptr;
+        const char* after = nullptr;
+        const int rc = sqlite3_prepare_v2(handle, tail, static_cast<int>(end - tail), &next, &after);
+        if (next)
+            sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next)
+            throw DbError(QStringLiteral("Unable to execute multiple statements at a time"));
+        if (after == tail)
+            break;
+        tail = after;
+    }
     if (sqlite3_bind_parameter_count(stmt) != values.size())
         throw DbError(QStringLiteral("Parameter count mismatch"));
     for (int i = 0; i < values.size(); ++i)
         bind(handle, stmt, i + 1, values.at(i));
     return s;
 }
+
+void SqliteStatement::execute(const QSqlDatabase& db, const QString& positionalSql, const QVector<QVariant>& values)
+{
+    std::unique_ptr<SqliteStatement> s = prepare(db, positionalSql, values);
+    if (!s)
+        throw DbError(QStringLiteral("The connection is not the embedded engine's"));
+    QVector<QVariant> row(sqlite3_column_count(s->m_stmt));
+    while (s->next(row)) {
+    }
+}
+
+bool SqliteStatement::hasColumns() const { return sqlite3_column_count(m_stmt) > 0; }
 
 SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt)
 {
@@ -106,11 +131,6 @@ QVector<bool> declaredDates(sqlite3_stmt* stmt)
 }
 
 } // namespace
-
-QVector<bool> SqliteStatement::dateColumns(const QVariant& resultHandle)
-{
-    return declaredDates(driverHandle<sqlite3_stmt>(resultHandle, {"sqlite3_stmt*"}));
-}
 
 QVector<bool> SqliteStatement::dateColumns() const { return declaredDates(m_stmt); }
 

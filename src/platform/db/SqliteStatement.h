@@ -16,19 +16,21 @@ namespace db {
 // doubles, texts, bytes, and nulls.
 class SqliteStatement final : public RowSource {
 public:
-    // Prepares and binds a statement with '?' markers. Null when the connection is not the
-    // embedded engine's. Throws with the engine's message when the statement does not prepare.
+    // Prepares and binds one statement with '?' markers; a text holding a second statement is
+    // refused. Null when the connection is not the embedded engine's. Throws with the engine's
+    // message when the statement does not prepare.
     static std::unique_ptr<SqliteStatement> prepare(const QSqlDatabase& db, const QString& positionalSql,
                                                     const QVector<QVariant>& values);
+    // Prepares, binds and runs one statement to its end, its rows unread.
+    static void execute(const QSqlDatabase& db, const QString& positionalSql, const QVector<QVariant>& values);
+    // A statement that changes data or the session has no columns.
+    bool hasColumns() const;
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     QStringList fieldNames() const override;
     QVector<bool> dateColumns() const override;
-    // The same for a statement prepared by the driver, from its result handle; empty when the
-    // handle is not the embedded engine's.
-    static QVector<bool> dateColumns(const QVariant& resultHandle);
     bool next(QVector<QVariant>& row) override;
     void abandon() override { m_stmt = nullptr; }
 
