@@ -1,8 +1,10 @@
 #include "TestDatabases.h"
+#include "../queries/BackendRows.h"
 
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Interruption.h"
 #include "db/Query.h"
 #include "db/Session.h"
 
@@ -68,6 +70,40 @@ private slots:
         QCOMPARE(q.fieldByName(QStringLiteral("c")).asString(), QStringLiteral("it's ' ; --"));
         QVERIFY(q.fieldByName(QStringLiteral("d")).isNull());
         QVERIFY(!q.value(QStringLiteral("d")).isValid() || q.value(QStringLiteral("d")).isNull());
+    }
+
+    void interruptedStatement_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("forward");
+        for (const bool forward : {false, true})
+            rowsForEachBackend(forward ? QStringLiteral("forward") : QStringLiteral("whole"), [&](QTestData& r) { r << forward; });
+    }
+    // A statement still working when the installed Interruption asks to stop is stopped: the
+    // caller gets Interrupted, and the connection takes the next statement.
+    void interruptedStatement()
+    {
+        QFETCH(bool, forward);
+        adopted();
+        const bool pg = testdb::currentBackend() == Backend::Postgres;
+        int asked = 0;
+        Query longa;
+        longa.setUnidirectional(forward);
+        // Minutes of work before the first row, were it not stopped.
+        longa.setSql(pg ? QStringLiteral("SELECT 1 AS n FROM pg_sleep(600)")
+                        : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000000000) "
+                                         "SELECT count(*) AS n FROM n"));
+        {
+            db::Interruption stop([&] { return ++asked >= 3; });
+            QVERIFY_THROWS_EXCEPTION(db::Interrupted, longa.open());
+        }
+        QVERIFY(asked >= 3);
+        QVERIFY(!longa.isOpen());
+        QVERIFY(!db::Interruption::active());
+        Query depois;
+        depois.setSql(QStringLiteral("SELECT 7 AS n"));
+        depois.open();
+        QCOMPARE(depois.field(0).asInteger(), 7);
     }
 
     void textStaysText_data() { testdb::addBackendRows(); }

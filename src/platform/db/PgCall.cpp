@@ -2,13 +2,20 @@
 
 #include "DbError.h"
 #include "DriverHandle.h"
+#include "Interruption.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace db {
+
+namespace {
+// How long one wait for the server lasts before the Interruption is asked again.
+constexpr int kAwaitSliceMs = 50;
+} // namespace
 
 pg_conn* pgConnection(const QSqlDatabase& db)
 {
@@ -61,12 +68,54 @@ PgParams::PgParams(const QVector<QVariant>& values)
     }
 }
 
+void pgCancel(pg_conn* conn)
+{
+    if (PGcancel* c = PQgetCancel(conn)) {
+        char error[256];
+        PQcancel(c, error, sizeof error);
+        PQfreeCancel(c);
+    }
+    while (PGresult* r = PQgetResult(conn))
+        PQclear(r);
+}
+
+void pgAwait(pg_conn* conn)
+{
+    if (!Interruption::active())
+        return;
+    while (PQisBusy(conn)) {
+        if (Interruption::stopRequested()) {
+            pgCancel(conn);
+            throw Interrupted();
+        }
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        ::poll(&socket, 1, kAwaitSliceMs);
+        if (!PQconsumeInput(conn))
+            return; // the connection's failure comes with the next result
+    }
+}
+
 PgResult pgExecute(pg_conn* conn, const QString& numberedSql, const PgParams& params)
 {
     const QByteArray sql = numberedSql.toUtf8();
-    return pgChecked(PQexecParams(conn, sql.constData(), params.count(), nullptr, params.values(), params.lengths(),
-                                  params.formats(), 0),
-                     conn);
+    if (!PQsendQueryParams(conn, sql.constData(), params.count(), nullptr, params.values(), params.lengths(), params.formats(), 0))
+        throw DbError(pgMessage(nullptr, conn));
+    // As the library's own call: the last result, or the failure if one came.
+    PGresult* kept = nullptr;
+    for (;;) {
+        pgAwait(conn);
+        PGresult* r = PQgetResult(conn);
+        if (!r)
+            break;
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        if (kept)
+            PQclear(kept);
+        kept = r;
+    }
+    return pgChecked(kept, conn);
 }
 
 } // namespace db

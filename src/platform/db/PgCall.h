@@ -42,6 +42,13 @@ private:
     QVector<int> m_formats;
 };
 
+// Waits until the server's next result has come. While it waits, the installed Interruption is
+// asked whether to stop: then the statement is cancelled, what is left of it read, and Interrupted
+// thrown. Returns at once when no Interruption is installed (the library's own call then waits).
+void pgAwait(pg_conn* conn);
+// Stops the statement sent last and reads what is left of it, so that the connection takes the next one.
+void pgCancel(pg_conn* conn);
+
 // Runs one statement with $n markers through the extended protocol and returns its whole result:
 // the server parses the text as one statement (a second one is refused) and takes the values
 // as binds, never as text of the statement. Throws the server's message.

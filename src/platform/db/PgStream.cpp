@@ -1,28 +1,13 @@
 #include "PgStream.h"
 
 #include "DbError.h"
+#include "Interruption.h"
 #include "PgCall.h"
 
 #include <utility>
 #include <libpq-fe.h>
 
 namespace db {
-
-namespace {
-
-// Stops the statement sent last and reads what is left of it, so that the connection takes the next one.
-void cancel(PGconn* conn)
-{
-    if (PGcancel* c = PQgetCancel(conn)) {
-        char error[256];
-        PQcancel(c, error, sizeof error);
-        PQfreeCancel(c);
-    }
-    while (PGresult* r = PQgetResult(conn))
-        PQclear(r);
-}
-
-} // namespace
 
 std::unique_ptr<PgStream> PgStream::run(const QSqlDatabase& db, const QString& numberedSql, const QVector<QVariant>& values,
                                         std::unique_ptr<PgLocalSettings>& settings)
@@ -56,6 +41,12 @@ PgStream::~PgStream()
 PgResult PgStream::receive()
 {
     while (m_conn) {
+        try {
+            pgAwait(m_conn);
+        } catch (const Interrupted&) {
+            end(); // cancelled and read to its end: the connection is free
+            throw;
+        }
         PGresult* r = PQgetResult(m_conn);
         if (!r) {
             end();
@@ -84,7 +75,7 @@ void PgStream::stop()
 {
     if (!m_conn)
         return;
-    cancel(m_conn);
+    pgCancel(m_conn);
     end();
 }
 

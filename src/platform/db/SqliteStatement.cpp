@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DriverHandle.h"
+#include "Interruption.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -11,6 +12,9 @@
 namespace db {
 
 namespace {
+
+// Engine steps between two questions to the Interruption: a few hundred microseconds of work.
+constexpr int kStepsBetweenQuestions = 4000;
 
 QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)).trimmed(); }
 
@@ -138,7 +142,18 @@ bool SqliteStatement::next(QVector<QVariant>& row)
 {
     if (m_done)
         return false;
+    // Asked every few thousand steps of the engine while a row is being worked out.
+    const bool watched = Interruption::active();
+    if (watched)
+        sqlite3_progress_handler(m_db, kStepsBetweenQuestions, [](void*) { return Interruption::stopRequested() ? 1 : 0; }, nullptr);
     const int rc = sqlite3_step(m_stmt);
+    if (watched)
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    if (rc == SQLITE_INTERRUPT) {
+        m_done = true;
+        sqlite3_reset(m_stmt);
+        throw Interrupted();
+    }
     if (rc == SQLITE_DONE) {
         m_done = true;
         return false;
