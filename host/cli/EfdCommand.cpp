@@ -36,7 +36,7 @@ Pedido pedido(const CliOptions& o)
 {
     static const QRegularExpression empresa(QStringLiteral("^[0-9]{1,9}$"));
     static const QRegularExpression ano(QStringLiteral("^[0-9]{4}$"));
-    static const QRegularExpression mes(QStringLiteral("^(0?[1-9]|1[0-2])$"));
+    static const QRegularExpression mes(QStringLiteral("^(0[1-9]|1[0-2])$"));
     Pedido p;
     p.empresa = inteiro(o, QStringLiteral("empresa"), empresa, QStringLiteral("precisa do código da empresa"));
     p.ano = inteiro(o, QStringLiteral("ano"), ano, QStringLiteral("precisa de um ano de quatro algarismos"));
