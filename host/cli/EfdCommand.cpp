@@ -198,7 +198,7 @@ int mesclarArquivo(const QStringList& args)
     const filing::Exportacao e = exportacaoDe(p);
     const filing::ResultadoMescla r = filing::mesclar(efd, e, substituir);
     const QFileInfo info(saida);
-    const QString blocoE = info.dir().filePath(info.completeBaseName() + QStringLiteral("-bloco-e.txt"));
+    const QString blocoE = QDir::cleanPath(info.dir().filePath(info.completeBaseName() + QStringLiteral("-bloco-e.txt")));
     gravar(saida, r.arquivo);
     gravar(blocoE, r.blocoE);
     resumo(e);

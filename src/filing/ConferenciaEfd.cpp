@@ -167,10 +167,11 @@ QList<Verificacao> conferir(const QByteArray& efd, const Exportacao& exp)
     const RegistroEfd& r0000 = arquivo.registros.first();
     c.texto(id, QStringLiteral("CNPJ do 0000"), est.cnpj, soDigitos(r0000.campo(7)));
     c.texto(id, QStringLiteral("UF do 0000"), est.uf, r0000.campo(9));
-    const QDate inicio(exp.ano, exp.mes, 1);
-    c.texto(id, QStringLiteral("Período do 0000"),
-            QStringLiteral("%1 a %2").arg(dataEfd(inicio), dataEfd(inicio.addMonths(1).addDays(-1))),
-            QStringLiteral("%1 a %2").arg(r0000.campo(4), r0000.campo(5)));
+    // A whole month as MM/AAAA; any other span as the file gives it.
+    const QDate de = lerDataEfd(r0000.campo(4)), ate = lerDataEfd(r0000.campo(5));
+    const bool mesInteiro = de.isValid() && de.day() == 1 && ate == de.addMonths(1).addDays(-1);
+    c.texto(id, QStringLiteral("Período do 0000"), exp.periodo(),
+            mesInteiro ? de.toString(QStringLiteral("MM/yyyy")) : QStringLiteral("%1-%2").arg(r0000.campo(4), r0000.campo(5)));
 
     const QString estrutura = QStringLiteral("Estrutura");
     const QStringList contadores = arquivo.contadoresErrados();

@@ -1,6 +1,7 @@
 #include "MemoriaCalculo.h"
 
 #include "TextoEfd.h"
+#include "report/Decimal.h"
 
 #include <QMap>
 
@@ -10,7 +11,7 @@ namespace {
 
 QString data(const QDate& d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("em aberto");
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 QString quandoTexto(const QDateTime& t)
@@ -24,9 +25,14 @@ QString numero(const QString& decimal, int casas = 2)
     return decimal.trimmed().isEmpty() ? QStringLiteral("—") : decimalBr(decimal, casas);
 }
 
-QString percentual(const QString& fator)
+// A factor in full, as the statement worked it out, or to `casas` decimals where a column is narrow.
+QString percentual(const QString& fator, int casas = -1)
 {
-    return fator.trimmed().isEmpty() ? QStringLiteral("—") : decimalBr(fator, 2) + QLatin1Char('%');
+    if (fator.trimmed().isEmpty())
+        return QStringLiteral("—");
+    const std::optional<report::Decimal> d = report::Decimal::parse(fator.trimmed().toStdString());
+    const QString texto = casas < 0 || !d ? fator : QString::fromStdString(d->rounded(casas).toString());
+    return decimalBr(texto, 2) + QLatin1Char('%');
 }
 
 QString nomeEmpresa(const Estabelecimento& est, int codigo)
@@ -87,7 +93,7 @@ QList<SecaoRelatorio> apuracao(const Exportacao& e)
                      {}};
     for (const LinhaCredito& l : e.linhasCredito)
         s.linhas << QStringList{nomeEmpresa(e.estabelecimento, l.empresa), numero(l.credito), numero(l.mediaSaidas, 3),
-                                numero(l.mediaSemRetorno, 3), percentual(l.fator), numero(l.estorno)};
+                                numero(l.mediaSemRetorno, 3), percentual(l.fator, 4), numero(l.estorno)};
     s.linhas << QStringList{QStringLiteral("Estabelecimento (soma dos estornos)"), valorBr(e.credito), QString(), QString(),
                             QString(), valorBr(e.valor)};
     SecaoRelatorio a{QStringLiteral("Detalhe da apuração por empresa"), false, {}, {}};
@@ -114,7 +120,8 @@ SecaoRelatorio configuracao(const Exportacao& e)
     const AjusteEstorno& a = *e.ajuste;
     s.linhas << QStringList{QStringLiteral("Configuração"), QStringLiteral("nº %1, versão %2").arg(a.id).arg(a.versao)};
     s.linhas << QStringList{QStringLiteral("UF e tipo"), QStringLiteral("%1 - %2").arg(a.uf, nomeTipo(a.tipo))};
-    s.linhas << QStringList{QStringLiteral("Validade"), QStringLiteral("%1 a %2").arg(data(a.inicio), data(a.fim))};
+    s.linhas << QStringList{QStringLiteral("Validade"), a.fim.isValid() ? QStringLiteral("%1 a %2").arg(data(a.inicio), data(a.fim))
+                                                                         : QStringLiteral("a partir de %1").arg(data(a.inicio))};
     s.linhas << QStringList{QStringLiteral("Modo"), a.modo == ModoAjuste::E111   ? QStringLiteral("E111 (ajuste da apuração)")
                                                     : a.modo == ModoAjuste::C197 ? QStringLiteral("C197 com NF-e de ajuste")
                                                                                  : QStringLiteral("nenhum lançamento no arquivo")};

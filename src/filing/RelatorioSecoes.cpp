@@ -104,11 +104,15 @@ RelatorioPronto montarRelatorio(const DocumentoSecoes& d)
               i == 0 ? Alignment::Left : Alignment::Right);
     hline(gh, QStringLiteral("ppLineSecao"), 0, 9.2, largura);
     report::Report& rr = *r;
+    // A table's header carries its captions; a list of pairs has none, and its rule comes up.
     gh->setBeforePrint([&rr, gh] {
         const bool tabela = rr.fieldValue(QStringLiteral("FORMA")).toString() == QLatin1String("T");
         for (const auto& c : gh->components())
             if (c->name().startsWith(QLatin1String("ppDBT_CAB")))
                 c->setVisible(tabela);
+        gh->setHeight(mm(tabela ? 9.6 : 6.4));
+        if (auto* regra = dynamic_cast<report::Line*>(gh->findComponent(QStringLiteral("ppLineSecao"))))
+            regra->setTop(mm(tabela ? 9.2 : 6.0));
     });
 
     Band* det = r->detail();
