@@ -170,7 +170,8 @@ int exportarLinhas(const QStringList& args)
                      .arg(fechado->dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), fechado->usuario,
                           m.isEmpty() ? QStringLiteral("nada mudou desde então") : QStringLiteral("%1 mudança(s) desde então:").arg(m.size())));
         for (const filing::Movimentacao& x : m)
-            imprimir(QStringLiteral("  %1: %2 -> %3 %4").arg(x.item, x.fechado, x.agora, x.diferenca).trimmed());
+            imprimir(QStringLiteral("  %1: %2 -> %3%4").arg(x.item, x.fechado, x.agora,
+                                                           x.diferenca.isEmpty() ? QString() : QStringLiteral(" (diferença %1)").arg(x.diferenca)));
     }
     if (fechar) {
         if (e.situacao != filing::Situacao::Lancar)
