@@ -14,7 +14,13 @@ void usage()
                  "  estornos demo-db --pg CONNINFO [--scale N] [--seed S]\n"
                  "  estornos info (--db PASTA | --pg CONNINFO)         o que o banco contém\n"
                  "  estornos report (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM\n"
-                 "           --tipo consumo|credito --opcao sintetico|analitico (--csv ARQUIVO | --pdf ARQUIVO)\n");
+                 "           --tipo consumo|credito --opcao sintetico|analitico (--csv ARQUIVO | --pdf ARQUIVO)\n"
+                 "  estornos efd export (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
+                 "           --out ARQUIVO [--memo ARQUIVO.pdf] [--csv ARQUIVO] [--fechar sim]\n"
+                 "  estornos efd merge (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
+                 "           --efd ENTRADA --out SAIDA [--substituir sim]\n"
+                 "  estornos efd check (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
+                 "           --efd ARQUIVO [--pdf ARQUIVO] [--csv ARQUIVO]\n");
 }
 
 } // namespace
@@ -38,6 +44,8 @@ int main(int argc, char** argv)
             return runInfo(args);
         if (command == QLatin1String("report"))
             return runReport(args);
+        if (command == QLatin1String("efd"))
+            return runEfd(args);
         usage();
         return 2;
     } catch (const UsageError& e) {

@@ -30,3 +30,4 @@ private:
 int runDemoDb(const QStringList& args);
 int runInfo(const QStringList& args);
 int runReport(const QStringList& args);
+int runEfd(const QStringList& args);

@@ -1,4 +1,5 @@
--- Document views of KAVRO_FIS: one row per document item with its header, category and ICMS.
+-- Document views of KAVRO_FIS: one row per document item with its header, category and ICMS,
+-- and the participant's CNPJ and the access key that the filing's E113 lines carry.
 -- The bodies name their tables without a schema, so that the views live beside their tables
 -- (SQLite resolves them inside the view's own file; the server installs them with kavro_fis
 -- first on the search path).
@@ -27,7 +28,9 @@ SELECT nf.codigo_empresa,
        it.aliquota_icms,
        it.aliquota_reducao_icms,
        nf.id_nota_fiscal,
-       it.numero_item
+       it.numero_item,
+       nf.cgc_participante,
+       nf.chave_acesso
   FROM nota_fiscal nf
   JOIN nota_fiscal_item it ON it.id_nota_fiscal = nf.id_nota_fiscal
   LEFT JOIN categoria_pedido cp ON cp.sequencial_categoria_pedido = nf.sequencial_categoria_pedido
@@ -56,7 +59,9 @@ SELECT nf.codigo_empresa,
        it.aliquota_icms,
        it.aliquota_reducao_icms,
        nf.id_nota_fiscal,
-       it.numero_item
+       it.numero_item,
+       nf.cgc_participante,
+       nf.chave_acesso
   FROM nota_fiscal nf
   JOIN nota_fiscal_item it ON it.id_nota_fiscal = nf.id_nota_fiscal
   LEFT JOIN categoria_entrada ce ON ce.sequencial_categoria_entrada = nf.sequencial_categoria_entrada

@@ -4,6 +4,7 @@
 #include <kavroserver/SqliteSession.h>
 
 #include "DemoDocuments.h"
+#include "DemoFilingSettings.h"
 #include "DemoReferenceData.h"
 #include "RowBatch.h"
 #include "SplitMix64.h"
@@ -79,6 +80,7 @@ DemoSummary generateDemo(QSqlDatabase& db, Backend backend, const DemoOptions& o
             reference.writeCatalog();
             const QList<DemoDocuments::Company> companies = reference.writeCompanies();
             reference.writeConfiguration(companies);
+            writeDemoFilingSettings(db);
             reference.writeRights();
 
             RowBatch headers(db, DemoDocuments::headerTable(), DemoDocuments::headerColumns());

@@ -20,7 +20,7 @@ namespace kavroserver {
 
 namespace {
 
-const char* const schemaScripts[] = {"tables.sql", "indexes.sql"};
+const char* const schemaScripts[] = {"tables.sql", "indexes.sql", "filing.sql"};
 
 QString requireRolePassword()
 {
@@ -79,6 +79,7 @@ void installObjects(QSqlDatabase& db, Backend backend, const QString& password)
         runScript(db, QStringLiteral("sqlite_session.sql"), backend);
     }
     runScript(db, QStringLiteral("seed.sql"), backend);
+    runScript(db, QStringLiteral("filing_seed.sql"), backend);
     storeRolePassword(db, password);
 }
 
@@ -131,6 +132,11 @@ QStringList schemaTables()
         QStringLiteral("kavro_fis.estorno_material_escriturada"),
         QStringLiteral("kavro_fis.estorno_benef_devolucao"),
         QStringLiteral("kavro_fis.estorno_material_devolucao"),
+        QStringLiteral("kavro_fis.efd_codigo_ajuste"),
+        QStringLiteral("kavro_fis.efd_ajuste_estorno"),
+        QStringLiteral("kavro_fis.efd_modelo_documento"),
+        QStringLiteral("kavro_fis.efd_parametro"),
+        QStringLiteral("kavro_fis.efd_fechamento"),
     };
 }
 

@@ -1,5 +1,6 @@
 #include "TF_REstornoConsumoProprio.h"
 
+#include "ComandoEfd.h"
 #include "ListasRelatorio.h"
 #include "LookupComboBox.h"
 #include "RadioGroup.h"
@@ -111,6 +112,27 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     // Both toolbar commands run this window's handler.
     bindingImprime = [this](QObject* s) { B_VisualizaClick(s); };
     FormCreate();
+    criarComandoEfd();
+}
+
+void TF_REstornoConsumoProprio::criarComandoEfd()
+{
+    // Beside preview and print, in their style; exit moves one place to the right.
+    B_Efd = new QToolButton(B_Visualiza->parentWidget());
+    B_Efd->setObjectName(QStringLiteral("B_Efd"));
+    B_Efd->setText(QStringLiteral("&EFD"));
+    B_Efd->setToolTip(QStringLiteral("Memória de cálculo e linhas da EFD do mês"));
+    B_Efd->setAutoRaise(true);
+    B_Efd->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    B_Efd->setFont(B_Visualiza->font());
+    B_Efd->setPalette(B_Visualiza->palette());
+    B_Efd->setGeometry(B_Imprime->geometry().translated(B_Imprime->width(), 0));
+    for (QWidget* w : {static_cast<QWidget*>(B_Sair), B_Sair->parentWidget()->findChild<QWidget*>(QStringLiteral("ToolButton7"))})
+        if (w)
+            w->move(w->x() + B_Efd->width(), w->y());
+    connect(B_Efd, &QToolButton::clicked, this, [this](bool) {
+        executaComandoGuardado(B_Efd, [this](QObject*) { ExecutaComandoEfd(*this); });
+    });
 }
 
 TF_REstornoConsumoProprio::~TF_REstornoConsumoProprio()
@@ -178,6 +200,7 @@ void TF_REstornoConsumoProprio::FormShow()
     Qr_Mes->open();
     DBLkpC_MEs->refresh();
     DBLkpC_MEs->setKeyValue(QStringLiteral("00"));
+    B_Efd->setEnabled(B_Visualiza->isEnabled());
 }
 
 void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)

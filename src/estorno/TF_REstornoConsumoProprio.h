@@ -10,6 +10,7 @@ class LookupComboBox;
 class RadioGroup;
 class SpinEdit;
 class QLabel;
+class QToolButton;
 namespace db {
 class Query;
 }
@@ -42,6 +43,8 @@ public:
     LookupComboBox* DBLkpC_MEs = nullptr;
     RadioGroup* RdG_Tipo = nullptr;
     RadioGroup* RdG_Opcoes = nullptr;
+    // "EFD": the establishment's filing lines of the chosen month, after a preview of the record.
+    QToolButton* B_Efd = nullptr;
 
     std::unique_ptr<db::Query> Q_Empresa;
     std::unique_ptr<db::Query> Qr_Mes;
@@ -62,6 +65,7 @@ public:
     TituloRelatorio titulo() const;
 
 private:
+    void criarComandoEfd();
     std::unique_ptr<report::QueryPipeline> m_pipelines[4];
 };
 

@@ -124,6 +124,11 @@ void TF_Print_Form::ExecutaImprimeFilho(QObject* Sender)
     ui::guarded(Sender, [&] { executaFilho(m_eventoImprimeFilho, Sender); });
 }
 
+void TF_Print_Form::executaComandoGuardado(QObject* Sender, const Evento& handler)
+{
+    ui::guarded(Sender, [&] { executaFilho(handler, Sender); });
+}
+
 void TF_Print_Form::executaFilho(const Evento& handler, QObject* Sender)
 {
     // The control being edited gives up the focus first, so that it commits its value.

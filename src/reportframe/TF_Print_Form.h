@@ -39,6 +39,8 @@ protected:
     // Runs once the form definitions are applied: a concrete window calls it at the end of its
     // constructor. Stores the bindings in force and puts the click guard in front of them.
     void FormCreate();
+    // Runs a descendant's further toolbar command behind the same click guard as preview and print.
+    void executaComandoGuardado(QObject* Sender, const Evento& handler);
     virtual void FormShow();
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -147,7 +147,9 @@ void TestSchemaDemo::sameRowsOnBothBackends()
     for (const auto& [table, rows] : std::as_const(m_summary[0].rowsPerTable)) {
         // The counts are the tables' own, not the generator's bookkeeping.
         QCOMPARE(run(m_db[1], QStringLiteral("SELECT COUNT(*) FROM ") + table).value.toLongLong(), rows);
-        if (table != QLatin1String("kavro.kavro_session_dados") && table != QLatin1String("kavro_fis.inconsistencia_contabilizacao"))
+        // Session rows, inconsistencies and closed months come from use, not from the demo.
+        if (table != QLatin1String("kavro.kavro_session_dados") && table != QLatin1String("kavro_fis.inconsistencia_contabilizacao")
+            && table != QLatin1String("kavro_fis.efd_fechamento"))
             QVERIFY2(rows > 0, qPrintable(table));
     }
     const QStringList sqlite = fingerprint(m_db[0]);

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace ui {
@@ -30,6 +31,11 @@ void Dialogs::message(Kind kind, QWidget* parent, const QString& title, const QS
 }
 
 int Dialogs::execModal(QDialog* dialog) { return dialog->exec(); }
+
+QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
 
 Dialogs& Dialogs::current() { return g_current ? *g_current : g_default; }
 

@@ -18,6 +18,8 @@ public:
     virtual void message(Kind kind, QWidget* parent, const QString& title, const QString& text);
     // Runs `dialog` modally and returns its result code.
     virtual int execModal(QDialog* dialog);
+    // Asks where to save a file; empty when the user cancels.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter);
 
     static Dialogs& current();
     // Installs `dialogs` (not owned); nullptr restores the real boxes.

@@ -1,0 +1,270 @@
+#include "CliCommon.h"
+
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "filing/ConferenciaEfd.h"
+#include "filing/FonteApuracao.h"
+#include "filing/MemoriaCalculo.h"
+#include "filing/MesclagemEfd.h"
+#include "report/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace {
+
+struct Pedido {
+    int empresa = 0;
+    int ano = 0;
+    int mes = 0;
+    filing::TipoEstorno tipo = filing::TipoEstorno::ConsumoProprio;
+};
+
+int inteiro(const CliOptions& o, const QString& nome, const QRegularExpression& forma, const QString& explicacao)
+{
+    const QString v = o.value(nome).trimmed();
+    if (!o.has(nome) || !forma.match(v).hasMatch())
+        throw UsageError(QStringLiteral("--%1 %2, não '%3'").arg(nome, explicacao, o.value(nome)));
+    return v.toInt();
+}
+
+Pedido pedido(const CliOptions& o)
+{
+    static const QRegularExpression empresa(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression ano(QStringLiteral("^[0-9]{4}$"));
+    static const QRegularExpression mes(QStringLiteral("^(0[1-9]|1[0-2])$"));
+    Pedido p;
+    p.empresa = inteiro(o, QStringLiteral("empresa"), empresa, QStringLiteral("precisa do código da empresa"));
+    p.ano = inteiro(o, QStringLiteral("ano"), ano, QStringLiteral("precisa de um ano de quatro algarismos"));
+    p.mes = inteiro(o, QStringLiteral("mes"), mes, QStringLiteral("vai de 01 a 12 (um mês por arquivo)"));
+    const QString tipo = o.value(QStringLiteral("tipo"));
+    if (tipo == QLatin1String("credito"))
+        p.tipo = filing::TipoEstorno::Credito;
+    else if (tipo != QLatin1String("consumo"))
+        throw UsageError(QStringLiteral("--tipo é consumo ou credito, não '%1'").arg(tipo));
+    return p;
+}
+
+QString obrigatorio(const CliOptions& o, const QString& nome, const QString& oQue)
+{
+    if (!o.has(nome) || o.value(nome).isEmpty())
+        throw UsageError(QStringLiteral("informe --%1 %2").arg(nome, oQue));
+    return o.value(nome);
+}
+
+bool mesmoArquivo(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.exists() ? fa.canonicalFilePath() : fa.absoluteFilePath();
+    const QString cb = fb.exists() ? fb.canonicalFilePath() : fb.absoluteFilePath();
+    return ca == cb;
+}
+
+QByteArray lerArquivo(const QString& nome)
+{
+    QFile f(nome);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("não foi possível ler %1: %2").arg(nome, f.errorString()).toStdString());
+    return f.readAll();
+}
+
+void gravar(const QString& nome, const QByteArray& bytes)
+{
+    report::safefile::write(nome, [&](QIODevice& out) {
+        if (out.write(bytes) != bytes.size())
+            throw std::runtime_error(QStringLiteral("não foi possível gravar %1: %2").arg(nome, out.errorString()).toStdString());
+    });
+}
+
+void gravarCsv(const QString& nome, const filing::DocumentoSecoes& d)
+{
+    report::safefile::write(nome, [&](QIODevice& out) { filing::gravarCsv(d, out); });
+}
+
+void imprimir(const QString& texto)
+{
+    std::printf("%s\n", texto.toLocal8Bit().constData());
+}
+
+// What the month files, printed beside the lines: the amount and the E110 field it goes to, the
+// NF-e de ajuste to issue, the notes.
+void resumo(const filing::Exportacao& e)
+{
+    imprimir(QStringLiteral("Estabelecimento %1 (%2), %3, %4")
+                 .arg(filing::cnpjFormatado(e.estabelecimento.cnpj), e.estabelecimento.uf, e.periodo(), filing::nomeTipo(e.tipo)));
+    if (e.situacao != filing::Situacao::Lancar) {
+        imprimir(QStringLiteral("Nada a lançar: %1").arg(e.motivo));
+        return;
+    }
+    imprimir(QStringLiteral("%1 %2: R$ %3 -> E110 campo %4").arg(filing::codigoModo(e.ajuste->modo), e.ajuste->codigo,
+                                                                 filing::valorBr(e.valor), e.nomeCampoE110()));
+    if (e.nfe)
+        imprimir(QStringLiteral("NF-e de ajuste a emitir: valor R$ %1, CFOP %2, data %3\n  Informações adicionais: %4")
+                     .arg(filing::valorBr(e.nfe->valor), e.nfe->cfop, e.nfe->data.toString(QStringLiteral("dd/MM/yyyy")),
+                          e.nfe->informacoes));
+    for (const QString& a : e.avisos)
+        imprimir(QStringLiteral("Aviso: %1").arg(a));
+}
+
+class Sessao {
+public:
+    explicit Sessao(const CliOptions& o) : m_conexao(db::Connection::open(o.connection())), m_base(QStringLiteral("Data_Base"))
+    {
+        m_base.attachHandle(m_conexao.get());
+    }
+
+private:
+    std::unique_ptr<db::Connection> m_conexao;
+    db::Database m_base;
+};
+
+filing::Exportacao exportacaoDe(const Pedido& p)
+{
+    return filing::exportar(filing::carregarApuracao(p.empresa, p.ano, p.mes, p.tipo));
+}
+
+const QStringList kComuns{QStringLiteral("db"), QStringLiteral("pg"), QStringLiteral("empresa"), QStringLiteral("ano"),
+                          QStringLiteral("mes"), QStringLiteral("tipo")};
+
+// estornos efd export ... --out FILE [--memo FILE.pdf] [--csv FILE] [--fechar sim]
+int exportarLinhas(const QStringList& args)
+{
+    const CliOptions o(args, QStringList(kComuns) << QStringLiteral("out") << QStringLiteral("memo") << QStringLiteral("csv")
+                                                  << QStringLiteral("fechar"));
+    const Pedido p = pedido(o);
+    const QString saida = obrigatorio(o, QStringLiteral("out"), QStringLiteral("ARQUIVO para as linhas"));
+    const bool fechar = o.has(QStringLiteral("fechar"));
+    if (fechar && o.value(QStringLiteral("fechar")) != QLatin1String("sim"))
+        throw UsageError(QStringLiteral("--fechar sim registra o fechamento do mês"));
+    Sessao sessao(o);
+    const filing::Exportacao e = exportacaoDe(p);
+    if (e.situacao == filing::Situacao::Recusada)
+        throw std::runtime_error(QStringLiteral("%1/%2 não pode ser lançado: %3").arg(p.mes, 2, 10, QLatin1Char('0')).arg(p.ano).arg(e.motivo).toStdString());
+
+    const QString usuario = filing::usuarioDaSessao();
+    const QDateTime agora = filing::relogioDoServidor();
+    const std::optional<filing::Fechamento> fechado = filing::ultimoFechamento(e.estabelecimento.cnpj, p.ano, p.mes, p.tipo);
+    const filing::DocumentoSecoes memoria = filing::memoriaDeCalculo(e, usuario, agora, fechado);
+
+    gravar(saida, e.bytes());
+    resumo(e);
+    imprimir(QStringLiteral("%1: %2 linha(s)").arg(saida).arg(e.linhas.size()));
+    for (const QString& l : e.linhas)
+        imprimir(QStringLiteral("  ") + l);
+    if (o.has(QStringLiteral("memo"))) {
+        const int paginas = filing::gravarPdf(memoria, o.value(QStringLiteral("memo")));
+        imprimir(QStringLiteral("%1: memória de cálculo, %2 página(s)").arg(o.value(QStringLiteral("memo"))).arg(paginas));
+    }
+    if (o.has(QStringLiteral("csv"))) {
+        gravarCsv(o.value(QStringLiteral("csv")), memoria);
+        imprimir(QStringLiteral("%1: memória de cálculo em CSV").arg(o.value(QStringLiteral("csv"))));
+    }
+    if (fechado) {
+        const QList<filing::Movimentacao> m = filing::oQueMudou(*fechado, e);
+        imprimir(QStringLiteral("Fechamento nº %1 de %2 por %3: %4")
+                     .arg(fechado->id)
+                     .arg(fechado->dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), fechado->usuario,
+                          m.isEmpty() ? QStringLiteral("nada mudou desde então") : QStringLiteral("%1 mudança(s) desde então:").arg(m.size())));
+        for (const filing::Movimentacao& x : m)
+            imprimir(QStringLiteral("  %1: %2 -> %3%4").arg(x.item, x.fechado, x.agora,
+                                                           x.diferenca.isEmpty() ? QString() : QStringLiteral(" (diferença %1)").arg(x.diferenca)));
+    }
+    if (fechar) {
+        if (e.situacao != filing::Situacao::Lancar)
+            throw std::runtime_error("não há lançamento a fechar");
+        const int id = filing::gravarFechamento(filing::fechamentoDe(e, usuario, agora));
+        imprimir(QStringLiteral("Fechamento nº %1 registrado: R$ %2, SHA-256 %3").arg(id).arg(filing::valorBr(e.valor), e.sha256()));
+    }
+    return 0;
+}
+
+// estornos efd merge ... --efd IN --out OUT [--substituir sim]
+int mesclarArquivo(const QStringList& args)
+{
+    const CliOptions o(args, QStringList(kComuns) << QStringLiteral("efd") << QStringLiteral("out") << QStringLiteral("substituir"));
+    const Pedido p = pedido(o);
+    const QString entrada = obrigatorio(o, QStringLiteral("efd"), QStringLiteral("ARQUIVO da EFD do mês"));
+    const QString saida = obrigatorio(o, QStringLiteral("out"), QStringLiteral("ARQUIVO novo"));
+    if (mesmoArquivo(entrada, saida))
+        throw UsageError(QStringLiteral("--out deve ser outro arquivo: o arquivo da EFD nunca é sobrescrito"));
+    const bool substituir = o.has(QStringLiteral("substituir"));
+    if (substituir && o.value(QStringLiteral("substituir")) != QLatin1String("sim"))
+        throw UsageError(QStringLiteral("--substituir sim troca um E111 de mesmo código"));
+    const QByteArray efd = lerArquivo(entrada);
+    Sessao sessao(o);
+    const filing::Exportacao e = exportacaoDe(p);
+    const filing::ResultadoMescla r = filing::mesclar(efd, e, substituir);
+    const QFileInfo info(saida);
+    const QString blocoE = QDir::cleanPath(info.dir().filePath(info.completeBaseName() + QStringLiteral("-bloco-e.txt")));
+    gravar(saida, r.arquivo);
+    gravar(blocoE, r.blocoE);
+    resumo(e);
+    imprimir(QStringLiteral("%1: %2 linha(s) incluída(s)%3").arg(saida).arg(r.linhasIncluidas)
+                 .arg(r.substituiu ? QStringLiteral(", E111 anterior de R$ %1 substituído").arg(filing::valorBr(r.valorSubstituido))
+                                   : QString()));
+    imprimir(QStringLiteral("%1: registro 0000 e bloco E para importação do bloco").arg(blocoE));
+    imprimir(QStringLiteral("E110 campo 05: %1 -> %2; campo 11: %3 -> %4; campo 13: %5 -> %6; campo 14: %7 -> %8")
+                 .arg(filing::valorBr(r.antes.estornosCredito), filing::valorBr(r.depois.estornosCredito),
+                      filing::valorBr(r.antes.saldoApurado), filing::valorBr(r.depois.saldoApurado),
+                      filing::valorBr(r.antes.recolher), filing::valorBr(r.depois.recolher),
+                      filing::valorBr(r.antes.credorTransportar), filing::valorBr(r.depois.credorTransportar)));
+    imprimir(QStringLiteral("E116 (não alterado): soma %1; campos 13 + 15 do E110: %2; diferença %3")
+                 .arg(filing::valorBr(r.somaE116), filing::valorBr(r.depois.recolher + r.debitoEspecial),
+                      filing::valorBr(r.diferencaE116)));
+    return 0;
+}
+
+// estornos efd check ... --efd FILE [--pdf FILE] [--csv FILE]
+int conferirArquivo(const QStringList& args)
+{
+    const CliOptions o(args, QStringList(kComuns) << QStringLiteral("efd") << QStringLiteral("pdf") << QStringLiteral("csv"));
+    const Pedido p = pedido(o);
+    const QString arquivo = obrigatorio(o, QStringLiteral("efd"), QStringLiteral("ARQUIVO da EFD do mês"));
+    const QByteArray efd = lerArquivo(arquivo);
+    Sessao sessao(o);
+    const filing::Exportacao e = exportacaoDe(p);
+    const QList<filing::Verificacao> v = filing::conferir(efd, e);
+    for (const filing::Verificacao& x : v)
+        imprimir(x.ok ? QStringLiteral("OK         %1 | %2").arg(x.grupo, x.item)
+                      : QStringLiteral("DIFERENÇA  %1 | %2 | esperado %3 | no arquivo %4%5")
+                            .arg(x.grupo, x.item, x.esperado, x.noArquivo,
+                                 x.diferenca.isEmpty() ? QString() : QStringLiteral(" | diferença %1").arg(x.diferenca)));
+    const int n = filing::diferencas(v);
+    imprimir(n == 0 ? QStringLiteral("Todas as %1 verificações conferem.").arg(v.size())
+                    : QStringLiteral("%1 diferença(s) em %2 verificações.").arg(n).arg(v.size()));
+    if (o.has(QStringLiteral("pdf")) || o.has(QStringLiteral("csv"))) {
+        const filing::DocumentoSecoes d =
+            filing::documentoConferencia(e, v, QFileInfo(arquivo).fileName(), filing::usuarioDaSessao(), filing::relogioDoServidor());
+        if (o.has(QStringLiteral("pdf")))
+            imprimir(QStringLiteral("%1: %2 página(s)").arg(o.value(QStringLiteral("pdf"))).arg(filing::gravarPdf(d, o.value(QStringLiteral("pdf")))));
+        if (o.has(QStringLiteral("csv"))) {
+            gravarCsv(o.value(QStringLiteral("csv")), d);
+            imprimir(QStringLiteral("%1: conferência em CSV").arg(o.value(QStringLiteral("csv"))));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int runEfd(const QStringList& args)
+{
+    if (args.isEmpty())
+        throw UsageError(QStringLiteral("efd pede export, merge ou check"));
+    const QString acao = args.first();
+    try {
+        if (acao == QLatin1String("export"))
+            return exportarLinhas(args.mid(1));
+        if (acao == QLatin1String("merge"))
+            return mesclarArquivo(args.mid(1));
+        if (acao == QLatin1String("check"))
+            return conferirArquivo(args.mid(1));
+    } catch (const db::DbError& e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
+    throw UsageError(QStringLiteral("efd pede export, merge ou check, não '%1'").arg(acao));
+}

@@ -1,0 +1,65 @@
+-- Filing of the reversal in the EFD ICMS/IPI (KAVRO_FIS), for both engines.
+
+-- The states' adjustment codes (E111: table 5.1.1; C197: table 5.3) with their validity; an
+-- empty end means still valid.
+CREATE TABLE kavro_fis.efd_codigo_ajuste (
+    codigo VARCHAR(10) NOT NULL PRIMARY KEY,
+    uf VARCHAR(2) NOT NULL,
+    descricao VARCHAR(400) NOT NULL,
+    inicio_validade @DATE@ NOT NULL,
+    fim_validade @DATE@
+);
+
+-- How a state takes each reversal, by validity period: tipo_estorno C own consumption, B credit
+-- proportional to benefited outputs; modo E111, C197 (with an NF-e de ajuste) or NADA; the
+-- description template ({MES}, {ANO}, {FATOR}, {CREDITO}, {VALOR}, {BASE_LEGAL}); detalhe_e113
+-- N none, D one line per document, I one per item. versao goes up with every change of a row.
+CREATE TABLE kavro_fis.efd_ajuste_estorno (
+    id_ajuste_estorno INTEGER NOT NULL PRIMARY KEY,
+    uf VARCHAR(2) NOT NULL,
+    tipo_estorno VARCHAR(1) NOT NULL CHECK (tipo_estorno IN ('C', 'B')),
+    inicio_validade @DATE@ NOT NULL,
+    fim_validade @DATE@,
+    modo VARCHAR(4) NOT NULL CHECK (modo IN ('E111', 'C197', 'NADA')),
+    codigo_ajuste VARCHAR(10),
+    descricao VARCHAR(400),
+    base_legal VARCHAR(400),
+    detalhe_e113 VARCHAR(1) NOT NULL CHECK (detalhe_e113 IN ('N', 'D', 'I')),
+    versao INTEGER NOT NULL
+);
+
+-- The document kinds of the ERP (ESPECIE) and their model code (table 4.1.1).
+CREATE TABLE kavro_fis.efd_modelo_documento (
+    especie VARCHAR(6) NOT NULL PRIMARY KEY,
+    cod_mod VARCHAR(2) NOT NULL,
+    eletronico INTEGER NOT NULL CHECK (eletronico IN (0, 1))
+);
+
+-- Named settings of the filing: CODIGO_PARTICIPANTE, the participant's code in the file's 0150
+-- ({CNPJ} stands for its CNPJ or CPF digits).
+CREATE TABLE kavro_fis.efd_parametro (
+    nome VARCHAR(40) NOT NULL PRIMARY KEY,
+    valor VARCHAR(200) NOT NULL
+);
+
+-- Closed months: what was exported (amount, SHA-256 of the lines, the setting and its version),
+-- who closed it and when, and the documents the amount was spread over (one line each:
+-- company;document id;counted ICMS in cents;share in cents;label).
+CREATE TABLE kavro_fis.efd_fechamento (
+    id_fechamento INTEGER NOT NULL PRIMARY KEY,
+    cgc VARCHAR(20) NOT NULL,
+    ano INTEGER NOT NULL,
+    mes INTEGER NOT NULL CHECK (mes BETWEEN 1 AND 12),
+    tipo_estorno VARCHAR(1) NOT NULL CHECK (tipo_estorno IN ('C', 'B')),
+    valor @AMOUNT@ NOT NULL,
+    codigo_ajuste VARCHAR(10),
+    hash_linhas VARCHAR(64) NOT NULL,
+    id_ajuste_estorno INTEGER NOT NULL,
+    versao_ajuste INTEGER NOT NULL,
+    usuario VARCHAR(60) NOT NULL,
+    data_hora @DATE@ NOT NULL,
+    documentos @CLOB@
+);
+
+CREATE INDEX efd_fechamento_mes ON kavro_fis.efd_fechamento (cgc, ano, mes, tipo_estorno);
+CREATE INDEX efd_ajuste_estorno_uf ON kavro_fis.efd_ajuste_estorno (uf, tipo_estorno);

@@ -1,0 +1,72 @@
+#include "ComandoEfd.h"
+
+#include "LookupComboBox.h"
+#include "RadioGroup.h"
+#include "SpinEdit.h"
+#include "TF_REstornoConsumoProprio.h"
+#include "filing/FonteApuracao.h"
+#include "filing/MemoriaCalculo.h"
+#include "frame/SessionFunctions.h"
+#include "report/SafeFile.h"
+#include "reportframe/TF_Preview.h"
+#include "ui/Dialogs.h"
+#include "ui/SilentAbort.h"
+
+#include <QIODevice>
+
+void ExecutaComandoEfd(TF_REstornoConsumoProprio& w)
+{
+    const QString mes = w.DBLkpC_MEs->keyValue().toString();
+    if (mes.isEmpty() || mes == QLatin1String("00")) {
+        ui::Dialogs::information(&w, QStringLiteral("Escolha um mês: as linhas da EFD são de um mês por vez."));
+        ui::abortSilently();
+    }
+    const int empresa = w.DBLookupComboBox1->keyValue().toInt();
+    const int ano = w.SpnEdt_Ano_Calendario->currentValue();
+    const filing::TipoEstorno tipo = w.RdG_Tipo->itemIndex() == 0 ? filing::TipoEstorno::ConsumoProprio : filing::TipoEstorno::Credito;
+
+    const filing::Exportacao e = filing::exportar(filing::carregarApuracao(empresa, ano, mes.toInt(), tipo));
+    if (e.situacao == filing::Situacao::Recusada) {
+        ui::Dialogs::warning(&w, e.motivo);
+        ui::abortSilently();
+    }
+    if (e.situacao == filing::Situacao::NadaALancar) {
+        ui::Dialogs::information(&w, e.motivo);
+        ui::abortSilently();
+    }
+
+    const filing::DocumentoSecoes memoria = filing::memoriaDeCalculo(
+        e, UsuarioBanco(), DataHoraServidor(), filing::ultimoFechamento(e.estabelecimento.cnpj, ano, e.mes, tipo));
+    {
+        filing::RelatorioPronto pronto = filing::montarRelatorio(memoria);
+        pronto.layout->setDeviceType(report::Report::DeviceScreen);
+        auto* preview = new TF_Preview(&w);
+        F_Preview = preview;
+        struct Liberar {
+            TF_Preview* p;
+            ~Liberar() { delete p; }
+        } liberar{preview};
+        preview->Execute(pronto.layout.get());
+    }
+
+    const QString sugerido = QStringLiteral("efd-%1-%2-%3-%4.txt")
+                                 .arg(e.estabelecimento.cnpj)
+                                 .arg(ano)
+                                 .arg(e.mes, 2, 10, QLatin1Char('0'))
+                                 .arg(tipo == filing::TipoEstorno::ConsumoProprio ? QStringLiteral("consumo") : QStringLiteral("credito"));
+    const QString arquivo = ui::Dialogs::current().saveFileName(&w, QStringLiteral("Salvar as linhas da EFD"), sugerido,
+                                                                QStringLiteral("Linhas da EFD (*.txt)"));
+    if (arquivo.isEmpty())
+        return;
+    const QByteArray bytes = e.bytes();
+    report::safefile::write(arquivo, [&](QIODevice& out) {
+        if (out.write(bytes) != bytes.size())
+            throw std::runtime_error(out.errorString().toStdString());
+    });
+    QString texto = QStringLiteral("Linhas gravadas em %1: %2 %3 de R$ %4, campo %5 do E110.")
+                        .arg(arquivo, filing::codigoModo(e.ajuste->modo), e.ajuste->codigo, filing::valorBr(e.valor), e.nomeCampoE110());
+    if (e.nfe)
+        texto += QStringLiteral("\nEmita a NF-e de ajuste: valor R$ %1, CFOP %2, data %3.")
+                     .arg(filing::valorBr(e.nfe->valor), e.nfe->cfop, e.nfe->data.toString(QStringLiteral("dd/MM/yyyy")));
+    ui::Dialogs::information(&w, texto);
+}

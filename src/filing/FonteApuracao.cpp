@@ -1,0 +1,317 @@
+#include "FonteApuracao.h"
+
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/Query.h"
+#include "estorno/queries/ReportParameters.h"
+
+#include <QHash>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace filing {
+
+namespace {
+
+QString texto(const db::Query& q, const char* campo)
+{
+    return q.fieldByName(QLatin1String(campo)).asString();
+}
+
+// An amount as the statement gave it, exact digits with a point; empty for null.
+QString decimal(const db::Query& q, const char* campo)
+{
+    return q.fieldByName(QLatin1String(campo)).decimalText();
+}
+
+QDate data(const db::Query& q, const char* campo)
+{
+    return q.fieldByName(QLatin1String(campo)).asDateTime().date();
+}
+
+QList<Empresa> empresasDoCgc(int codigo, const QString& base)
+{
+    db::Query q(base);
+    // A blank CGC is no CGC: it joins no company to the scope, as in the statements.
+    q.setSql(QStringLiteral("SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL, E.CGC, E.UF, E.INSCRICAO_ESTADUAL "
+                            "FROM KAVRO_FIS.EMPRESA E "
+                            "WHERE TRIM(E.CGC) = (SELECT TRIM(X.CGC) FROM KAVRO_FIS.EMPRESA X WHERE X.CODIGO_EMPRESA = :EMPRESA) "
+                            "AND TRIM(E.CGC) <> '' ORDER BY E.CODIGO_EMPRESA"));
+    q.setInteger(QStringLiteral("EMPRESA"), codigo);
+    q.open();
+    QList<Empresa> out;
+    for (; !q.eof(); q.next())
+        out.append({static_cast<int>(q.field(0).asInteger()), texto(q, "RAZAO_SOCIAL"), texto(q, "CGC"), texto(q, "UF"),
+                    texto(q, "INSCRICAO_ESTADUAL")});
+    return out;
+}
+
+void lerSintetico(Apuracao& a, const estorno::ParametrosRelatorio& p, const QString& base)
+{
+    db::Query q(base);
+    const bool consumo = a.tipo == TipoEstorno::ConsumoProprio;
+    estorno::prepararRelatorio(q, consumo ? estorno::Variante::SinteticoConsumo : estorno::Variante::SinteticoCredito, p);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        if (consumo) {
+            a.consumo = LinhaConsumo{decimal(q, "CONSUMO_PROPRIO"), decimal(q, "FATURAMENTO"), decimal(q, "ESCRITURADO"),
+                                     decimal(q, "DEVOLUCAO"),       decimal(q, "CREDITO"),     decimal(q, "FATOR"),
+                                     decimal(q, "ICMS_ESTORNAR")};
+            continue;
+        }
+        LinhaCredito l;
+        l.empresa = static_cast<int>(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+        l.saidasBeneficiadas = decimal(q, "SAIDA_BENEFICIADAS");
+        l.mediaSaidas = decimal(q, "MEDIA_SAIDAS");
+        l.saidaSemRetorno = decimal(q, "SAIDA_SEM_RETORNO");
+        l.mediaSemRetorno = decimal(q, "MEDIA_SEM_RETORNO");
+        l.escriturado = decimal(q, "ESCRITURADO");
+        l.devolucao = decimal(q, "DEVOLUCAO");
+        l.credito = decimal(q, "CREDITO");
+        l.fator = decimal(q, "FATOR");
+        l.estorno = decimal(q, "ESTORNO");
+        l.creditoApropriado = decimal(q, "CREDITO_APROPRIADO");
+        a.credito << l;
+    }
+}
+
+// The listing's credited inputs and returns: own consumption, row types 2 (booked inputs) and 4
+// (returns); credit reversal, 0 (benefit booked inputs) and 1 (their returns), whose counted ICMS
+// is the listing's own (0 for an excluded material).
+void lerAnalitico(Apuracao& a, const estorno::ParametrosRelatorio& p, const QString& base)
+{
+    db::Query q(base);
+    q.setUnidirectional(true);
+    const bool consumo = a.tipo == TipoEstorno::ConsumoProprio;
+    estorno::prepararRelatorio(q, consumo ? estorno::Variante::AnaliticoConsumo : estorno::Variante::AnaliticoCredito, p);
+    q.open();
+    const qint64 entrada = consumo ? 2 : 0;
+    const qint64 devolucao = consumo ? 4 : 1;
+    for (; !q.eof(); q.next()) {
+        const qint64 ordem = q.fieldByName(QStringLiteral("ORDER_TIPO")).asInteger();
+        if (ordem != entrada && ordem != devolucao)
+            continue;
+        Movimento m;
+        m.empresa = static_cast<int>(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+        m.idNota = q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger();
+        m.documento = texto(q, "DOCUMENTO");
+        m.especie = texto(q, "ESPECIE");
+        m.serie = texto(q, "SERIE");
+        m.emissao = q.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime();
+        m.codigoMaterial = texto(q, "CODIGO_MATERIAL");
+        m.codigoProduto = texto(q, "CODIGO_PRODUTO");
+        m.descricao = texto(q, "DESCRICAO_PRODUTO");
+        m.valorIcms = decimal(q, "VALOR_ICMS");
+        m.contado = consumo ? m.valorIcms : decimal(q, "VALOR_ICMS_ESTORNAR");
+        (ordem == entrada ? a.entradas : a.devolucoes) << m;
+    }
+}
+
+// Participant and access key of the credited inputs, from the input documents' view.
+void lerIdentidades(Apuracao& a, const QString& base)
+{
+    if (a.entradas.isEmpty())
+        return;
+    qint64 primeiro = a.entradas.first().idNota, ultimo = primeiro;
+    for (const Movimento& m : std::as_const(a.entradas)) {
+        primeiro = std::min(primeiro, m.idNota);
+        ultimo = std::max(ultimo, m.idNota);
+    }
+    QStringList binds;
+    for (int i = 0; i < a.empresas.size(); ++i)
+        binds << QStringLiteral(":E%1").arg(i);
+    db::Query q(base);
+    q.setSql(QStringLiteral("SELECT DISTINCT NEI.ID_NOTA_FISCAL, NEI.CGC_PARTICIPANTE, NEI.CHAVE_ACESSO "
+                            "FROM KAVRO_FIS.V_NOTA_ENTRADA_ICMS NEI "
+                            "WHERE NEI.ID_NOTA_FISCAL BETWEEN :PRIMEIRO AND :ULTIMO AND NEI.CODIGO_EMPRESA IN (%1)")
+                 .arg(binds.join(QStringLiteral(", "))));
+    q.setInteger(QStringLiteral("PRIMEIRO"), primeiro);
+    q.setInteger(QStringLiteral("ULTIMO"), ultimo);
+    for (int i = 0; i < a.empresas.size(); ++i)
+        q.setInteger(QStringLiteral("E%1").arg(i), a.empresas.at(i).codigo);
+    q.open();
+    QHash<qint64, QPair<QString, QString>> porNota;
+    for (; !q.eof(); q.next())
+        porNota.insert(q.field(0).asInteger(), {q.field(1).asString(), q.field(2).asString()});
+    for (Movimento& m : a.entradas) {
+        const auto it = porNota.constFind(m.idNota);
+        if (it != porNota.cend()) {
+            m.participante = it->first;
+            m.chave = it->second;
+        }
+    }
+}
+
+QDate dataOpcional(const db::Query& q, const char* campo)
+{
+    return q.fieldByName(QLatin1String(campo)).isNull() ? QDate() : data(q, campo);
+}
+
+ConfiguracaoEfd lerConfiguracao(const QString& uf, TipoEstorno tipo, const QString& base)
+{
+    ConfiguracaoEfd c;
+    {
+        db::Query q(base);
+        q.setSql(QStringLiteral("SELECT ID_AJUSTE_ESTORNO, VERSAO, UF, TIPO_ESTORNO, INICIO_VALIDADE, FIM_VALIDADE, MODO, "
+                                "CODIGO_AJUSTE, DESCRICAO, BASE_LEGAL, DETALHE_E113 FROM KAVRO_FIS.EFD_AJUSTE_ESTORNO "
+                                "WHERE UF = :UF AND TIPO_ESTORNO = :TIPO ORDER BY ID_AJUSTE_ESTORNO"));
+        q.setString(QStringLiteral("UF"), uf);
+        q.setString(QStringLiteral("TIPO"), codigoTipo(tipo));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            AjusteEstorno a;
+            a.id = static_cast<int>(q.field(0).asInteger());
+            a.versao = static_cast<int>(q.field(1).asInteger());
+            a.uf = texto(q, "UF").trimmed().toUpper();
+            a.tipo = tipo;
+            a.inicio = dataOpcional(q, "INICIO_VALIDADE");
+            a.fim = dataOpcional(q, "FIM_VALIDADE");
+            const std::optional<ModoAjuste> modo = lerModo(texto(q, "MODO"));
+            const std::optional<DetalheE113> detalhe = lerDetalhe(texto(q, "DETALHE_E113"));
+            if (!modo || !detalhe)
+                throw std::runtime_error(QStringLiteral("A configuração da EFD nº %1 tem modo \"%2\" ou detalhe \"%3\" desconhecido.")
+                                             .arg(a.id)
+                                             .arg(texto(q, "MODO"), texto(q, "DETALHE_E113"))
+                                             .toStdString());
+            a.modo = *modo;
+            a.detalhe = *detalhe;
+            a.codigo = texto(q, "CODIGO_AJUSTE").trimmed().toUpper();
+            a.descricao = texto(q, "DESCRICAO");
+            a.baseLegal = texto(q, "BASE_LEGAL");
+            c.ajustes << a;
+        }
+    }
+    {
+        db::Query q(base);
+        q.setSql(QStringLiteral("SELECT CODIGO, UF, DESCRICAO, INICIO_VALIDADE, FIM_VALIDADE FROM KAVRO_FIS.EFD_CODIGO_AJUSTE "
+                                "WHERE UF = :UF ORDER BY CODIGO"));
+        q.setString(QStringLiteral("UF"), uf);
+        q.open();
+        for (; !q.eof(); q.next())
+            c.codigos.append({texto(q, "CODIGO").trimmed().toUpper(), texto(q, "UF"), texto(q, "DESCRICAO"),
+                              dataOpcional(q, "INICIO_VALIDADE"), dataOpcional(q, "FIM_VALIDADE")});
+    }
+    {
+        db::Query q(base);
+        q.setSql(QStringLiteral("SELECT ESPECIE, COD_MOD, ELETRONICO FROM KAVRO_FIS.EFD_MODELO_DOCUMENTO ORDER BY ESPECIE"));
+        q.open();
+        for (; !q.eof(); q.next())
+            c.modelos.append({texto(q, "ESPECIE"), texto(q, "COD_MOD"), q.field(2).asInteger() == 1});
+    }
+    {
+        db::Query q(base);
+        q.setSql(QStringLiteral("SELECT VALOR FROM KAVRO_FIS.EFD_PARAMETRO WHERE NOME = 'CODIGO_PARTICIPANTE'"));
+        q.open();
+        if (!q.isEmpty() && !texto(q, "VALOR").trimmed().isEmpty())
+            c.codigoParticipante = texto(q, "VALOR").trimmed();
+    }
+    return c;
+}
+
+} // namespace
+
+Apuracao carregarApuracao(int codigoEmpresa, int ano, int mes, TipoEstorno tipo, const QString& base)
+{
+    Apuracao a;
+    a.tipo = tipo;
+    a.ano = ano;
+    a.mes = mes;
+    a.empresaEscolhida = codigoEmpresa;
+    a.empresas = empresasDoCgc(codigoEmpresa, base);
+    if (a.empresas.isEmpty())
+        return a; // no establishment: the export says why
+    const estorno::ParametrosRelatorio p{double(codigoEmpresa), double(ano), QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'))};
+    lerSintetico(a, p, base);
+    lerAnalitico(a, p, base);
+    lerIdentidades(a, base);
+    QString uf = a.empresas.first().uf;
+    for (const Empresa& e : std::as_const(a.empresas))
+        if (e.codigo == codigoEmpresa)
+            uf = e.uf;
+    a.configuracao = lerConfiguracao(uf.trimmed().toUpper(), tipo, base);
+    return a;
+}
+
+std::optional<Fechamento> ultimoFechamento(const QString& cnpj, int ano, int mes, TipoEstorno tipo, const QString& base)
+{
+    db::Query q(base);
+    q.setSql(QStringLiteral("SELECT ID_FECHAMENTO, VALOR, CODIGO_AJUSTE, HASH_LINHAS, ID_AJUSTE_ESTORNO, VERSAO_AJUSTE, USUARIO, "
+                            "DATA_HORA, DOCUMENTOS FROM KAVRO_FIS.EFD_FECHAMENTO "
+                            "WHERE CGC = :CGC AND ANO = :ANO AND MES = :MES AND TIPO_ESTORNO = :TIPO ORDER BY ID_FECHAMENTO DESC"));
+    q.setString(QStringLiteral("CGC"), cnpj);
+    q.setInteger(QStringLiteral("ANO"), ano);
+    q.setInteger(QStringLiteral("MES"), mes);
+    q.setString(QStringLiteral("TIPO"), codigoTipo(tipo));
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    Fechamento f;
+    f.id = static_cast<int>(q.field(0).asInteger());
+    f.cnpj = cnpj;
+    f.ano = ano;
+    f.mes = mes;
+    f.tipo = tipo;
+    f.valor = centavosDeTexto(decimal(q, "VALOR")).value_or(0);
+    f.codigo = texto(q, "CODIGO_AJUSTE");
+    f.sha256 = texto(q, "HASH_LINHAS");
+    f.idAjuste = static_cast<int>(q.fieldByName(QStringLiteral("ID_AJUSTE_ESTORNO")).asInteger());
+    f.versaoAjuste = static_cast<int>(q.fieldByName(QStringLiteral("VERSAO_AJUSTE")).asInteger());
+    f.usuario = texto(q, "USUARIO");
+    f.dataHora = q.fieldByName(QStringLiteral("DATA_HORA")).asDateTime();
+    f.documentos = documentosDoTexto(texto(q, "DOCUMENTOS"));
+    return f;
+}
+
+int gravarFechamento(const Fechamento& f, const QString& base)
+{
+    int id = 1;
+    {
+        db::Query q(base);
+        q.setSql(QStringLiteral("SELECT COALESCE(MAX(ID_FECHAMENTO), 0) + 1 AS PROXIMO FROM KAVRO_FIS.EFD_FECHAMENTO"));
+        q.open();
+        id = static_cast<int>(q.field(0).asInteger());
+    }
+    // One row holds the closing and its documents: they are stored together or not at all.
+    db::Query q(base);
+    q.setSql(QStringLiteral("INSERT INTO KAVRO_FIS.EFD_FECHAMENTO (ID_FECHAMENTO, CGC, ANO, MES, TIPO_ESTORNO, VALOR, "
+                            "CODIGO_AJUSTE, HASH_LINHAS, ID_AJUSTE_ESTORNO, VERSAO_AJUSTE, USUARIO, DATA_HORA, DOCUMENTOS) "
+                            "VALUES (:ID, :CGC, :ANO, :MES, :TIPO, :VALOR, :CODIGO, :HASH, :AJUSTE, :VERSAO, :USUARIO, :QUANDO, "
+                            ":DOCUMENTOS)"));
+    q.setInteger(QStringLiteral("ID"), id);
+    q.setString(QStringLiteral("CGC"), f.cnpj);
+    q.setInteger(QStringLiteral("ANO"), f.ano);
+    q.setInteger(QStringLiteral("MES"), f.mes);
+    q.setString(QStringLiteral("TIPO"), codigoTipo(f.tipo));
+    q.setString(QStringLiteral("VALOR"), QStringLiteral("%1%2.%3")
+                                             .arg(f.valor < 0 ? QStringLiteral("-") : QString())
+                                             .arg(std::abs(f.valor) / 100)
+                                             .arg(std::abs(f.valor) % 100, 2, 10, QLatin1Char('0')));
+    q.setString(QStringLiteral("CODIGO"), f.codigo);
+    q.setString(QStringLiteral("HASH"), f.sha256);
+    q.setInteger(QStringLiteral("AJUSTE"), f.idAjuste);
+    q.setInteger(QStringLiteral("VERSAO"), f.versaoAjuste);
+    q.setString(QStringLiteral("USUARIO"), f.usuario);
+    q.setDateTime(QStringLiteral("QUANDO"), f.dataHora);
+    q.setString(QStringLiteral("DOCUMENTOS"), documentosEmTexto(f.documentos));
+    q.execSql();
+    return id;
+}
+
+QString usuarioDaSessao(const QString& base)
+{
+    db::Query q(base);
+    q.setSql(q.database().connection().dialect().selectUser());
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
+QDateTime relogioDoServidor(const QString& base)
+{
+    db::Query q(base);
+    q.setSql(q.database().connection().dialect().selectServerClock());
+    q.open();
+    return q.field(0).asDateTime();
+}
+
+} // namespace filing

@@ -1,0 +1,26 @@
+#pragma once
+#include "ConferenciaEfd.h"
+#include "Exportacao.h"
+#include "Fechamento.h"
+#include "RelatorioSecoes.h"
+
+#include <QDateTime>
+#include <optional>
+
+namespace filing {
+
+// The calculation record of an establishment and month: the companies of the scope, the
+// statements' figures per company, the rounding, the setting used and its legal basis, the lines
+// and the E110 field they feed, the allocation table, the returns left out of it, what moved since
+// the month was closed, the user and the time.
+DocumentoSecoes memoriaDeCalculo(const Exportacao& exportacao, const QString& usuario, const QDateTime& quando,
+                                 const std::optional<Fechamento>& fechado = std::nullopt);
+
+// The reconciliation of a month's EFD file, one section per group of checks.
+DocumentoSecoes documentoConferencia(const Exportacao& exportacao, const QList<Verificacao>& verificacoes,
+                                     const QString& arquivo, const QString& usuario, const QDateTime& quando);
+
+// 12.345.678/0001-95 (a CPF as 123.456.789-09); other texts as they are.
+QString cnpjFormatado(const QString& digitos);
+
+} // namespace filing

@@ -1,0 +1,421 @@
+// The filing on both servers: the statements' rows of two companies of one CGC make one E111 per
+// month, the documents' participant and key come from the views, a closing is stored and shows
+// what moved since; the command line and the report window's "EFD" command on the same data.
+
+#include "BackendRows.h"
+#include "ReportFixture.h"
+#include "TestDatabases.h"
+
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "estorno/LookupComboBox.h"
+#include "estorno/RadioGroup.h"
+#include "estorno/SpinEdit.h"
+#include "estorno/TF_REstornoConsumoProprio.h"
+#include "filing/FonteApuracao.h"
+#include "report/Viewer.h"
+#include "reportframe/TF_Preview.h"
+#include "ui/Dialogs.h"
+#include "ui/ModuleApp.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using db::Backend;
+
+namespace {
+
+const QString kCnpjA = QStringLiteral("29960102000130");
+const QString kCnpjB = QStringLiteral("36429326000186");
+
+// A valid NF-e key of March of `ano` for the document, worked out here on its own.
+QString chave(const QString& emitente, int ano, int serie, qint64 numero)
+{
+    const QString k = QStringLiteral("35%1%2%3%4%5%6")
+                          .arg(ano % 100, 2, 10, QLatin1Char('0'))
+                          .arg(QStringLiteral("03") + emitente)
+                          .arg(QStringLiteral("55"))
+                          .arg(serie, 3, 10, QLatin1Char('0'))
+                          .arg(numero, 9, 10, QLatin1Char('0'))
+                          .arg(QStringLiteral("112345678"));
+    int soma = 0, peso = 2;
+    for (qsizetype i = k.size() - 1; i >= 0; --i) {
+        soma += k.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    return k + QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
+}
+
+// Answers boxes, the save dialog and modal windows the way a test asks.
+class ScriptedDialogs : public ui::Dialogs {
+public:
+    QStringList messages;
+    QStringList modals;
+    QString saveAs;
+    std::function<void(QDialog*)> onModal;
+    void message(Kind, QWidget*, const QString&, const QString& text) override { messages << text; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return saveAs; }
+    int execModal(QDialog* d) override
+    {
+        modals << d->objectName();
+        d->show();
+        if (onModal)
+            onModal(d);
+        d->hide();
+        return QDialog::Rejected;
+    }
+};
+
+} // namespace
+
+class TstFilingDb : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    ScriptedDialogs m_dialogs;
+    QStringList m_errors;
+
+    static ReportFixture& fixture() { return ReportFixture::of(testdb::currentBackend()); }
+
+    // The fixture's companies 1 and 2 share a CGC: one establishment of São Paulo, with the
+    // filing settings of both reversals.
+    static void prepare(ReportFixture& f)
+    {
+        static QSet<int> prepared;
+        if (prepared.contains(int(f.backend())))
+            return;
+        prepared << int(f.backend());
+        f.exec(QStringLiteral("UPDATE kavro_fis.empresa SET uf = 'SP', inscricao_estadual = '111222333444' WHERE codigo_empresa IN (1, 2)"));
+        f.exec(QStringLiteral("INSERT INTO kavro_fis.efd_ajuste_estorno (id_ajuste_estorno, uf, tipo_estorno, inicio_validade, "
+                              "fim_validade, modo, codigo_ajuste, descricao, base_legal, detalhe_e113, versao) VALUES "
+                              "(1, 'SP', 'C', '2009-01-01 00:00:00', NULL, 'E111', 'SP010309', 'Consumo {MES}/{ANO} fator {FATOR}', "
+                              "'RICMS/SP art. 67, V', 'D', 1), "
+                              "(2, 'SP', 'B', '2009-01-01 00:00:00', NULL, 'E111', 'SP010399', 'Benefício {MES}/{ANO} fator {FATOR}', "
+                              "'LC 87/96 art. 21', 'D', 1)"));
+    }
+
+    static qint64 nota(ReportFixture& f, Nota n, const QString& participante = QString())
+    {
+        const qint64 id = f.nota(n);
+        if (!participante.isEmpty())
+            f.exec(QStringLiteral("UPDATE kavro_fis.nota_fiscal SET cgc_participante = '%1', chave_acesso = '%2' WHERE id_nota_fiscal = %3")
+                       .arg(participante, chave(participante, QStringView(n.emissao).left(4).toInt(), 1, 1000 + id))
+                       .arg(id));
+        return id;
+    }
+    static Nota saida(int empresa, const QString& emissao, int categoria, double valor, double presumido = 0)
+    {
+        Nota n;
+        n.empresa = empresa;
+        n.emissao = emissao;
+        n.categoria = categoria;
+        n.itens[0].material = 100;
+        n.itens[0].valorContabil = valor;
+        if (presumido > 0)
+            n.itens[0].presumido = presumido;
+        return n;
+    }
+    static Nota entrada(int empresa, const QString& emissao, double icms)
+    {
+        Nota n;
+        n.empresa = empresa;
+        n.tipo = 'E';
+        n.emissao = emissao;
+        n.itens[0].material = 500;
+        n.itens[0].icms = icms;
+        return n;
+    }
+
+    // A month of two companies: own consumption 100 in a turnover of 400 (factor 25 %, 75,28 to
+    // reverse), the benefit's averages 100 over 200 for company 1 (50 %, 90,56) and 50 over 200 for
+    // company 2 (25 %, 30,00), booked input ICMS of 181,11 (company 1) and 120,00 (company 2).
+    static void mes(ReportFixture& f, int ano)
+    {
+        const QString dia = QStringLiteral("%1-03-10 10:00:00").arg(ano);
+        nota(f, saida(1, dia, 2, 100));        // own consumption
+        nota(f, saida(1, dia, 1, 100, 3));     // a benefited sale, also without return
+        nota(f, saida(1, dia, 1, 100));        // a sale
+        nota(f, saida(2, dia, 1, 50, 1.5));
+        nota(f, saida(2, dia, 1, 150));
+        nota(f, entrada(1, dia, 181.11), kCnpjA);
+        nota(f, entrada(2, dia, 120.00), kCnpjB);
+    }
+
+    struct Cli {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    static Cli cli(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ESTORNOS_CLI), QStringList{QStringLiteral("efd")} + args);
+        if (!p.waitForFinished(120000))
+            return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    static QStringList conexao(const ReportFixture& f)
+    {
+        return f.endpoint().backend == Backend::Sqlite ? QStringList{QStringLiteral("--db"), f.endpoint().sqliteFolder}
+                                                       : QStringList{QStringLiteral("--pg"), f.endpoint().pgConninfo};
+    }
+    static QByteArray ler(const QString& arquivo)
+    {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo>");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testdb::ensureRolePassword();
+        QVERIFY(m_dir.isValid());
+        ui::Dialogs::setCurrent(&m_dialogs);
+        ui::ModuleApp::instance().setExceptionHandler([this](QObject*, const std::exception& e) { m_errors << e.what(); });
+    }
+    void cleanupTestCase()
+    {
+        ui::Dialogs::setCurrent(nullptr);
+        ReportFixture::releaseAll();
+    }
+    void init()
+    {
+        m_dialogs.messages.clear();
+        m_dialogs.modals.clear();
+        m_dialogs.onModal = nullptr;
+        m_errors.clear();
+    }
+
+    void twoCompaniesOneE111_data();
+    void twoCompaniesOneE111();
+    void closingShowsWhatMoved_data() { testdb::addBackendRows(); }
+    void closingShowsWhatMoved();
+    void commandLine_data() { testdb::addBackendRows(); }
+    void commandLine();
+    void windowCommand_data() { testdb::addBackendRows(); }
+    void windowCommand();
+};
+
+void TstFilingDb::twoCompaniesOneE111_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<int>("ano");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<int>("empresa");
+    QTest::addColumn<QString>("e111");
+    QTest::addColumn<QString>("parcela1");
+    QTest::addColumn<QString>("parcela2");
+    int ano = 2301;
+    for (int tipo : {int(filing::TipoEstorno::ConsumoProprio), int(filing::TipoEstorno::Credito)}) {
+        const int y = ano++;
+        const bool consumo = tipo == int(filing::TipoEstorno::ConsumoProprio);
+        const QString e111 = consumo ? QStringLiteral("|E111|SP010309|Consumo 03/%1 fator 25,00%|75,28|").arg(y)
+                                     : QStringLiteral("|E111|SP010399|Benefício 03/%1 fator 50,00% / 25,00%|120,56|").arg(y);
+        const QString parcela1 = consumo ? QStringLiteral("45,28") : QStringLiteral("90,56");
+        for (int empresa : {1, 2})
+            rowsForEachBackend(QStringLiteral("%1 chosen %2").arg(consumo ? "consumo" : "credito").arg(empresa),
+                               [&](QTestData& r) { r << y << tipo << empresa << e111 << parcela1 << QStringLiteral("30,00"); });
+    }
+}
+
+// Own consumption sums the scope in one statement row; the credit reversal adds the companies'
+// rows (90,56 + 30,00). Either way one E111, and E113 lines that add up to it: own consumption
+// spreads 75,28 over 181,11 and 120,00 (45,28 and 30,00), the credit reversal each company's
+// amount over its own documents.
+void TstFilingDb::twoCompaniesOneE111()
+{
+    QFETCH(int, backend);
+    QFETCH(int, ano);
+    QFETCH(int, tipo);
+    QFETCH(int, empresa);
+    QFETCH(QString, e111);
+    QFETCH(QString, parcela1);
+    QFETCH(QString, parcela2);
+    ReportFixture& f = ReportFixture::of(Backend(backend));
+    prepare(f);
+    static QSet<QString> feitos;
+    const QString chaveMes = QStringLiteral("%1/%2").arg(backend).arg(ano);
+    if (!feitos.contains(chaveMes)) {
+        feitos << chaveMes;
+        mes(f, ano);
+    }
+    const filing::Exportacao e =
+        filing::exportar(filing::carregarApuracao(empresa, ano, 3, filing::TipoEstorno(tipo), f.databaseName()));
+    QCOMPARE(e.motivo, QString());
+    QCOMPARE(e.estabelecimento.empresas.size(), 2);
+    QCOMPARE(e.linhas.size(), 3);
+    QCOMPARE(e.linhas.at(0), e111);
+    QVERIFY2(e.linhas.at(1).startsWith(QStringLiteral("|E113|%1|55|1||").arg(kCnpjA)), qPrintable(e.linhas.at(1)));
+    QVERIFY2(e.linhas.at(1).endsWith(QStringLiteral("|1003%1||%2|%3|").arg(ano).arg(parcela1, e.rateio.at(0).chave)),
+             qPrintable(e.linhas.at(1)));
+    QVERIFY2(e.linhas.at(2).startsWith(QStringLiteral("|E113|%1|55|1||").arg(kCnpjB)), qPrintable(e.linhas.at(2)));
+    QVERIFY2(e.linhas.at(2).endsWith(QStringLiteral("||%1|%2|").arg(parcela2, e.rateio.at(1).chave)), qPrintable(e.linhas.at(2)));
+    QCOMPARE(e.rateio.at(0).chave.size(), 44);
+    QVERIFY(e.rateio.at(0).chave != e.rateio.at(1).chave);
+}
+
+void TstFilingDb::closingShowsWhatMoved()
+{
+    ReportFixture& f = fixture();
+    prepare(f);
+    const int ano = 2311;
+    mes(f, ano);
+    const filing::Exportacao antes = filing::exportar(filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+    QCOMPARE(antes.valor, filing::Centavos(7528));
+    const QDateTime quando(QDate(ano, 4, 5), QTime(14, 30, 0));
+    const int id = filing::gravarFechamento(filing::fechamentoDe(antes, QStringLiteral("CONTADOR"), quando), f.databaseName());
+    const std::optional<filing::Fechamento> lido =
+        filing::ultimoFechamento(QStringLiteral("11222333000181"), ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName());
+    QVERIFY(lido.has_value());
+    QCOMPARE(lido->id, id);
+    QCOMPARE(lido->valor, filing::Centavos(7528));
+    QCOMPARE(lido->sha256, antes.sha256());
+    QCOMPARE(lido->codigo, QStringLiteral("SP010309"));
+    QCOMPARE(lido->idAjuste, 1);
+    QCOMPARE(lido->versaoAjuste, 1);
+    QCOMPARE(lido->usuario, QStringLiteral("CONTADOR"));
+    QCOMPARE(lido->dataHora, quando);
+    QCOMPARE(lido->documentos.size(), 2);
+    QVERIFY(filing::oQueMudou(*lido, antes).isEmpty());
+    QVERIFY(!filing::ultimoFechamento(QStringLiteral("11222333000181"), ano, 4, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+
+    // A late input of company 2: the amount and the lines move, the new document is named.
+    const qint64 nova = nota(f, entrada(2, QStringLiteral("%1-03-20 08:00:00").arg(ano), 60.00), kCnpjB);
+    const filing::Exportacao depois = filing::exportar(filing::carregarApuracao(2, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+    QStringList mudou;
+    for (const filing::Movimentacao& m : filing::oQueMudou(*lido, depois))
+        mudou << (m.item.startsWith(QLatin1String("SHA")) ? m.item : QStringLiteral("%1 | %2 | %3 | %4").arg(m.item, m.fechado, m.agora, m.diferenca));
+    QCOMPARE(mudou, (QStringList{QStringLiteral("Valor do estorno | 75,28 | 90,28 | 15,00"), QStringLiteral("SHA-256 das linhas"),
+                                 QStringLiteral("Entrou: mod. 55 série 1 nº %1 de 20/03/%2 (empresa 2) | — | 60,00 | 60,00").arg(1000 + nova).arg(ano)}));
+}
+
+void TstFilingDb::commandLine()
+{
+    ReportFixture& f = fixture();
+    prepare(f);
+    const int ano = 2321;
+    mes(f, ano);
+    const QString linhas = m_dir.filePath(QStringLiteral("linhas-%1.txt").arg(int(f.backend())));
+    const QString memo = m_dir.filePath(QStringLiteral("memoria-%1.pdf").arg(int(f.backend())));
+    const QStringList base = conexao(f) + QStringList{QStringLiteral("--empresa"), QStringLiteral("2"), QStringLiteral("--ano"),
+                                                      QString::number(ano), QStringLiteral("--tipo"), QStringLiteral("consumo")};
+
+    // The month's lines, the record, and the closing.
+    Cli r = cli(QStringList{QStringLiteral("export")} + base
+                + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), linhas, QStringLiteral("--memo"), memo,
+                              QStringLiteral("--fechar"), QStringLiteral("sim")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const filing::Exportacao e = filing::exportar(filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+    QCOMPARE(ler(linhas), e.bytes());
+    QVERIFY2(r.out.contains(QStringLiteral("E111 SP010309: R$ 75,28 -> E110 campo 05 (VL_ESTORNOS_CRED)")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Fechamento nº")), qPrintable(r.out));
+    QVERIFY(ler(memo).startsWith("%PDF"));
+
+    // A month without movement: an empty file and the reason, exit 0.
+    r = cli(QStringList{QStringLiteral("export")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("04"), QStringLiteral("--out"), linhas});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(ler(linhas), QByteArray());
+    QVERIFY2(r.out.contains(QStringLiteral("Nada a lançar: O estorno de 04/%1 é zero: nada a lançar.").arg(ano)), qPrintable(r.out));
+
+    // A month of returns only: negative, refused with the reason, nothing written.
+    Nota devolucao = saida(1, QStringLiteral("%1-05-10 10:00:00").arg(ano), 3, 10);
+    devolucao.itens[0].material = 500;
+    devolucao.itens[0].icms = 9.0;
+    nota(f, devolucao);
+    nota(f, saida(1, QStringLiteral("%1-05-10 10:00:00").arg(ano), 2, 100));
+    nota(f, saida(1, QStringLiteral("%1-05-10 10:00:00").arg(ano), 1, 100));
+    const QString negativo = m_dir.filePath(QStringLiteral("negativo-%1.txt").arg(int(f.backend())));
+    r = cli(QStringList{QStringLiteral("export")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("05"), QStringLiteral("--out"), negativo});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("é negativo (R$ -9,00)")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(negativo));
+
+    // Bad arguments: exit 2 before any database work.
+    for (const QStringList& a : {QStringList{QStringLiteral("export")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("00"), QStringLiteral("--out"), linhas},
+                                 QStringList{QStringLiteral("export")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("03")},
+                                 QStringList{QStringLiteral("merge")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--efd"), linhas, QStringLiteral("--out"), linhas},
+                                 QStringList{QStringLiteral("undo")}}) {
+        r = cli(a);
+        QVERIFY2(r.code == 2, qPrintable(a.join(QLatin1Char(' ')) + QStringLiteral(" -> ") + r.err));
+    }
+
+    // A file of another establishment: refused, nothing written beside it.
+    const QString outro = m_dir.filePath(QStringLiteral("outro-%1.txt").arg(int(f.backend())));
+    QFile o(outro);
+    QVERIFY(o.open(QIODevice::WriteOnly));
+    o.write("|0000|018|0|01032321|31032321|OUTRA|44555666000199||SP|1|3550308|||A|1|\r\n|9999|2|\r\n");
+    o.close();
+    const QString mesclado = m_dir.filePath(QStringLiteral("mesclado-%1.txt").arg(int(f.backend())));
+    r = cli(QStringList{QStringLiteral("merge")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--efd"), outro, QStringLiteral("--out"), mesclado});
+    QCOMPARE(r.code, 1);
+    QVERIFY(!QFile::exists(mesclado));
+}
+
+void TstFilingDb::windowCommand()
+{
+    ReportFixture& f = fixture();
+    prepare(f);
+    const int ano = 2331;
+    mes(f, ano);
+    auto conexao = db::Connection::open(f.endpoint());
+    conexao->exec(f.backend() == Backend::Sqlite ? QStringLiteral("SELECT kavro_set_empresa(1)")
+                                                 : QStringLiteral("SELECT kavro.pkg_kavro_set_empresa(1)"));
+    db::Database base(QStringLiteral("Data_Base"));
+    base.attachHandle(conexao.get());
+    auto w = std::make_unique<TF_REstornoConsumoProprio>();
+    w->show();
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(w->B_Efd->text(), QStringLiteral("&EFD"));
+    QVERIFY(w->B_Efd->isEnabled());
+    w->SpnEdt_Ano_Calendario->setValue(ano);
+
+    // All months: one month at a time.
+    QTest::mouseClick(w->B_Efd, Qt::LeftButton);
+    QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Escolha um mês: as linhas da EFD são de um mês por vez.")});
+    QVERIFY(m_dialogs.modals.isEmpty());
+    QVERIFY(!w->BotaoClicado());
+
+    // March: the record in the preview, then the lines where the user saves them.
+    m_dialogs.messages.clear();
+    w->DBLkpC_MEs->setKeyValue(QStringLiteral("03"));
+    const QString arquivo = m_dir.filePath(QStringLiteral("janela-%1.txt").arg(int(f.backend())));
+    m_dialogs.saveAs = arquivo;
+    int paginas = 0;
+    m_dialogs.onModal = [&](QDialog* d) {
+        auto* preview = qobject_cast<TF_Preview*>(d);
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->Executed);
+        paginas = preview->ppViewer1->pageCount();
+    };
+    QTest::mouseClick(w->B_Efd, Qt::LeftButton);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('|'))));
+    QCOMPARE(m_dialogs.modals, QStringList{QStringLiteral("F_Preview")});
+    const filing::Exportacao e = filing::exportar(filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+    QCOMPARE(ler(arquivo), e.bytes());
+    QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Linhas gravadas em %1: E111 SP010309 de R$ 75,28, campo 05 (VL_ESTORNOS_CRED) do E110.").arg(arquivo)});
+    QVERIFY(!w->BotaoClicado());
+    QVERIFY(paginas >= 1);
+
+    // A month the state's setting does not cover: the reason, no preview.
+    m_dialogs.messages.clear();
+    m_dialogs.modals.clear();
+    w->SpnEdt_Ano_Calendario->setValue(2008);
+    mes(f, 2008);
+    QTest::mouseClick(w->B_Efd, Qt::LeftButton);
+    QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Não há configuração da EFD de Estornos Consumo Próprio para SP válida em todo o mês 03/2008.")});
+    QVERIFY(m_dialogs.modals.isEmpty());
+    QVERIFY(m_errors.isEmpty());
+    w.reset();
+}
+
+QTEST_MAIN(TstFilingDb)
+#include "tst_filing_db.moc"
