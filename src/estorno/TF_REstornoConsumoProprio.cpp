@@ -70,6 +70,7 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     setTabOrder(SpnEdt_Ano_Calendario, DBLkpC_MEs);
     setTabOrder(DBLkpC_MEs, RdG_Tipo);
     setTabOrder(RdG_Tipo, RdG_Opcoes);
+    DBLookupComboBox1->setFocus(); // the window opens on "Empresa"
 
     Q_Empresa = std::make_unique<db::Query>();
     Qr_Mes = std::make_unique<db::Query>();
