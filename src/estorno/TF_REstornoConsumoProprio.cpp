@@ -156,12 +156,14 @@ void TF_REstornoConsumoProprio::Exibir(bool modal)
         show();
         return;
     }
-    const QDateTime servidor = DataHoraServidor(); // a failure here reaches the caller; the window is not shown
+    // Freed before returning on every path: shown, refused by the clocks, or failed (a clock that
+    // cannot be read reaches the caller, and the window goes with it, unshown).
+    const std::unique_ptr<TF_REstornoConsumoProprio> liberar(this);
+    const QDateTime servidor = DataHoraServidor();
     if (!RelogiosCompativeis(servidor, DataHoraLocal()))
         ui::Dialogs::warning(nullptr, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     else
         ui::Dialogs::current().execModal(this);
-    delete this;
 }
 
 void TF_REstornoConsumoProprio::FormShow()
