@@ -452,14 +452,14 @@ void TestSchemaDemo::figuresLookLikeACompany()
                              QStringLiteral("sequencial_categoria_entrada IN (1, 3) AND base_calculo_icms > 0"));
     const auto returned = sums(nsi, QStringLiteral("data_saida_entrada"), QStringLiteral("valor_icms"),
                                QStringLiteral("sequencial_categoria_pedido = 4 AND base_calculo_icms > 0"));
-    const auto consumption = sums(nsi, QStringLiteral("data_emissao"), QStringLiteral("valor_contabil"),
-                                  QStringLiteral("sequencial_categoria_pedido = 2"));
-    const auto turnover = sums(nsi, QStringLiteral("data_emissao"), QStringLiteral("valor_contabil"),
-                               QStringLiteral("sequencial_categoria_pedido IN (1, 2, 3)"));
-    const auto benefited = sums(nsi, QStringLiteral("data_emissao"), QStringLiteral("valor_contabil"),
-                                QStringLiteral("valor_credito_presumido > 0"));
-    const auto withoutReturn = sums(nsi, QStringLiteral("data_emissao"), QStringLiteral("valor_contabil"),
-                                    QStringLiteral("sequencial_categoria_pedido IN (1, 3)"));
+    // Accounting value of the outputs, by month of issue.
+    auto outputs = [&](const char* where) {
+        return sums(nsi, QStringLiteral("data_emissao"), QStringLiteral("valor_contabil"), QLatin1String(where));
+    };
+    const auto consumption = outputs("sequencial_categoria_pedido = 2");
+    const auto turnover = outputs("sequencial_categoria_pedido IN (1, 2, 3)");
+    const auto benefited = outputs("valor_credito_presumido > 0");
+    const auto withoutReturn = outputs("sequencial_categoria_pedido IN (1, 3)");
     QCOMPARE(booked.size(), 3 * 24);
     QCOMPARE(turnover.size(), 3 * 24);
     for (auto it = booked.constBegin(); it != booked.constEnd(); ++it) {
