@@ -432,7 +432,7 @@ void TestSchemaDemo::figuresLookLikeACompany()
         }
     }
 
-    // Per company and month of issue (outputs) or entry (inputs), in valid situations: cents.
+    // Per company and month of issue (outputs) or entry (inputs), in valid situations, in reais.
     const QString month = QStringLiteral("codigo_empresa || '/' || SUBSTR(CAST(%1 AS TEXT), 1, 7)");
     auto sums = [&](const QString& view, const QString& dateColumn, const QString& value, const QString& where) {
         QHash<QString, double> out;
