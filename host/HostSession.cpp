@@ -1,10 +1,12 @@
 #include "HostSession.h"
 
 #include "db/DbError.h"
+#include "db/Dialect.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <stdexcept>
@@ -31,6 +33,31 @@ void HostSession::writeSessionRows(int language, int defaultCompany)
         if (!q.exec())
             throw db::DbError(db::serverMessage(q.lastError()));
     }
+}
+
+void HostSession::setCurrentCompany(int company)
+{
+    QSqlQuery q(m_connection->qt());
+    if (!q.prepare(m_connection->dialect().setEmpresa()))
+        throw db::DbError(db::serverMessage(q.lastError()));
+    q.bindValue(QStringLiteral(":empresa"), company);
+    if (!q.exec())
+        throw db::DbError(db::serverMessage(q.lastError()));
+}
+
+int hostNumberOption(const QString& option, const QString& text, int min, int max)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]{1,9}$"));
+    const QString trimmed = text.trimmed();
+    const int value = whole.match(trimmed).hasMatch() ? trimmed.toInt() : min - 1;
+    if (value < min || value > max)
+        throw std::invalid_argument(QStringLiteral("--%1 precisa de um número inteiro de %2 a %3, não '%4'")
+                                        .arg(option)
+                                        .arg(min)
+                                        .arg(max)
+                                        .arg(text)
+                                        .toStdString());
+    return value;
 }
 
 QString defaultModulePath()

@@ -6,6 +6,8 @@
 #include <QCommandLineParser>
 #include <QLibrary>
 #include <QMessageBox>
+#include <cstdio>
+#include <stdexcept>
 
 int main(int argc, char** argv)
 {
@@ -22,6 +24,15 @@ int main(int argc, char** argv)
         fprintf(stderr, "estornos-host: give either --db DIR or --pg CONNINFO\n");
         return 2;
     }
+    int language = 0;
+    int company = 0;
+    try {
+        language = hostNumberOption(QStringLiteral("language"), parser.value(QStringLiteral("language")), 1, 3);
+        company = hostNumberOption(QStringLiteral("empresa"), parser.value(QStringLiteral("empresa")), 1, 999999999);
+    } catch (const std::invalid_argument& e) {
+        fprintf(stderr, "estornos-host: %s\n", e.what());
+        return 2;
+    }
     const db::ConnectionSpec endpoint = parser.isSet(QStringLiteral("db"))
                                         ? db::ConnectionSpec::sqlite(parser.value(QStringLiteral("db")))
                                         : db::ConnectionSpec::postgres(parser.value(QStringLiteral("pg")));
@@ -30,7 +41,8 @@ int main(int argc, char** argv)
     try {
         const ModuleExports module = loadModule(library);
         HostSession session(endpoint);
-        session.writeSessionRows(parser.value(QStringLiteral("language")).toInt(), parser.value(QStringLiteral("empresa")).toInt());
+        session.setCurrentCompany(company);
+        session.writeSessionRows(language, company);
         module.DBSync(nullptr, const_cast<void*>(session.handle()), nullptr);
         {
             HostWindow window(module);

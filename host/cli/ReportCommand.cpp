@@ -86,6 +86,12 @@ int runReport(const QStringList& args)
     db::Database base(QStringLiteral("Data_Base"));
     base.attachHandle(connection.get());
     try {
+        // The chosen company is the session's current company, as a run of the report window sees
+        // it: the title block's logo is that company's.
+        db::Query empresa;
+        empresa.setSql(connection->dialect().setEmpresa());
+        empresa.setFloat(QStringLiteral("empresa"), p.codigoEmpresa);
+        empresa.execSql();
         if (o.has(QStringLiteral("pdf"))) {
             const QString file = o.value(QStringLiteral("pdf"));
             const int pages = gerarRelatorioPdf(v, p, file);

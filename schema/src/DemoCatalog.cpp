@@ -125,7 +125,7 @@ constexpr C::Partner supplierTable[] = {
 
 constexpr C::Company companyTable[] = {
     {1, "Indústria Ação Metalúrgica Ltda.", "Ação Metais", "SP", "São Bernardo do Campo", 0},
-    {2, "Ação Comércio e Distribuição de Aços Ltda.", "Ação Distribuidora", "SP", "Campinas", -1},
+    {2, "Ação Comércio e Distribuição de Aços Ltda.", "Ação Distribuidora", "SP", "São Bernardo do Campo", -1},
     {3, "Cerâmica e Metalurgia São João S.A.", "São João", "MG", "Contagem", 1},
 };
 

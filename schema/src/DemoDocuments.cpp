@@ -74,16 +74,18 @@ QStringList DemoDocuments::itemColumns()
 
 const DemoDocuments::KindSpec& DemoDocuments::kindSpec(Kind kind)
 {
+    // Sales make most of the turnover; the company consumes a little of what it makes and now and
+    // then returns an input to its supplier.
     static const KindSpec specs[] = {
-        {Kind::Venda, true, C::Venda, 42, 5},
-        {Kind::Consumo, true, C::Consumo, 8, 3},
-        {Kind::Bonificacao, true, C::Bonificacao, 5, 2},
-        {Kind::Transferencia, true, C::Transferencia, 6, 4},
-        {Kind::DevolucaoCompra, true, C::DevolucaoCompra, 6, 3},
-        {Kind::CompraInsumo, false, C::CompraInsumo, 20, 4},
-        {Kind::UsoConsumo, false, C::UsoConsumo, 6, 3},
-        {Kind::Energia, false, C::Energia, 3, 1},
-        {Kind::DevolucaoVenda, false, C::DevolucaoVenda, 4, 2},
+        {Kind::Venda, true, C::Venda, 42, 5, 1000, 12000},
+        {Kind::Consumo, true, C::Consumo, 12, 2, 1500, 6000},
+        {Kind::Bonificacao, true, C::Bonificacao, 5, 2, 200, 1500},
+        {Kind::Transferencia, true, C::Transferencia, 5, 4, 2000, 15000},
+        {Kind::DevolucaoCompra, true, C::DevolucaoCompra, 2, 2, 200, 2000},
+        {Kind::CompraInsumo, false, C::CompraInsumo, 22, 4, 4000, 25000},
+        {Kind::UsoConsumo, false, C::UsoConsumo, 5, 3, 150, 1500},
+        {Kind::Energia, false, C::Energia, 3, 1, 4000, 12000},
+        {Kind::DevolucaoVenda, false, C::DevolucaoVenda, 4, 2, 300, 3000},
     };
     for (const KindSpec& s : specs)
         if (s.kind == kind)
@@ -106,7 +108,7 @@ const DemoDocuments::KindSpec& DemoDocuments::randomKind()
     return kindSpec(Kind::Venda);
 }
 
-QList<int> DemoDocuments::randomMaterials(const KindSpec& s, int count)
+QList<DemoDocuments::Item> DemoDocuments::randomItems(const KindSpec& s, int count)
 {
     QList<int> pool;
     for (const C::Material& m : C::materials()) {
@@ -135,9 +137,9 @@ QList<int> DemoDocuments::randomMaterials(const KindSpec& s, int count)
             break;
         }
     }
-    QList<int> chosen;
+    QList<Item> chosen;
     for (int i = 0; i < count; ++i)
-        chosen << pool.at(m_rng.below(int(pool.size())));
+        chosen << Item{pool.at(m_rng.below(int(pool.size()))), s.minValue, s.maxValue};
     return chosen;
 }
 
@@ -236,31 +238,33 @@ QString DemoDocuments::accessKey(const Partner& issuer, const QDateTime& issued,
 void DemoDocuments::month(const Company& company, int year, int month, int itemCount)
 {
     const QDate first(year, month, 1);
-    // One item for each movement set: own consumption (A, B), a benefited sale without return
-    // (B, E, F), a booked input (C, G) and a return of inputs (D, H). From eight items a month on,
-    // the sale also carries a product under substitution (a second CST and CFOP in the invoice)
-    // and the input and the return also carry a material the benefit reversal excludes.
+    // The items every month has: own consumption (A, B); a sale (B, F) of a benefited product
+    // (E) and of one under substitution (a second CST and CFOP in the invoice), so that the
+    // benefited outputs are a share of the outputs without return; a booked input (C, G) and a
+    // small return of inputs (D, H), well below it. From eight items a month on, the input and
+    // the return also carry a material the benefit reversal excludes.
     const bool rich = itemCount >= 8;
-    const int excluded = 5008;
-    write(company, kindSpec(Kind::Consumo), ordinaryDate(first), QStringLiteral("A"), {1001});
-    write(company, kindSpec(Kind::Venda), ordinaryDate(first), QStringLiteral("A"), rich ? QList<int>{1006, 1008} : QList<int>{1006});
+    const Item excludedInput{5008, 800, 3000};
+    const Item excludedReturn{5008, 100, 500};
+    write(company, kindSpec(Kind::Consumo), ordinaryDate(first), QStringLiteral("A"), {{1001, 2000, 6000}});
+    write(company, kindSpec(Kind::Venda), ordinaryDate(first), QStringLiteral("A"), {{1006, 3000, 9000}, {1008, 8000, 20000}});
     write(company, kindSpec(Kind::CompraInsumo), ordinaryDate(first), QStringLiteral("A"),
-          rich ? QList<int>{5001, excluded} : QList<int>{5001});
+          rich ? QList<Item>{{5001, 12000, 35000}, excludedInput} : QList<Item>{{5001, 12000, 35000}});
     write(company, kindSpec(Kind::DevolucaoCompra), ordinaryDate(first), QStringLiteral("A"),
-          rich ? QList<int>{5001, excluded} : QList<int>{5001});
-    int remaining = itemCount - (rich ? 7 : 4);
+          rich ? QList<Item>{{5001, 300, 1500}, excludedReturn} : QList<Item>{{5001, 300, 1500}});
+    int remaining = itemCount - (rich ? 7 : 5);
     while (remaining > 0) {
         const KindSpec& s = randomKind();
         const int n = std::min(remaining, m_rng.between(1, s.maxItems));
         const QDateTime anchor = randomDate(first);
         const std::optional<QString> situation = randomSituation();
-        write(company, s, anchor, situation, randomMaterials(s, n));
+        write(company, s, anchor, situation, randomItems(s, n));
         remaining -= n;
     }
 }
 
 void DemoDocuments::write(const Company& company, const KindSpec& s, const QDateTime& anchor,
-                          const std::optional<QString>& situation, const QList<int>& materials)
+                          const std::optional<QString>& situation, const QList<Item>& items)
 {
     const qint64 id = ++m_nextId;
     const Partner partner = partnerFor(company, s.kind);
@@ -289,14 +293,13 @@ void DemoDocuments::write(const Company& company, const KindSpec& s, const QDate
     const bool interstate = partner.uf != company.uf;
     const bool counts = s.output && situation && *situation != QLatin1String("C") && *situation != QLatin1String("G");
     int itemNumber = 0;
-    for (int code : materials) {
-        const C::Material& m = C::material(code);
+    for (const Item& item : items) {
+        const C::Material& m = C::material(item.material);
         const bool sold = m.type == 'P' || m.type == 'R';
-        const int maxQuantity = QLatin1String(m.unit) == QLatin1String("KWH") ? 90000
-                                : QLatin1String(m.unit) == QLatin1String("KG") ? 800
-                                                                                : 60;
-        const qint64 quantity = m_rng.between(1, maxQuantity);
-        const qint64 unitPrice = qint64(m.priceCents) * m_rng.between(85, 115) / 100;
+        // The quantity that comes nearest to an accounting value drawn in the item's range.
+        const qint64 unitPrice = std::max<qint64>(1, qint64(m.priceCents) * m_rng.between(85, 115) / 100);
+        const qint64 target = qint64(m_rng.between(item.minValue, item.maxValue)) * 100;
+        const qint64 quantity = std::max<qint64>(1, (target + unitPrice / 2) / unitPrice);
         const qint64 value = quantity * unitPrice;
         const QString from = s.output || s.kind == Kind::DevolucaoVenda ? company.uf : partner.uf;
         const QString to = s.output || s.kind == Kind::DevolucaoVenda ? partner.uf : company.uf;
@@ -331,8 +334,12 @@ void DemoDocuments::write(const Company& company, const KindSpec& s, const QDate
             default:
                 break;
             }
+            // The presumed credit is a benefit of sales (and gifts) of the product, not of its
+            // own consumption or of transfers between establishments.
             if (s.output)
-                presumed = m.icmsGroup == C::CreditoPresumido ? std::max<qint64>(1, percentOf(value, presumedCreditRate)) : 0;
+                presumed = m.icmsGroup == C::CreditoPresumido && (s.kind == Kind::Venda || s.kind == Kind::Bonificacao)
+                               ? std::max<qint64>(1, percentOf(value, presumedCreditRate))
+                               : 0;
         } else if (s.kind == Kind::CompraInsumo && m_rng.chance(15)) {
             reduced();
         } else if (s.kind == Kind::UsoConsumo) {

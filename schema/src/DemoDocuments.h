@@ -31,8 +31,8 @@ public:
     DemoDocuments(SplitMix64& rng, RowBatch& headers, RowBatch& items, const QList<Company>& companies,
                   const QList<Partner>& customers, const QList<Partner>& suppliers);
 
-    // Exactly `itemCount` items (at least four) dated in that month: first one item for each
-    // movement set in authorised documents on ordinary days, then random documents.
+    // Exactly `itemCount` items (at least five) dated in that month: first the items that give
+    // every movement set its rows in authorised documents on ordinary days, then random documents.
     void month(const Company& company, int year, int month, int itemCount);
 
     qint64 documents() const { return m_documents; }
@@ -55,18 +55,28 @@ private:
         int category;
         int weight;
         int maxItems;
+        // Accounting value of one item, in whole reais: a company's documents of a kind stay in
+        // the range a person expects of them, whatever the material's unit price.
+        int minValue;
+        int maxValue;
+    };
+    // One item to write: its material and the range of its accounting value, in whole reais.
+    struct Item {
+        int material;
+        int minValue;
+        int maxValue;
     };
 
     static const KindSpec& kindSpec(Kind kind);
     const KindSpec& randomKind();
-    QList<int> randomMaterials(const KindSpec& kindSpec, int count);
+    QList<Item> randomItems(const KindSpec& kindSpec, int count);
     QDateTime ordinaryDate(const QDate& first);
     QDateTime randomDate(const QDate& first);
     std::optional<QString> randomSituation();
     Partner partnerFor(const Company& company, Kind kind);
     QString accessKey(const Partner& issuer, const QDateTime& issued, bool energy, int serie, int number);
     void write(const Company& company, const KindSpec& kindSpec, const QDateTime& anchor,
-               const std::optional<QString>& situation, const QList<int>& materials);
+               const std::optional<QString>& situation, const QList<Item>& items);
 
     SplitMix64& m_rng;
     RowBatch& m_headers;

@@ -67,7 +67,7 @@ DemoSummary generateDemo(QSqlDatabase& db, Backend backend, const DemoOptions& o
     if (!db.isOpen())
         throw std::runtime_error("a geração de dados de demonstração pede uma conexão aberta");
     const int year = options.currentYear > 0 ? options.currentYear : QDate::currentDate().year();
-    const int scale = std::max(options.scale, 4);
+    const int scale = std::max(options.scale, 5);
 
     DemoSummary summary;
     {

@@ -138,9 +138,12 @@ void DemoReferenceData::writeCatalog()
 QList<DemoDocuments::Company> DemoReferenceData::writeCompanies()
 {
     // Companies 1 and 2 share one CGC, company 2 keeping it with blanks around; company 3
-    // stands alone.
+    // stands alone. One CGC is one establishment: the same state registration, state and city
+    // under either company code.
     const QString shared = Cnpj::random(m_rng);
     const QString alone = Cnpj::random(m_rng);
+    const QString sharedRegistration = digits(m_rng, 12);
+    const QString aloneRegistration = digits(m_rng, 12);
     QList<DemoDocuments::Company> result;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, "
@@ -152,7 +155,7 @@ QList<DemoDocuments::Company> DemoReferenceData::writeCompanies()
         q.addBindValue(QString::fromUtf8(c.name));
         q.addBindValue(QString::fromUtf8(c.tradeName));
         q.addBindValue(stored);
-        q.addBindValue(digits(m_rng, 12));
+        q.addBindValue(c.code == 3 ? aloneRegistration : sharedRegistration);
         q.addBindValue(QString::fromLatin1(c.uf));
         q.addBindValue(QString::fromUtf8(c.city));
         q.addBindValue(c.logo >= 0 ? QVariant(LogoPainter::png(c.logo)) : QVariant(QMetaType::fromType<QByteArray>()));

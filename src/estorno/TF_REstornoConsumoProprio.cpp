@@ -71,6 +71,7 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     setTabOrder(SpnEdt_Ano_Calendario, DBLkpC_MEs);
     setTabOrder(DBLkpC_MEs, RdG_Tipo);
     setTabOrder(RdG_Tipo, RdG_Opcoes);
+    DBLookupComboBox1->setFocus(); // the window opens on "Empresa"
 
     Q_Empresa = std::make_unique<db::Query>();
     Qr_Mes = std::make_unique<db::Query>();
@@ -123,6 +124,7 @@ void TF_REstornoConsumoProprio::criarComandoEfd()
     B_Efd->setText(QStringLiteral("&EFD"));
     B_Efd->setToolTip(QStringLiteral("Memória de cálculo e linhas da EFD do mês"));
     B_Efd->setAutoRaise(true);
+    B_Efd->setFocusPolicy(Qt::NoFocus); // a toolbar command, like Visualiza and Imprime
     B_Efd->setToolButtonStyle(Qt::ToolButtonTextOnly);
     B_Efd->setFont(B_Visualiza->font());
     B_Efd->setPalette(B_Visualiza->palette());
@@ -177,12 +179,14 @@ void TF_REstornoConsumoProprio::Exibir(bool modal)
         show();
         return;
     }
-    const QDateTime servidor = DataHoraServidor(); // a failure here reaches the caller; the window is not shown
+    // Freed before returning on every path: shown, refused by the clocks, or failed (a clock that
+    // cannot be read reaches the caller, and the window goes with it, unshown).
+    const std::unique_ptr<TF_REstornoConsumoProprio> liberar(this);
+    const QDateTime servidor = DataHoraServidor();
     if (!RelogiosCompativeis(servidor, DataHoraLocal()))
         ui::Dialogs::warning(nullptr, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     else
         ui::Dialogs::current().execModal(this);
-    delete this;
 }
 
 void TF_REstornoConsumoProprio::FormShow()

@@ -12,9 +12,30 @@
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <stdexcept>
 
 namespace {
+
+// Where the module stands between load and unload: its windows need the host's QApplication,
+// and nothing but unloading may follow LibExit.
+enum class Estado { Carregada, Recusada, Finalizada };
+Estado g_estado = Estado::Recusada;
+
+const char* const kSemAplicacao =
+    "O módulo de relatórios foi carregado sem uma QApplication: o programa anfitrião precisa criar a sua "
+    "QApplication antes de carregar o módulo.";
+const char* const kFinalizada =
+    "O módulo de relatórios já foi finalizado (LibExit): nenhuma função do módulo pode ser chamada depois dele.";
+
+// An export called where the module cannot serve it is refused with a message the host can show.
+void exigeCarregada()
+{
+    if (g_estado == Estado::Recusada)
+        throw std::logic_error(kSemAplicacao);
+    if (g_estado == Estado::Finalizada)
+        throw std::logic_error(kFinalizada);
+}
 
 template <typename W>
 W* criarJanela()
@@ -37,6 +58,13 @@ void liberar(T*& global)
 void InicializaBiblioteca()
 {
     CriarMapasCampos();
+    // Widgets cannot exist before the host's QApplication: creating one would abort the host.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        g_estado = Estado::Recusada;
+        qWarning("%s", kSemAplicacao);
+        return;
+    }
+    g_estado = Estado::Carregada;
     ui::ModuleApp& app = ui::ModuleApp::instance();
     F_PesquisaGlobal = criarJanela<TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = criarJanela<TF_PesquisaGlobal2>();
@@ -49,6 +77,7 @@ void InicializaBiblioteca()
 
 void SincronizarBanco(const void* handle)
 {
+    exigeCarregada();
     ui::ModuleApp& app = ui::ModuleApp::instance();
     app.ensureHiddenWindow();
     app.setExceptionHandler([](QObject* sender, const std::exception& e) {
@@ -73,6 +102,7 @@ void SincronizarBanco(const void* handle)
 
 void AbrirRelatorioEstornos(bool modal)
 {
+    exigeCarregada();
     auto* janela = new TF_REstornoConsumoProprio();
     ui::ModuleApp::instance().adopt(janela);
     F_REstornoConsumoProprio = janela;
@@ -81,6 +111,8 @@ void AbrirRelatorioEstornos(bool modal)
 
 void FinalizarBiblioteca()
 {
+    if (g_estado == Estado::Carregada)
+        g_estado = Estado::Finalizada;
     liberar(F_PesquisaGlobal);
     liberar(F_PesquisaGlobal2);
     liberar(F_PesquisaGlobal5);

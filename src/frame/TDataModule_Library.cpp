@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
+#include <QRegularExpression>
 
 TDataModule_Library* DataModule_Library = nullptr;
 
@@ -82,17 +82,17 @@ void TDataModule_Library::DataModuleCreate()
 
 namespace {
 
-// DEFAULT COMPANY read as a number; 1 when missing or no number.
+// DEFAULT COMPANY as a whole company code; 1 when missing or anything else. A grouping or decimal
+// separator makes no code: "1.000" is not company 1000, nor "7,5" company 8.
 double empresaPadrao(const db::ParamList& params)
 {
     if (!params.contains(QStringLiteral("DEFAULT COMPANY")))
         return 1;
+    static const QRegularExpression inteiro(QStringLiteral("^[+-]?[0-9]{1,15}$"));
     const QString text = params.value(QStringLiteral("DEFAULT COMPANY")).trimmed();
-    bool ok = false;
-    double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(text, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(text, &ok);
-    return ok ? v : 1;
+    if (!inteiro.match(text).hasMatch())
+        return 1;
+    return text.toDouble();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "report/Viewer.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
+#include "ui/OpenList.h"
 #include "ui/WindowLook.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -125,6 +127,8 @@ TF_Preview::TF_Preview(QWidget* owner) : QDialog(owner)
 
     setTabOrder(NumEdit1, AdrockComboBox1);
     bindHandlers();
+    // Esc closes an open zoom list first; only an Esc with no list open closes the window.
+    ui::escClosesOpenListFirst(this);
 }
 
 TF_Preview::~TF_Preview() = default;
@@ -205,7 +209,13 @@ void TF_Preview::buildToolBar()
     AdrockComboBox1->setEditable(false);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     AdrockComboBox1->addItems(kZoomItems);
-    AdrockComboBox1->setGeometry(7, 19, 124, 24);
+    // At least the designed 124 pixels, and as wide as its longest item needs in this font, so
+    // that "Largura da Página" shows whole; the zoom group grows with it.
+    AdrockComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int listWidth = std::max(124, AdrockComboBox1->sizeHint().width());
+    AdrockComboBox1->setGeometry(7, 19, listWidth, 24);
+    Panel3->resize(listWidth + 14, Panel3->height());
+    Label3->move((Panel3->width() - Label3->sizeHint().width()) / 2, Label3->y());
 }
 
 void TF_Preview::bindHandlers()

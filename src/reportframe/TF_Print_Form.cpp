@@ -3,6 +3,7 @@
 #include "frame/SessionFunctions.h"
 #include "ui/EnterNavigation.h"
 #include "ui/Guard.h"
+#include "ui/OpenList.h"
 #include "ui/SilentAbort.h"
 #include "ui/WindowLook.h"
 
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
@@ -28,6 +30,9 @@ QToolButton* toolButton(QWidget* bar, const char* name, const QString& caption, 
     b->setAutoRaise(true); // flat
     b->setGeometry(left, 0, 80, 26);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Pressed by the mouse, their letter with Alt or the menu's shortcuts: Tab runs through the
+    // fields only.
+    b->setFocusPolicy(Qt::NoFocus);
     QFont f = ui::windowFont();
     f.setBold(true);
     b->setFont(f);
@@ -98,6 +103,8 @@ TF_Print_Form::TF_Print_Form(QWidget* parent) : QDialog(parent)
 
     // Key preview: the window sees each key before the focused control.
     qApp->installEventFilter(this);
+    // Esc closes an open list first; only an Esc with no list open reaches "Sair".
+    ui::escClosesOpenListFirst(this);
 }
 
 TF_Print_Form::~TF_Print_Form() { qApp->removeEventFilter(this); }
@@ -132,7 +139,8 @@ void TF_Print_Form::executaComandoGuardado(QObject* Sender, const Evento& handle
 void TF_Print_Form::executaFilho(const Evento& handler, QObject* Sender)
 {
     // The control being edited gives up the focus first, so that it commits its value.
-    if (QWidget* focused = focusWidget())
+    const QPointer<QWidget> focused = focusWidget();
+    if (focused)
         focused->clearFocus();
     if (m_botaoClicado)
         ui::abortSilently();
@@ -142,9 +150,22 @@ void TF_Print_Form::executaFilho(const Evento& handler, QObject* Sender)
             handler(Sender);
     } catch (...) {
         m_botaoClicado = false;
+        devolveFoco(focused);
         throw;
     }
     m_botaoClicado = false;
+    devolveFoco(focused);
+}
+
+void TF_Print_Form::devolveFoco(QWidget* control)
+{
+    // After a preview, a print dialog or a message the keys reach this window again, in the
+    // control that had them.
+    if (!isVisible())
+        return;
+    activateWindow();
+    if (control && control->isVisible() && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Print_Form::B_VisualizaClick(QObject*) {}

@@ -52,6 +52,7 @@ private:
     void ExecutaVisualizaFilho(QObject* Sender);
     void ExecutaImprimeFilho(QObject* Sender);
     void executaFilho(const Evento& handler, QObject* Sender);
+    void devolveFoco(QWidget* control);
 
     bool m_botaoClicado = false;
     Evento m_eventoVisualizaFilho;

@@ -12,6 +12,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QPrinter>
@@ -113,6 +114,75 @@ private slots:
         w->SpnEdt_Ano_Calendario->setFocus();
         QTest::keyClick(w->SpnEdt_Ano_Calendario, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->DBLkpC_MEs));
+    }
+
+    void opensOnTheCompanyAndTabSkipsTheToolbar_data() { testdb::addBackendRows(); }
+    // The window opens with the focus on "Empresa"; Tab runs through the fields only: the toolbar
+    // buttons take no keyboard focus (their letters and the shortcuts press them).
+    void opensOnTheCompanyAndTabSkipsTheToolbar()
+    {
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->DBLookupComboBox1));
+        QList<QWidget*> visited;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        for (QWidget* v : std::as_const(visited)) {
+            QVERIFY(v && w->isAncestorOf(v));
+            QVERIFY2(!qobject_cast<QToolButton*>(v), qPrintable(v->objectName()));
+        }
+        QVERIFY(visited.contains(w->SpnEdt_Ano_Calendario));
+        QVERIFY(visited.contains(w->DBLkpC_MEs));
+        QVERIFY(visited.contains(w->DBLookupComboBox1)); // round again
+        for (QToolButton* b : {w->B_Visualiza, w->B_Imprime, w->B_Sair})
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+    }
+
+    void escClosesTheOpenListFirst_data() { testdb::addBackendRows(); }
+    // With the company list open, Esc closes the list and the window stays; the next Esc reaches
+    // "Sair" and closes the window.
+    void escClosesTheOpenListFirst()
+    {
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        LookupComboBox* empresa = w->DBLookupComboBox1;
+        empresa->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(empresa->hasFocus());
+        const QString shown = empresa->displayText();
+        QTest::keyClick(empresa, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(empresa->view()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // the open list has the focus
+        QTRY_VERIFY(!empresa->view()->isVisible());
+        QVERIFY(w->isVisible());
+        QCOMPARE(empresa->displayText(), shown);
+        QTRY_VERIFY(empresa->hasFocus());
+        QTest::keyClick(empresa, Qt::Key_Escape);
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(w->result(), int(QDialog::Rejected));
+    }
+
+    void keysReachTheWindowAfterThePreview_data() { testdb::addBackendRows(); }
+    // After the preview closes, the control that had the focus has it again and takes keys.
+    void keysReachTheWindowAfterThePreview()
+    {
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        SpinEdit* ano = w->SpnEdt_Ano_Calendario;
+        ano->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(ano->hasFocus());
+        const int year = ano->value();
+        bool focusLeft = false;
+        m_dialogs.onModal = [&](QDialog* d) {
+            focusLeft = !ano->hasFocus(); // the click guard took it away while the report ran
+            QTest::keyClick(d, Qt::Key_Escape);
+        };
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier); // "&Visualiza"
+        QTRY_COMPARE(m_dialogs.modals, QStringList{QStringLiteral("F_Preview")});
+        QVERIFY(focusLeft);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
+        QTRY_VERIFY(w->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ano));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(ano->value(), year + 1);
     }
 
     void commandsFollowTheRights_data() { testdb::addBackendRows(); }

@@ -74,7 +74,13 @@ private slots:
         for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
             const QString n = QLatin1String(testdb::backendName(b));
             QTest::newRow(qPrintable(n + " 7")) << int(b) << "7" << true << 7;
+            QTest::newRow(qPrintable(n + " 7 with blanks")) << int(b) << " 7 " << true << 7;
             QTest::newRow(qPrintable(n + " no number")) << int(b) << "abc" << true << 1;
+            // Separators make no whole company code: neither 1000 nor 7.5 (then 8).
+            QTest::newRow(qPrintable(n + " thousands separator")) << int(b) << "1.000" << true << 1;
+            QTest::newRow(qPrintable(n + " decimal comma")) << int(b) << "7,5" << true << 1;
+            QTest::newRow(qPrintable(n + " decimal point")) << int(b) << "7.5" << true << 1;
+            QTest::newRow(qPrintable(n + " exponent")) << int(b) << "1e3" << true << 1;
             QTest::newRow(qPrintable(n + " empty")) << int(b) << "" << true << 1;
             QTest::newRow(qPrintable(n + " missing")) << int(b) << "" << false << 1;
         }

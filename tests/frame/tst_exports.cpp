@@ -4,11 +4,16 @@
 #include "db/DbError.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLibrary>
 #include <QMessageBox>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <memory>
+#include <stdexcept>
+#include <utility>
 
 using db::Backend;
 
@@ -18,6 +23,7 @@ class TstExports : public QObject {
     FrameFixture m_fx;
     QLibrary m_library;
     ModuleExports m_module;
+    std::unique_ptr<HostSession> m_session; // outlives the module's windows: dropped after unload
 
     static QWidget* reportWindow()
     {
@@ -66,6 +72,125 @@ private slots:
         m_module.LibExit();
         QVERIFY(m_library.unload());
         QVERIFY(!reportWindow()); // the application object took its windows with it
+        m_session.reset();
+    }
+
+    void hostOpensTheWindowOnItsCompany_data() { testdb::addBackendRows(); }
+    // The host's own steps (its session's current company, the session rows), then DBSync and the
+    // report: the window opens on the host's default company, and the logo is that company's.
+    void hostOpensTheWindowOnItsCompany()
+    {
+        const Backend b = testdb::currentBackend();
+        m_fx.exec(b, QStringLiteral("DELETE FROM kavro_fis.empresa WHERE codigo_empresa IN (1, 2, 3)"));
+        for (const auto& [code, name] : {std::pair{1, "Alfa Metais Ltda."}, std::pair{2, "Beta Aços Ltda."}, std::pair{3, "Gama S.A."}})
+            m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (?, ?, ?)"),
+                      {code, QString::fromUtf8(name), QStringLiteral("1%1").arg(code)});
+
+        m_session = std::make_unique<HostSession>(m_fx.endpoint(b));
+        m_session->setCurrentCompany(2);
+        m_session->writeSessionRows(1, 2);
+        m_module.DBSync(nullptr, const_cast<void*>(m_session->handle()), nullptr);
+        m_module.Ex_F_REstornoConsumoProprio(nullptr, 0);
+        QWidget* w = reportWindow();
+        QVERIFY(w && w->isVisible());
+        auto* empresa = w->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
+        QVERIFY(empresa);
+        QCOMPARE(empresa->count(), 3);
+        QCOMPARE(empresa->currentText(), QStringLiteral(" 02 - Beta Aços Ltda."));
+        w->close();
+    }
+
+    // DBSync after LibExit is refused with a message the host can show (it crashed).
+    void dbSyncAfterLibExitIsRefused()
+    {
+        m_module.LibExit();
+        QString failure;
+        try {
+            m_module.DBSync(nullptr, &m_fx.host(Backend::Sqlite), nullptr);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(failure.contains(QStringLiteral("LibExit")), qPrintable(failure));
+    }
+
+    void loadWithoutApplication_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("no application object") << QStringLiteral("none");
+        QTest::newRow("a QCoreApplication") << QStringLiteral("core");
+    }
+    // A host that loads the module before it has a QApplication gets a clear error from the
+    // module's calls instead of an abort.
+    void loadWithoutApplication()
+    {
+        QFETCH(QString, mode);
+        QProcess host;
+        host.start(QStringLiteral(MODULE_WITHOUT_APP), {mode, defaultModulePath()});
+        QVERIFY(host.waitForFinished(60000));
+        const QString out = QString::fromUtf8(host.readAllStandardOutput());
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.exitCode(), 3);
+        QVERIFY2(out.contains(QStringLiteral("QApplication")), qPrintable(out + QString::fromUtf8(host.readAllStandardError())));
+    }
+
+    void hostOptions_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected"); // 0: refused
+        QTest::newRow("company 7") << "empresa" << "7" << 7;
+        QTest::newRow("company with blanks") << "empresa" << " 12 " << 12;
+        QTest::newRow("company not a number") << "empresa" << "abc" << 0;
+        QTest::newRow("company empty") << "empresa" << "" << 0;
+        QTest::newRow("company with a decimal comma") << "empresa" << "1,5" << 0;
+        QTest::newRow("company zero") << "empresa" << "0" << 0;
+        QTest::newRow("English") << "language" << "3" << 3;
+        QTest::newRow("language not a number") << "language" << "pt" << 0;
+        QTest::newRow("language 4") << "language" << "4" << 0;
+    }
+    void hostOptions()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        const int max = option == QLatin1String("language") ? 3 : 999999999;
+        int got = 0;
+        QString message;
+        try {
+            got = hostNumberOption(option, text, 1, max);
+        } catch (const std::invalid_argument& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(got, expected);
+        if (!expected)
+            QVERIFY2(message.startsWith(QStringLiteral("--") + option) && message.contains(QLatin1Char('\'') + text + QLatin1Char('\'')),
+                     qPrintable(message));
+    }
+
+    // The host program refuses a company or language that is no number before it opens anything.
+    void hostProgramRefusesBadOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("company") << QStringList{QStringLiteral("--empresa"), QStringLiteral("abc")} << QStringLiteral("--empresa");
+        QTest::newRow("language") << QStringList{QStringLiteral("--language"), QStringLiteral("x")} << QStringLiteral("--language");
+    }
+    void hostProgramRefusesBadOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, option);
+        QProcess host;
+        host.start(QStringLiteral(ESTORNOS_HOST),
+                   QStringList{QStringLiteral("--db"), m_fx.endpoint(Backend::Sqlite).sqliteFolder} + args);
+        // A host that took the option would open its window and wait for its user.
+        if (!host.waitForFinished(20000)) {
+            host.kill();
+            host.waitForFinished();
+            QFAIL("the host program took the option and opened its window");
+        }
+        QCOMPARE(host.exitCode(), 2);
+        const QString err = QString::fromUtf8(host.readAllStandardError());
+        QVERIFY2(err.contains(option), qPrintable(err));
     }
 
     void syncAndModeless_data() { testdb::addBackendRows(); }

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "errors/TF_Erro.h"
+#include "estorno/TF_REstornoConsumoProprio.h"
 #include "frame/Library.h"
 #include "frame/SessionFunctions.h"
 #include "frame/TDataModule_Library.h"
@@ -13,6 +14,8 @@
 #include "ui/Guard.h"
 #include "ui/SilentAbort.h"
 #include "ui/ModuleApp.h"
+
+#include <QApplication>
 
 using db::Backend;
 
@@ -181,6 +184,56 @@ private slots:
         // The failure reached the error window in the server's wording; the silent abort showed nothing.
         QCOMPARE(seen.shown, QStringList{QStringLiteral("F_Erro:falha no tratador")});
         QVERIFY2(seen.messages.isEmpty(), qPrintable(seen.messages.join('|')));
+    }
+
+    void modalWindowGoesWhenTheClockFails_data() { testdb::addBackendRows(); }
+    // A modal report whose server clock cannot be read reaches the caller with the failure and
+    // leaves no window behind: three failures, no window and no reference.
+    void modalWindowGoesWhenTheClockFails()
+    {
+        const Backend b = testdb::currentBackend();
+        writeRows(b, {});
+        SincronizarBanco(&m_fx.host(b));
+        m_fx.host(b).exec(QStringLiteral("ALTER TABLE kavro.relogio_servidor RENAME TO relogio_parado"));
+        QStringList failures;
+        for (int i = 0; i < 3; ++i) {
+            try {
+                AbrirRelatorioEstornos(true);
+            } catch (const db::DbError& e) {
+                failures << e.message();
+            }
+        }
+        m_fx.host(b).exec(QStringLiteral("ALTER TABLE kavro.relogio_parado RENAME TO relogio_servidor"));
+        QCOMPARE(failures.size(), 3);
+        QVERIFY2(failures.first().contains(QStringLiteral("relogio_servidor")), qPrintable(failures.first()));
+        QVERIFY(F_REstornoConsumoProprio.isNull());
+        int windows = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows += w->objectName() == QLatin1String("F_REstornoConsumoProprio");
+        QCOMPARE(windows, 0);
+        QVERIFY(m_dialogs.messages.isEmpty()); // not shown: the failure is the caller's
+    }
+
+    // After LibExit nothing but unloading may follow: DBSync and the report refuse with a message.
+    void callsAfterLibExitAreRefused()
+    {
+        FinalizarBiblioteca();
+        QString sync;
+        QString report;
+        try {
+            SincronizarBanco(&m_fx.host(Backend::Sqlite));
+        } catch (const std::logic_error& e) {
+            sync = QString::fromUtf8(e.what());
+        }
+        try {
+            AbrirRelatorioEstornos(false);
+        } catch (const std::logic_error& e) {
+            report = QString::fromUtf8(e.what());
+        }
+        InicializaBiblioteca(); // for cleanup()
+        QVERIFY2(sync.contains(QStringLiteral("LibExit")), qPrintable(sync));
+        QCOMPARE(report, sync);
+        QVERIFY(F_REstornoConsumoProprio.isNull());
     }
 
     void libExitKeepsHostConnection_data() { testdb::addBackendRows(); }

@@ -8,6 +8,7 @@
 #include "report/Image.h"
 #include "report/Label.h"
 #include "report/MemoryPipeline.h"
+#include "report/TextMetrics.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using report::MemoryPipeline;
 
@@ -128,6 +130,62 @@ private slots:
         QVERIFY(t.contains(QStringLiteral("81,00")));  // 4 x 20,25
         QVERIFY(t.contains(QStringLiteral("157,76"))); // 4 x 39,44
         QCOMPARE(t.count(QStringLiteral("2026")), 1); // the title's year only: ANO is not printed
+    }
+
+    void captionsAndMonthsFitTheirColumns_data()
+    {
+        QTest::addColumn<bool>("credito");
+        QTest::newRow("own consumption") << false;
+        QTest::newRow("credit reversal") << true;
+    }
+    // Every caption stays between the vertical rules around it, and every month name prints
+    // whole left of the first rule (a value is never cut at its box).
+    void captionsAndMonthsFitTheirColumns()
+    {
+        QFETCH(bool, credito);
+        auto r = credito ? criarRB_RelatorioSinteticoEstornoCredito() : criarRB_RelatorioSintetico();
+        MemoryPipeline p(credito ? kCreditoCampos : kSinteticoCampos);
+        for (int m = 1; m <= 12; ++m) {
+            if (credito)
+                p.addRow({1, "2026", mes(m), mesExtenso(m), 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0});
+            else
+                p.addRow({mes(m), mesExtenso(m), 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0});
+        }
+        r->setPipeline(&p);
+        titulo(*r, credito ? kTituloSinteticoEstornoCredito : kTituloSintetico);
+        const auto doc = r->generate();
+        const report::Page& page = doc->page(0);
+        const report::Coord top = report::mm(6.35);
+        // The caption rows run from the rule at 32.22 mm to the one at 39.95 mm of the page header.
+        const report::Coord rowsFrom = top + report::mm(32.22);
+        const report::Coord rowsTo = top + report::mm(39.95);
+        QList<report::Coord> rules;
+        for (const report::DisplayItem& it : page.items)
+            if (it.kind == report::DisplayItem::Kind::Line && it.h > it.w && it.y >= rowsFrom - 10 && it.y < rowsTo)
+                rules << it.x;
+        QCOMPARE(rules.size(), credito ? 3 : 4);
+        const report::Coord firstRule = *std::min_element(rules.begin(), rules.end());
+        int captions = 0;
+        int months = 0;
+        for (const report::DisplayItem& it : page.items) {
+            if (it.kind != report::DisplayItem::Kind::Text)
+                continue;
+            const double width = report::TextMetrics::instance().of(doc->font(it.font)).width(it.text);
+            QVERIFY2(width <= it.w + 1, qPrintable(it.text)); // the box holds the whole text
+            if (it.y > rowsFrom && it.y < rowsTo) {
+                ++captions;
+                for (report::Coord x : rules)
+                    QVERIFY2(x < it.x || x >= it.x + it.w,
+                             qPrintable(QStringLiteral("\"%1\" crosses the rule at %2").arg(it.text).arg(x)));
+            }
+            // Month names are blank-padded to nine characters; the summary's "TOTAL" is not one.
+            if (it.y > rowsTo && it.x < firstRule && it.text.size() == 9) {
+                ++months;
+                QVERIFY2(it.x + it.w < firstRule, qPrintable(it.text));
+            }
+        }
+        QVERIFY(captions >= (credito ? 13 : 10));
+        QCOMPARE(months, 12);
     }
 
     void analiticoConsumo()

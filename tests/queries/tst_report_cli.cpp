@@ -2,11 +2,13 @@
 #include "ReportFixture.h"
 #include "TestDatabases.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 #include <unistd.h>
 
 // The command line `estornos report ... --csv FILE`: the file as written, parameter errors (exit
@@ -15,6 +17,7 @@ class TstReportCli : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    std::map<db::Backend, db::ConnectionSpec> m_demo;
 
     struct Result {
         int code = -1;
@@ -325,6 +328,39 @@ private slots:
         QCOMPARE(lines(readOnly), lines(writable));
         QVERIFY(lines(readOnly).size() > 1);
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), files);
+    }
+
+    void pdfCarriesTheCompanyLogo_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("empresa");
+        QTest::addColumn<int>("images");
+        for (db::Backend b : {db::Backend::Sqlite, db::Backend::Postgres}) {
+            const QString n = QLatin1String(testdb::backendName(b));
+            QTest::newRow(qPrintable(n + " company with a logo")) << int(b) << 1 << 1;
+            QTest::newRow(qPrintable(n + " company without one")) << int(b) << 2 << 0;
+        }
+    }
+    // The PDF's title block carries the chosen company's logo (the demo's company 1 has one,
+    // company 2 none): the command line makes that company the session's current one.
+    void pdfCarriesTheCompanyLogo()
+    {
+        QFETCH(int, empresa);
+        QFETCH(int, images);
+        const db::Backend b = testdb::currentBackend();
+        if (!m_demo.count(b))
+            m_demo[b] = testdb::freshDatabase(b, true, 4);
+        const QString file = m_dir.filePath(QStringLiteral("logo-%1-%2.pdf").arg(QLatin1String(testdb::backendName(b))).arg(empresa));
+        const Result r = cli(connection(m_demo[b]) + QStringList{"--empresa", QString::number(empresa), "--ano",
+                                                              QString::number(QDate::currentDate().year()), "--mes", "00",
+                                                              "--tipo", "consumo", "--opcao", "sintetico", "--pdf", file});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+        QVERIFY(list.waitForFinished(30000));
+        // A header of two lines, then one line per image.
+        const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size() - 2, images);
     }
 
     void databaseFailure_data() { testdb::addBackendRows(); }

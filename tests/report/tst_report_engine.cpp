@@ -83,9 +83,13 @@ private slots:
 
     void goldenFirstPage();
     void autoSizeAndFixedWidth();
+    void wideValuesArePrintedWhole_data();
+    void wideValuesArePrintedWhole();
     void pageBreaksKeepFooterSpaceAndReprintHeaders();
     void keepTogetherMovesAnInvoice();
     void keepTogetherTakesAlongAHeaderLeftAlone();
+    void headersStayWithTheirFirstLine_data();
+    void headersStayWithTheirFirstLine();
     void invoiceLongerThanAPageIsSplit();
     void sumsResetPerGroup();
     void groupFooterPrintsTheGroupsLastRow();
@@ -129,7 +133,8 @@ void ReportEngineTest::autoSizeAndFixedWidth()
     const auto doc = f.report->generate();
     const Page& page = doc->page(0);
     bool sawTitle = false;
-    bool sawClip = false;
+    bool sawWide = false;
+    bool sawCaption = false;
     for (const DisplayItem& it : page.items) {
         if (it.text == QStringLiteral("Relatório de Teste")) {
             // Auto size, right-aligned: the box takes the text's width and keeps its right edge.
@@ -138,15 +143,61 @@ void ReportEngineTest::autoSizeAndFixedWidth()
             QCOMPARE(it.x + it.w, mm(5 + 40 + 50));
             sawTitle = true;
         }
-        if (it.x == kProductX && it.y > mm(20)) {
-            // Fixed width: the box stays; a text wider than it is cut there.
+        if (it.text.startsWith(QStringLiteral("Um produto")) && it.y > mm(20)) {
+            // Fixed width, left-aligned: a text wider than its box is printed whole, the box
+            // growing to the right from where it starts.
+            const double width = TextMetrics::instance().of(FontSpec(QStringLiteral("Arial"), 8)).width(it.text);
+            QVERIFY(width > mm(30));
+            QCOMPARE(it.x, kProductX);
+            QCOMPARE(it.w, static_cast<Coord>(std::ceil(width - 1e-6)));
+            sawWide = true;
+        }
+        if (it.text == QStringLiteral("Produto")) {
+            // Fixed width, narrower text: the box stays as designed.
+            QCOMPARE(it.x, kProductX);
             QCOMPARE(it.w, mm(30));
-            QVERIFY(it.clip);
-            sawClip = true;
+            sawCaption = true;
         }
     }
     QVERIFY(sawTitle);
-    QVERIFY(sawClip);
+    QVERIFY(sawWide);
+    QVERIFY(sawCaption);
+}
+
+void ReportEngineTest::wideValuesArePrintedWhole_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("left") << int(Alignment::Left) << QStringLiteral("FEVEREIRO DE DOIS MIL E VINTE E SEIS");
+    QTest::newRow("right") << int(Alignment::Right) << QStringLiteral("1.234.567.890.123,45 e mais um tanto");
+    QTest::newRow("centre") << int(Alignment::Center) << QStringLiteral("NOVEMBRO NOVEMBRO NOVEMBRO NOVEMBRO");
+}
+
+// A value wider than its column keeps every character: its box grows away from the edge it is
+// aligned to.
+void ReportEngineTest::wideValuesArePrintedWhole()
+{
+    QFETCH(int, alignment);
+    QFETCH(QString, text);
+    ListingFixture f;
+    f.product->setAlignment(static_cast<Alignment>(alignment));
+    f.addRow(1, 0, 1, QStringLiteral("1"), text, 1);
+    const auto doc = f.report->generate();
+    const double width = TextMetrics::instance().of(FontSpec(QStringLiteral("Arial"), 8)).width(text);
+    QVERIFY(width > mm(35));
+    bool seen = false;
+    for (const DisplayItem& it : doc->page(0).items) {
+        if (it.text != text)
+            continue;
+        seen = true;
+        QCOMPARE(it.w, static_cast<Coord>(std::ceil(width - 1e-6)));
+        switch (static_cast<Alignment>(alignment)) {
+        case Alignment::Left: QCOMPARE(it.x, kProductX); break;
+        case Alignment::Right: QCOMPARE(it.x + it.w, kProductX + mm(30)); break;
+        case Alignment::Center: QVERIFY(std::abs((it.x + it.w / 2) - (kProductX + mm(15))) <= 1); break;
+        }
+    }
+    QVERIFY(seen);
 }
 
 void ReportEngineTest::pageBreaksKeepFooterSpaceAndReprintHeaders()
@@ -215,6 +266,43 @@ void ReportEngineTest::keepTogetherTakesAlongAHeaderLeftAlone()
     QCOMPARE(yOf(*doc, 1, QStringLiteral("NF3")), mm(25));
     // Its header's handler ran for the header that moved, and hid the product column there.
     QVERIFY(!column(*doc, 1, kProductX).contains(QStringLiteral("P")));
+}
+
+void ReportEngineTest::headersStayWithTheirFirstLine_data()
+{
+    QTest::addColumn<int>("januaryRows");
+    QTest::addColumn<bool>("keepInvoices");
+    // January ends at 35 + 4 n mm. Seven rows end at 63 mm: the "FEVEREIRO" header would fit
+    // (63 to 68 mm), its type header no more. Six rows end at 59 mm: both headers fit (to 69 mm),
+    // their first line no more.
+    QTest::newRow("month header alone") << 7 << true;
+    QTest::newRow("month header alone, invoices not kept") << 7 << false;
+    QTest::newRow("both headers without their line") << 6 << false;
+}
+
+// A group header never stands alone at the foot of a page: with the headers inside it, it goes
+// to the next page together with the first line of its group.
+void ReportEngineTest::headersStayWithTheirFirstLine()
+{
+    QFETCH(int, januaryRows);
+    QFETCH(bool, keepInvoices);
+    ListingFixture f;
+    f.invoice->setKeepTogether(keepInvoices);
+    for (int i = 1; i <= januaryRows; ++i)
+        f.addRow(1, 0, i, QStringLiteral("NF%1").arg(i), QStringLiteral("P"), 1);
+    f.addRow(2, 0, 100, QStringLiteral("NF100"), QStringLiteral("P"), 1);
+    f.addRow(2, 0, 101, QStringLiteral("NF101"), QStringLiteral("P"), 1);
+    const auto doc = f.report->generate();
+    QCOMPARE(doc->pageCount(), 2);
+    QCOMPARE(rowYs(*doc, 0, kValueX).size(), januaryRows);
+    QCOMPARE(countOf(*doc, 0, QStringLiteral("FEVEREIRO")), 0);
+    // Printed once, at the top of the next page, with its type header and its first line under it.
+    QCOMPARE(countOf(*doc, 1, QStringLiteral("FEVEREIRO")), 1);
+    QCOMPARE(yOf(*doc, 1, QStringLiteral("FEVEREIRO")), mm(15));
+    QCOMPARE(yOf(*doc, 1, QStringLiteral("ENTRADAS")), mm(20));
+    QCOMPARE(yOf(*doc, 1, QStringLiteral("NF100")), mm(25));
+    QCOMPARE(countOf(*doc, 1, QStringLiteral("JANEIRO")), 0);
+    QCOMPARE(countOf(*doc, 0, QStringLiteral("Página 1 de 2")), 1);
 }
 
 void ReportEngineTest::invoiceLongerThanAPageIsSplit()

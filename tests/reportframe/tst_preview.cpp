@@ -12,7 +12,9 @@
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -22,6 +24,8 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -107,6 +111,8 @@ private slots:
     void zoomList_data();
     void zoomList();
     void zoomListMatchesExactText();
+    void zoomItemsFitTheList();
+    void escClosesTheOpenZoomListFirst();
     void shortcutsAnywhere_data();
     void shortcutsAnywhere();
     void viewerPageChangesShowInTheBox();
@@ -363,6 +369,47 @@ void PreviewTest::zoomListMatchesExactText()
             QTRY_VERIFY(p.NumEdit1->hasFocus());
         }
     });
+}
+
+void PreviewTest::zoomItemsFitTheList()
+{
+    run([&](TF_Preview& p) {
+        QTRY_VERIFY(p.Executed);
+        // The closed list shows its chosen item whole in its text field.
+        QComboBox* list = p.AdrockComboBox1;
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = false;
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        for (int i = 0; i < list->count(); ++i)
+            QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(i)) <= field.width(),
+                     qPrintable(QStringLiteral("%1 in %2 pixels").arg(list->itemText(i)).arg(field.width())));
+        // And the list stays inside its zoom group.
+        QVERIFY(p.Panel3->rect().contains(list->geometry()));
+        QVERIFY(p.Panel4->rect().contains(p.Panel3->geometry()));
+    });
+}
+
+// With the zoom list open, Esc closes the list and leaves the window open; the next Esc closes
+// the window.
+void PreviewTest::escClosesTheOpenZoomListFirst()
+{
+    run([&](TF_Preview& p) {
+        QTRY_VERIFY(p.Executed);
+        QComboBox* list = p.AdrockComboBox1;
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(list->view()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!list->view()->isVisible());
+        QVERIFY(p.isVisible());
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->currentText(), QStringLiteral("Largura da Página"));
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!p.isVisible());
+    });
+    QVERIFY(dialogs.closedByScenario);
 }
 
 void PreviewTest::shortcutsAnywhere_data()

@@ -7,6 +7,7 @@
 #include <kavroserver/DemoGenerator.h>
 #include <kavroserver/SchemaInstaller.h>
 
+#include <QHash>
 #include <QImage>
 #include <QTest>
 
@@ -101,6 +102,8 @@ private slots:
     void averagesHistory_data() { backendsOnly(); }
     void averagesHistory();
     void anotherSeedGivesOtherData();
+    void figuresLookLikeACompany_data();
+    void figuresLookLikeACompany();
 
 private:
     static void backendsOnly();
@@ -198,6 +201,14 @@ void TestSchemaDemo::companiesShareAndOwnTheirCgc()
     while (q.next())
         scope << q.value(0).toInt();
     QCOMPARE(scope, QList<int>({1, 2}));
+
+    // One CGC is one establishment: the same state registration, state and city under both codes.
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(DISTINCT inscricao_estadual), COUNT(DISTINCT uf), COUNT(DISTINCT municipio), "
+                                  "COUNT(*) FROM kavro_fis.empresa WHERE codigo_empresa IN (1, 2)")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(3).toInt(), 2);
+    for (int column = 0; column < 3; ++column)
+        QCOMPARE(q.value(column).toInt(), 1);
 
     QVERIFY(q.exec(QStringLiteral("SELECT DISTINCT cgc_participante FROM kavro_fis.nota_fiscal")));
     int partners = 0;
@@ -388,6 +399,81 @@ void TestSchemaDemo::anotherSeedGivesOtherData()
     }
     QCOMPARE(summary.documentItems, m_summary[0].documentItems);
     QVERIFY(fingerprint(d) != fingerprint(m_db[0]));
+    d = QSqlDatabase();
+}
+
+void TestSchemaDemo::figuresLookLikeACompany_data()
+{
+    QTest::addColumn<int>("database"); // 0, 1: this suite's data; 2: the defaults of ./run
+    QTest::newRow("sqlite") << 0;
+    QTest::newRow("postgres") << 1;
+    QTest::newRow("defaults") << 2;
+}
+
+// What a new user sees first looks like a company: in every month of every company the booked
+// ICMS of inputs is well above the ICMS of returned inputs (a positive credit, returns the odd
+// exception), own consumption is a modest share of the turnover, and the benefited outputs are a
+// share of the outputs without return. The adversarial months belong to the statement suites.
+void TestSchemaDemo::figuresLookLikeACompany()
+{
+    QFETCH(int, database);
+    std::unique_ptr<FreshDatabase> own;
+    QSqlDatabase d;
+    if (database < 2) {
+        d = m_db[database];
+    } else {
+        own = std::make_unique<FreshDatabase>(Backend::Sqlite);
+        QVERIFY2(own->ok(), qPrintable(own->error()));
+        d = own->open();
+        try {
+            kavroserver::DemoOptions defaults;
+            defaults.currentYear = year;
+            kavroserver::generateDemo(d, Backend::Sqlite, defaults);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+    }
+
+    // Per company and month of issue (outputs) or entry (inputs), in valid situations, in reais.
+    const QString month = QStringLiteral("codigo_empresa || '/' || SUBSTR(CAST(%1 AS TEXT), 1, 7)");
+    auto sums = [&](const QString& view, const QString& dateColumn, const QString& value, const QString& where) {
+        QHash<QString, double> out;
+        QSqlQuery s(d);
+        const QString sql = QStringLiteral("SELECT %1, SUM(%2) FROM %3 WHERE situacao_nfe NOT IN ('C', 'G') AND "
+                                           "SUBSTR(CAST(%4 AS TEXT), 1, 4) IN ('2023', '2024') AND %5 GROUP BY %1")
+                                .arg(month.arg(dateColumn), value, view, dateColumn, where);
+        if (!s.exec(sql))
+            qWarning() << s.lastError().text() << sql;
+        while (s.next())
+            out.insert(s.value(0).toString(), s.value(1).toDouble());
+        return out;
+    };
+    const QString nsi = QStringLiteral("kavro_fis.v_nota_saida_icms");
+    const QString nei = QStringLiteral("kavro_fis.v_nota_entrada_icms");
+    const auto booked = sums(nei, QStringLiteral("data_saida_entrada"), QStringLiteral("valor_icms"),
+                             QStringLiteral("sequencial_categoria_entrada IN (1, 3) AND base_calculo_icms > 0"));
+    const auto returned = sums(nsi, QStringLiteral("data_saida_entrada"), QStringLiteral("valor_icms"),
+                               QStringLiteral("sequencial_categoria_pedido = 4 AND base_calculo_icms > 0"));
+    // Accounting value of the outputs, by month of issue.
+    auto outputs = [&](const char* where) {
+        return sums(nsi, QStringLiteral("data_emissao"), QStringLiteral("valor_contabil"), QLatin1String(where));
+    };
+    const auto consumption = outputs("sequencial_categoria_pedido = 2");
+    const auto turnover = outputs("sequencial_categoria_pedido IN (1, 2, 3)");
+    const auto benefited = outputs("valor_credito_presumido > 0");
+    const auto withoutReturn = outputs("sequencial_categoria_pedido IN (1, 3)");
+    QCOMPARE(booked.size(), 3 * 24);
+    QCOMPARE(turnover.size(), 3 * 24);
+    for (auto it = booked.constBegin(); it != booked.constEnd(); ++it) {
+        const QString& key = it.key();
+        const QString where = key + QStringLiteral(": ");
+        QVERIFY2(returned.value(key) < 0.5 * it.value(),
+                 qPrintable(where + QStringLiteral("returns %1 against booked %2").arg(returned.value(key)).arg(it.value())));
+        const double share = 100 * consumption.value(key) / turnover.value(key);
+        QVERIFY2(share >= 1 && share <= 60, qPrintable(where + QStringLiteral("own consumption %1 %").arg(share)));
+        const double benefit = 100 * benefited.value(key) / withoutReturn.value(key);
+        QVERIFY2(benefit > 0 && benefit <= 100, qPrintable(where + QStringLiteral("benefited %1 %").arg(benefit)));
+    }
     d = QSqlDatabase();
 }
 

@@ -11,7 +11,7 @@ namespace kavroserver {
 
 struct DemoOptions {
     quint32 seed = 1;
-    // Document items per company and month (raised to 4 when lower, so that every movement set
+    // Document items per company and month (raised to 5 when lower, so that every movement set
     // keeps its rows in every month).
     int scale = 20;
     // The later of the two years covered; 0 means this year by the local clock.

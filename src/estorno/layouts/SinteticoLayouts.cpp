@@ -22,6 +22,9 @@ struct Coluna {
     double left, width;
     const char* formato;  // "" for text
     bool soma;
+    // Width of the lower caption's box where the caption is wider than the column: the box keeps
+    // the column's left edge, just right of the rule before it (0: the column's width).
+    double larguraLegenda = 0;
 };
 
 // A caption row's rule or upper caption span.
@@ -80,8 +83,8 @@ std::unique_ptr<report::Report> montar(const Sintetico& d)
         if (*c.superior && !std::any_of(d.superiores.begin(), d.superiores.end(),
                                         [&](const auto& g) { return qstrcmp(g.first, c.superior) == 0; }))
             label(h, QStringLiteral("ppLabelSup%1").arg(n), s(c.superior), c.left, 33.34, c.width, arialBold(7), Alignment::Right);
-        label(h, QStringLiteral("ppLabelCol%1").arg(n), s(c.inferior), c.left, 36.78, c.width, arialBold(7),
-              *c.formato ? Alignment::Right : Alignment::Left);
+        label(h, QStringLiteral("ppLabelCol%1").arg(n), s(c.inferior), c.left, 36.78,
+              c.larguraLegenda > 0 ? c.larguraLegenda : c.width, arialBold(7), *c.formato ? Alignment::Right : Alignment::Left);
     }
     n = 0;
     for (double x : d.regrasVerticais)
@@ -162,7 +165,9 @@ std::unique_ptr<report::Report> criarRB_RelatorioSinteticoEstornoCredito()
         117.39, 166.42, kTituloSinteticoEstornoCredito, "ppShapeCodigoEstorno", 269.82,
         {
             {"", "Mês", "MES_EXTENSO", 0.79, 13.98, "", false},
-            {"FATURAMENTO", "Saídas Beneficiadas", "SAIDA_BENEFICIADAS", 17.61, 22.55, "#,0.00;-#,0.00", true},
+            // The caption is wider than its amounts at this font: it ends a little right of them
+            // instead of running through the rule after "Mês".
+            {"FATURAMENTO", "Saídas Beneficiadas", "SAIDA_BENEFICIADAS", 17.61, 22.55, "#,0.00;-#,0.00", true, 24.19},
             {"FATURAMENTO", "Média", "MEDIA_SAIDAS", 44.10, 22.56, "#,0.00;-#,0.00", true},
             {"FATURAMENTO", "Saídas sem Retorno", "SAIDA_SEM_RETORNO", 75.60, 24.57, "#,0.00;-#,0.00", true},
             {"FATURAMENTO", "Média", "MEDIA_SEM_RETORNO", 109.49, 22.49, "#,0.00;-#,0.00", true},

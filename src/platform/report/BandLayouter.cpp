@@ -33,6 +33,25 @@ int fittingPrefix(const QString& word, double width, const FontMeasure& measure)
     return n;
 }
 
+// The box of a text takes the text's width, keeping the edge (or the centre) it is aligned to.
+void fitToText(DisplayItem& it, double textWidth)
+{
+    const Coord width = ceilUnits(textWidth);
+    if (it.alignment == Alignment::Right)
+        it.x += it.w - width;
+    else if (it.alignment == Alignment::Center)
+        it.x += (it.w - width) / 2;
+    it.w = width;
+}
+
+// A text wider than its box is printed whole, the box growing away from its alignment edge (the
+// space beside a column is free): a value never loses characters.
+void widenToText(DisplayItem& it, double textWidth)
+{
+    if (textWidth > it.w + 1)
+        fitToText(it, textWidth);
+}
+
 QString systemText(const SystemVariable& v, const LayoutState& state, LateValue& late)
 {
     const FormatSettings& fs = FormatSettings::current();
@@ -118,16 +137,11 @@ void BandLayouter::addText(LaidOutBand& out, const TextComponent& c, const QStri
     it.h = c.height();
     if (late == LateValue::None) {
         const double w = TextMetrics::instance().of(c.font()).width(text);
-        if (c.autoSize()) {
-            const Coord aw = ceilUnits(w);
-            if (c.alignment() == Alignment::Right)
-                it.x += c.width() - aw;
-            else if (c.alignment() == Alignment::Center)
-                it.x += (c.width() - aw) / 2;
-            it.w = aw;
-        } else {
-            it.clip = w > it.w + 1;
-        }
+        // An auto-sized text takes its own width; a fixed box wider than the text stays.
+        if (c.autoSize())
+            fitToText(it, w);
+        else
+            widenToText(it, w);
         it.text = text;
     }
     out.items.push_back(std::move(it));
@@ -156,7 +170,7 @@ void BandLayouter::addMemo(LaidOutBand& out, const DBMemo& memo, const QString& 
         it.y = memo.top() + static_cast<Coord>(i) * lineHeight;
         it.w = memo.width();
         it.h = lineHeight;
-        it.clip = measure.width(lines[i]) > it.w + 1;
+        widenToText(it, measure.width(lines[i]));
         it.text = lines[i];
         out.items.push_back(std::move(it));
     }

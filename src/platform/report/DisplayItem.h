@@ -20,7 +20,6 @@ struct DisplayItem {
     Kind kind = Kind::Text;
     Alignment alignment = Alignment::Left;
     LateValue late = LateValue::None;
-    bool clip = false;         // text wider than its box: cut at the box
     std::uint16_t font = 0;    // index into the document's fonts (text)
     Coord x = 0;
     Coord y = 0;

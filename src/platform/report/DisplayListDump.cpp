@@ -35,9 +35,8 @@ QString DisplayListDump::page(const Document& document, int pageIndex)
         const QString box = QStringLiteral("%1 %2 %3 %4").arg(it.x).arg(it.y).arg(it.w).arg(it.h);
         switch (it.kind) {
         case DisplayItem::Kind::Text:
-            out += QStringLiteral("T %1 %2 %3 \"%4\"%5\n")
-                       .arg(box, alignName(it.alignment), document.font(it.font).describe(),
-                            textOf(document, page, it), it.clip ? QStringLiteral(" clip") : QString());
+            out += QStringLiteral("T %1 %2 %3 \"%4\"\n")
+                       .arg(box, alignName(it.alignment), document.font(it.font).describe(), textOf(document, page, it));
             break;
         case DisplayItem::Kind::Line:
             out += QStringLiteral("L %1 %2\n").arg(box, colorName(it.fill));

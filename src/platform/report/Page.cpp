@@ -34,8 +34,7 @@ void Page::encode(QByteArray& out) const
     for (const DisplayItem& it : items) {
         put<std::uint8_t>(out, static_cast<std::uint8_t>(it.kind));
         put<std::uint8_t>(out, static_cast<std::uint8_t>(static_cast<int>(it.alignment)
-                                                         | (static_cast<int>(it.late) << 2)
-                                                         | (it.clip ? 0x10 : 0)));
+                                                         | (static_cast<int>(it.late) << 2)));
         put<std::uint16_t>(out, it.font);
         put<std::int32_t>(out, it.x);
         put<std::int32_t>(out, it.y);
@@ -78,7 +77,6 @@ Page Page::decode(const QByteArray& data)
         const auto flags = take<std::uint8_t>(p, end);
         it.alignment = static_cast<Alignment>(flags & 0x3);
         it.late = static_cast<LateValue>((flags >> 2) & 0x3);
-        it.clip = (flags & 0x10) != 0;
         it.font = take<std::uint16_t>(p, end);
         it.x = take<std::int32_t>(p, end);
         it.y = take<std::int32_t>(p, end);

@@ -50,18 +50,12 @@ void PagePainter::paint(const Document& document, int pageIndex, QPainter& paint
                 x += it.alignment == Alignment::Right ? it.w - w : (it.w - w) / 2;
             }
             const QPointF baseline(x, it.y + measure->ascent());
-            if (it.clip) {
-                painter.save();
-                painter.setClipRect(QRectF(it.x, it.y, it.w, it.h), Qt::IntersectClip);
-            }
             // Glyphs placed by the engine's own advances: no shaping per text, and the same
             // positions the layout measured.
             if (measure->glyphRun(text, run))
                 painter.drawGlyphRun(baseline, run);
             else
                 painter.drawText(baseline, text);
-            if (it.clip)
-                painter.restore();
             break;
         }
         case DisplayItem::Kind::Line: {

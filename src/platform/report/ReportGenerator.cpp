@@ -152,7 +152,11 @@ void ReportGenerator::printRows()
         if (level < levels)
             openGroups(level);
         accumulate();
+        // The headers just opened stay with this first line of their groups: when it does not fit
+        // under them, they move to the next page with it.
+        m_keepHeaders = level < levels;
         placeBand(*m_report.detail());
+        m_keepHeaders = false;
         std::swap(m_current, m_previous);
         m_pipeline->next();
         first = false;
@@ -352,7 +356,13 @@ void ReportGenerator::splitPlace(const LaidOutBand& laid)
 bool ReportGenerator::moveKeepBlock()
 {
     const Mark* chosen = nullptr;
+    // Headers opened for the row being placed come first: the row's start is above every block.
+    if ((m_openingRow || m_keepHeaders) && m_rowStart.valid && m_rowStart.page == m_pageNumber
+        && m_rowStart.y > m_contentTop)
+        chosen = &m_rowStart;
     for (const Mark& m : m_keepMarks) {
+        if (chosen)
+            break;
         if (m.valid && m.page == m_pageNumber && m.y > m_contentTop) {
             chosen = &m;
             break;

@@ -22,7 +22,8 @@ class Report;
 // Turns a report and its rows into pages of display items. Reads the pipeline once; space for the
 // page footer is kept free before anything else is placed; group headers marked for reprinting
 // are replayed under the page header of each new page while their group runs on; a group kept
-// together is moved whole to the next page when it overflows, unless it already starts the page.
+// together is moved whole to the next page when it overflows, unless it already starts the page;
+// group headers are kept with the first line of their group in the same way.
 class ReportGenerator : private LayoutState {
 public:
     explicit ReportGenerator(Report& report);
@@ -104,6 +105,7 @@ private:
     int m_openLevels = 0;
     int m_reprintLimit = INT_MAX;
     bool m_openingRow = false;
+    bool m_keepHeaders = false; // the first line of groups just opened is being placed
     int m_levelOpening = 0;
     Mark m_rowStart;
     std::vector<Mark> m_keepMarks;
