@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "TerminalProgress.h"
 
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -92,9 +93,12 @@ int runReport(const QStringList& args)
         empresa.setSql(connection->dialect().setEmpresa());
         empresa.setFloat(QStringLiteral("empresa"), p.codigoEmpresa);
         empresa.execSql();
+        auto andamento = std::make_unique<TerminalProgress>();
+        andamento->phase(QStringLiteral("Consultando o banco de dados..."));
         if (o.has(QStringLiteral("pdf"))) {
             const QString file = o.value(QStringLiteral("pdf"));
-            const int pages = gerarRelatorioPdf(v, p, file);
+            const int pages = gerarRelatorioPdf(v, p, file, andamento->handler());
+            andamento.reset();
             std::printf("%s: %d página(s)\n", qPrintable(file), pages);
             return 0;
         }
@@ -105,7 +109,10 @@ int runReport(const QStringList& args)
         // Written aside and put in place at the end: a failure half-way leaves the earlier file.
         const QString file = o.value(QStringLiteral("csv"));
         qint64 rows = 0;
-        report::safefile::write(file, [&](QIODevice& out) { rows = estorno::CsvWriter::write(q, out); });
+        report::safefile::write(file, [&](QIODevice& out) {
+            rows = estorno::CsvWriter::write(q, out, [&](qint64 n) { andamento->rows(n); });
+        });
+        andamento.reset();
         std::printf("%s: %lld linha(s)\n", qPrintable(file), static_cast<long long>(rows));
         return 0;
     } catch (const db::DbError& e) {

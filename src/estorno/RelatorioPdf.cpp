@@ -25,7 +25,8 @@ QString textoDaLista(const QString& sql, const QString& campoChave, const QStrin
 
 } // namespace
 
-int gerarRelatorioPdf(estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& arquivo)
+int gerarRelatorioPdf(estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& arquivo,
+                      const report::ProgressHandler& progresso)
 {
     const TituloRelatorio titulo{
         textoDaLista(sqlEmpresas(DialetoDe()), QStringLiteral("CODIGO_EMPRESA"), QString::number(qRound64(p.codigoEmpresa)),
@@ -59,6 +60,7 @@ int gerarRelatorioPdf(estorno::Variante v, const estorno::ParametrosRelatorio& p
     layout->setPipeline(&pipeline);
     report::Report& r = *layout;
     layout->setBeforePrint([&r, componentes, &titulo] { PreencherTitulo(r, *componentes, titulo); });
+    layout->setProgress(progresso);
     layout->setDeviceType(report::Report::DevicePdf);
     layout->setPdfFileName(arquivo);
     layout->print();

@@ -1,6 +1,7 @@
 #pragma once
 #include "queries/ReportParameters.h"
 #include "queries/Variante.h"
+#include "report/Report.h"
 
 #include <QString>
 
@@ -9,4 +10,6 @@
 // it, the year, the month name or "<Todos>", the session's user. Returns the page count. An empty
 // result throws std::runtime_error with the window's no-data message; database failures throw
 // db::DbError.
-int gerarRelatorioPdf(estorno::Variante variante, const estorno::ParametrosRelatorio& parametros, const QString& arquivo);
+// `progresso` hears of the pages laid out and written.
+int gerarRelatorioPdf(estorno::Variante variante, const estorno::ParametrosRelatorio& parametros, const QString& arquivo,
+                      const report::ProgressHandler& progresso = {});

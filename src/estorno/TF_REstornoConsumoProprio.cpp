@@ -1,5 +1,8 @@
 #include "TF_REstornoConsumoProprio.h"
 
+#include "AndamentoRelatorio.h"
+#include "db/Interruption.h"
+
 #include "ComandoEfd.h"
 #include "ListasRelatorio.h"
 #include "LookupComboBox.h"
@@ -216,9 +219,19 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
     p.codigoEmpresa = DBLookupComboBox1->keyValue().toDouble();
     p.ano = SpnEdt_Ano_Calendario->currentValue();
     p.mes = DBLkpC_MEs->keyValue().toString();
-    estorno::prepararRelatorio(q, v, p);
-    q.open();
+    // A long run keeps the window alive: its phase and counts in a small window with a Cancel that
+    // stops the statement or the pages, and leaves this window as it was.
+    AndamentoRelatorio andamento(this);
+    try {
+        estorno::prepararRelatorio(q, v, p);
+        andamento.consulta();
+        q.open();
+    } catch (const db::Interrupted&) {
+        q.close();
+        ui::abortSilently();
+    }
     if (q.isEmpty()) {
+        andamento.encerra();
         ui::Dialogs::information(this, QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os "
                                                       "parâmetros informados!."));
         ui::abortSilently();
@@ -227,9 +240,18 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
     if (Sender == static_cast<QObject*>(B_Imprime)) {
         r.setAllowPrintToFile(true);
         r.setDeviceType(report::Report::DevicePrinter);
-        r.print();
+        andamento.acompanha(r);
+        try {
+            r.print();
+        } catch (...) {
+            q.close(); // a stopped or failed run lets go of the rows still coming
+            if (andamento.cancelado())
+                ui::abortSilently();
+            throw;
+        }
         return;
     }
+    andamento.encerra(); // the preview shows its pages as they come
     r.setDeviceType(report::Report::DeviceScreen);
     auto* preview = new TF_Preview(this);
     F_Preview = preview;

@@ -9,6 +9,7 @@
 #include "report/Viewer.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
+#include "ui/LongRun.h"
 #include "ui/OpenList.h"
 #include "ui/WindowLook.h"
 
@@ -268,13 +269,43 @@ void TF_Preview::SpeedButton6Click(QObject*) { ppViewer1->lastPage(); }
 
 void TF_Preview::NumEdit1Enter(QObject*)
 {
-    if (Executed)
+    if (Executed || m_generating)
         return;
     report::Report* attached = ppViewer1->report();
     if (!attached)
         throw std::runtime_error("Nenhum relatório foi associado à visualização.");
+    // The first page shows as soon as it is laid out, and the window takes its keys while the
+    // rest is laid out; printing waits for the last page, and closing the window stops the run.
+    ui::LongRun run(this, ui::LongRun::Style::Silent);
+    const report::ProgressHandler before = attached->progress();
+    attached->setProgress([this, &run, before](const report::RunProgress& p) {
+        if (before)
+            before(p);
+        if (!isVisible())
+            run.cancel();
+        run.checkpoint();
+    });
+    m_generating = true;
+    habilitaImpressao(false);
+    struct Fim {
+        TF_Preview* w;
+        report::Report* r;
+        report::ProgressHandler before;
+        ~Fim()
+        {
+            r->setProgress(before);
+            w->m_generating = false;
+            w->habilitaImpressao(true);
+        }
+    } fim{this, attached, before};
     attached->printToDevices();
     Executed = true;
+}
+
+void TF_Preview::habilitaImpressao(bool habilitada)
+{
+    B_Imprime->setEnabled(habilitada);
+    Imprime1->setEnabled(habilitada);
 }
 
 QString TF_Preview::FloatToStr(long double value)

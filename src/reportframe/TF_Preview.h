@@ -30,6 +30,8 @@ public:
 
     // The attached report has been generated into the viewer during this showing.
     bool Executed = false;
+    // Its pages are being laid out (the first ones may already be shown).
+    bool generating() const { return m_generating; }
 
     QFrame* ToolBar1 = nullptr;
     QToolButton* B_Sair = nullptr;
@@ -84,9 +86,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void habilitaImpressao(bool habilitada);
     void buildToolBar();
     void bindHandlers();
     QToolButton* speedButton(QWidget* parent, const QString& name, const QString& hint, int left, int top);
+
+    bool m_generating = false;
 };
 
 // The preview window most recently created by a report window.

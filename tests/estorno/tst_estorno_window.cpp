@@ -8,6 +8,7 @@
 #include "estorno/SpinEdit.h"
 #include "estorno/TF_REstornoConsumoProprio.h"
 #include "report/PrinterDevice.h"
+#include "report/Report.h"
 #include "reportframe/TF_Preview.h"
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
@@ -15,6 +16,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -243,6 +247,53 @@ private slots:
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
         QVERIFY(QFileInfo(file).size() > 1000);
         QVERIFY(!w->Qr_RelatorioAnaliticoEstornoCredito->isOpen()); // the analytic pipeline closed its query
+    }
+
+    void cancelStopsThePrintRun_data() { testdb::addBackendRows(); }
+    // A run that lasts shows its progress with a Cancel; Cancel stops it: no print dialog, no
+    // file, no message, the listing's rows let go, and the window as it was.
+    void cancelStopsThePrintRun()
+    {
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("listagem.pdf"));
+        int dialogs = 0;
+        report::PrinterDevice::setDialogRunner([&](QPrinter& printer, int, bool) {
+            ++dialogs;
+            printer.setOutputFileName(file);
+            return true;
+        });
+        QString fase;
+        bool cancelado = false;
+        // Each step of the layout takes a moment here, as a long listing's would.
+        w->RB_RelatorioAnaliticosEstornoCredito->setProgress([&](const report::RunProgress&) {
+            QDialog* progresso = w->findChild<QDialog*>(QStringLiteral("F_Progresso"));
+            if (!progresso || !progresso->isVisible()) {
+                QThread::msleep(100);
+                return;
+            }
+            if (!cancelado) {
+                fase = progresso->findChild<QLabel*>(QStringLiteral("L_Fase"))->text();
+                QTest::mouseClick(progresso->findChild<QPushButton*>(QStringLiteral("B_Cancelar")), Qt::LeftButton);
+                cancelado = true;
+            }
+        });
+        w->RdG_Opcoes->setItemIndex(0);
+        w->RdG_Tipo->setItemIndex(1);
+        QTest::mouseClick(w->B_Imprime, Qt::LeftButton);
+        report::PrinterDevice::setDialogRunner(nullptr);
+        w->RB_RelatorioAnaliticosEstornoCredito->setProgress({});
+        QVERIFY(cancelado);
+        QCOMPARE(fase, QStringLiteral("Montando as páginas..."));
+        QCOMPARE(dialogs, 0);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QVERIFY(!w->Qr_RelatorioAnaliticoEstornoCredito->isOpen());
+        QVERIFY(!w->BotaoClicado());
+        QVERIFY(!w->findChild<QDialog*>(QStringLiteral("F_Progresso")));
+        QCOMPARE(w->RdG_Opcoes->itemIndex(), 0);
+        QCOMPARE(w->RdG_Tipo->itemIndex(), 1);
     }
 
     void noDataAndGuard_data() { testdb::addBackendRows(); }

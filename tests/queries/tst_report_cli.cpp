@@ -363,6 +363,38 @@ private slots:
         QCOMPARE(lines.size() - 2, images);
     }
 
+    // The command shows its progress on standard error when that is a terminal, and stays quiet
+    // otherwise (scripts read only the result).
+    void progressOnlyOnATerminal()
+    {
+        ReportFixture f(db::Backend::Sqlite);
+        Nota venda;
+        venda.emissao = QStringLiteral("2043-05-10 10:00:00");
+        f.nota(venda);
+        const QString file = m_dir.filePath(QStringLiteral("andamento.pdf"));
+        const QStringList args = connection(f.endpoint()) + QStringList{"--empresa", "1", "--ano", "2043", "--mes", "05", "--tipo",
+                                                                         "consumo", "--opcao", "analitico", "--pdf", file};
+        const Result quiet = cli(args);
+        QCOMPARE(quiet.code, 0);
+        QVERIFY2(!quiet.err.contains(QStringLiteral("Consultando")) && !quiet.err.contains(QStringLiteral("Gravando")), qPrintable(quiet.err));
+
+        QStringList command{QStringLiteral(ESTORNOS_CLI), QStringLiteral("report")};
+        command += args;
+        for (QString& a : command)
+            a = QLatin1Char('\'') + a.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+        QProcess terminal;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+        terminal.setProcessEnvironment(env);
+        terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"), command.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForFinished(120000));
+        QCOMPARE(terminal.exitCode(), 0);
+        const QString seen = QString::fromUtf8(terminal.readAllStandardOutput());
+        QVERIFY2(seen.contains(QStringLiteral("Consultando o banco de dados")) && seen.contains(QStringLiteral("Gravando: página 1 de 1")),
+                 qPrintable(seen));
+    }
+
     void databaseFailure_data() { testdb::addBackendRows(); }
     // A failure of the server is told in its reworded form, with exit status 1 and no file.
     void databaseFailure()

@@ -61,6 +61,7 @@ private slots:
     void printerPrintsTheChosenPagesToAFile();
     void printerDialogCancelledPrintsNothing();
     void viewerPagesThroughTheReport();
+    void viewerFollowsTheLastPage();
     void viewerZoom();
     void viewerPaintsThePage();
 };
@@ -160,12 +161,19 @@ void ReportOutputTest::viewerPagesThroughTheReport()
     QStringList seenStatus;
     connect(&viewer, &Viewer::statusChanged, this, [&] { seenStatus << viewer.status(); });
 
+    // The first page shows as soon as it is laid out, without a count until the last is known.
+    QStringList whileRunning;
+    f.report->setProgress([&](const RunProgress& p) {
+        if (p.phase == RunProgress::Phase::Layout && p.pages == 2 && whileRunning.isEmpty())
+            whileRunning << QString::number(viewer.absolutePageNo()) << viewer.status() << QString::number(viewer.pageCount());
+    });
     f.report->setDeviceType(Report::DeviceScreen);
     f.report->printToDevices();
+    f.report->setProgress({});
+    QCOMPARE(whileRunning, (QStringList{"1", "Página 1", "2"}));
     QCOMPARE(viewer.pageCount(), 3);
     QCOMPARE(viewer.absolutePageNo(), 1);
-    QCOMPARE(pages.count(), 1);
-    QVERIFY(seenStatus.contains(QStringLiteral("Gerando página 2...")));
+    QCOMPARE(pages.count(), 2); // shown when laid out, and again once the count is known
     QCOMPARE(viewer.status(), QStringLiteral("Página 1 de 3"));
 
     viewer.nextPage();
@@ -188,8 +196,39 @@ void ReportOutputTest::viewerPagesThroughTheReport()
     viewer.gotoPage(0);
     QCOMPARE(viewer.absolutePageNo(), 1);
     // Every page shown is announced, also a page asked for again.
-    QCOMPARE(pages.count(), 10);
+    QCOMPARE(pages.count(), 11);
     QVERIFY(statuses.count() >= 4);
+}
+
+// The last page while pages are still being laid out is the last one so far, and the view follows
+// the pages to come until the reader goes elsewhere.
+void ReportOutputTest::viewerFollowsTheLastPage()
+{
+    ListingFixture f;
+    fill(f);
+    Viewer viewer;
+    viewer.resize(800, 600);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.setReport(f.report.get());
+    QStringList seen;
+    bool asked = false;
+    f.report->setProgress([&](const RunProgress& p) {
+        if (p.phase != RunProgress::Phase::Layout)
+            return;
+        if (p.pages == 2 && !asked) {
+            viewer.lastPage();
+            asked = true;
+        }
+        seen << QStringLiteral("%1/%2").arg(viewer.absolutePageNo()).arg(viewer.isComplete() ? QStringLiteral("c") : QStringLiteral("p"));
+    });
+    f.report->setDeviceType(Report::DeviceScreen);
+    f.report->printToDevices();
+    seen.removeDuplicates();
+    QCOMPARE(seen, (QStringList{"1/p", "2/p", "3/p"}));
+    QCOMPARE(viewer.absolutePageNo(), 3);
+    QCOMPARE(viewer.status(), QStringLiteral("Página 3 de 3"));
+    QVERIFY(viewer.isComplete());
 }
 
 void ReportOutputTest::viewerZoom()

@@ -119,6 +119,8 @@ private slots:
     void printButtonPrints();
     void nonIntegerPageReachesTheHandler();
     void generationFailureLeavesExecutedFalse();
+    void keysWorkWhileThePagesAreLaidOut();
+    void closingWhileThePagesAreLaidOutStopsTheRun();
 
 private:
     // Runs `scenario` inside Execute of a new preview over `paged`.
@@ -515,6 +517,57 @@ void PreviewTest::generationFailureLeavesExecutedFalse()
         QCOMPARE(paged->runs, 2);
         QCOMPARE(p.ppViewer1->pageCount(), 5);
     });
+}
+
+// The first page shows as soon as it is laid out and the window's keys work meanwhile: Ctrl+End goes to
+// the last page so far and follows the pages to come; printing waits for the last page. Each page
+// takes a moment to lay out here, as a long report's would.
+void PreviewTest::keysWorkWhileThePagesAreLaidOut()
+{
+    QStringList seen;
+    bool ended = false;
+    paged->report.setProgress([&](const report::RunProgress& r) {
+        if (r.phase != report::RunProgress::Phase::Layout || !F_Preview)
+            return;
+        TF_Preview& p = *F_Preview;
+        QTest::qWait(60);
+        if (r.pages == 2 && !ended) {
+            seen << p.L_Status->text() << QString::number(p.ppViewer1->absolutePageNo()) << QString::number(p.B_Imprime->isEnabled());
+            QTest::keyClick(p.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+            seen << QString::number(p.ppViewer1->absolutePageNo());
+            ended = true;
+        }
+    });
+    run([&](TF_Preview& p) {
+        QTRY_VERIFY(p.Executed);
+        QCOMPARE(seen, (QStringList{"Página 1", "1", "0", "2"}));
+        QCOMPARE(p.ppViewer1->absolutePageNo(), 5); // followed to the last
+        QCOMPARE(p.L_Status->text(), QStringLiteral("Página 5 de 5"));
+        QVERIFY(p.B_Imprime->isEnabled());
+    });
+    paged->report.setProgress({});
+}
+
+// Closing the window while its pages are still being laid out stops the run: the rest is not
+// read, no pages are kept, and no error is shown.
+void PreviewTest::closingWhileThePagesAreLaidOutStopsTheRun()
+{
+    qint64 rows = 0;
+    paged->report.setProgress([&](const report::RunProgress& r) {
+        if (r.phase != report::RunProgress::Phase::Layout || !F_Preview)
+            return;
+        rows = r.rows;
+        if (r.pages == 2)
+            F_Preview->B_Sair->click();
+    });
+    run([&](TF_Preview& p) {
+        QVERIFY(!p.isVisible());
+        QVERIFY(!p.Executed);
+    });
+    paged->report.setProgress({});
+    QVERIFY2(rows > 0 && rows < 95, qPrintable(QString::number(rows)));
+    QVERIFY(!paged->report.document());
+    QVERIFY(errors.isEmpty());
 }
 
 QTEST_MAIN(PreviewTest)

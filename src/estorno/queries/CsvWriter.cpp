@@ -49,7 +49,7 @@ QString CsvWriter::cell(const db::Field& field)
     return text(v.toString());
 }
 
-qint64 CsvWriter::write(db::Query& query, QIODevice& out)
+qint64 CsvWriter::write(db::Query& query, QIODevice& out, const std::function<void(qint64)>& rowsWritten)
 {
     auto put = [&](const QString& line) {
         const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
@@ -67,7 +67,8 @@ qint64 CsvWriter::write(db::Query& query, QIODevice& out)
         for (int i = 0; i < query.fieldCount(); ++i)
             cells << cell(query.field(i));
         put(cells.join(QLatin1Char(',')));
-        ++rows;
+        if ((++rows & 4095) == 0 && rowsWritten)
+            rowsWritten(rows);
     }
     return rows;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QString>
 
 class QIODevice;
@@ -18,7 +19,8 @@ public:
     // Reads the open query from its current row to its end; returns the number of rows written.
     // Throws db::DbError when the server fails while rows are read, std::runtime_error when the
     // device refuses to write.
-    static qint64 write(db::Query& query, QIODevice& out);
+    // `rowsWritten`, if given, hears the count every few thousand rows.
+    static qint64 write(db::Query& query, QIODevice& out, const std::function<void(qint64)>& rowsWritten = {});
     static QString cell(const db::Field& field);
     // "1234.50" -> "1234.5", "100.000" -> "100", "-0.00" -> "0": the same number, written once.
     static QString number(const QString& decimalText);

@@ -46,8 +46,8 @@ QString Document::lateText(LateValue value, int pageNumber) const
 {
     switch (value) {
     case LateValue::None: return {};
-    case LateValue::PageCount: return QString::number(pageCount());
-    case LateValue::PageDescription: return pageDescription(pageNumber, pageCount());
+    case LateValue::PageCount: return m_complete ? QString::number(pageCount()) : QString();
+    case LateValue::PageDescription: return pageDescription(pageNumber);
     }
     return {};
 }
@@ -55,6 +55,11 @@ QString Document::lateText(LateValue value, int pageNumber) const
 QString Document::pageDescription(int pageNumber, int pageCount)
 {
     return QStringLiteral("Página %1 de %2").arg(pageNumber).arg(pageCount);
+}
+
+QString Document::pageDescription(int pageNumber) const
+{
+    return m_complete ? pageDescription(pageNumber, pageCount()) : QStringLiteral("Página %1").arg(pageNumber);
 }
 
 } // namespace report

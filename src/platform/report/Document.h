@@ -37,12 +37,19 @@ public:
     const Page& page(int index) const;
     bool pagesSpilled() const { return m_pages.spilled(); }
 
+    // Whether every page has been laid out. Pages can be shown while the rest is still being laid
+    // out; until then the page count is unknown and late values that need it say so.
+    bool isComplete() const { return m_complete; }
+    void setComplete(bool complete) { m_complete = complete; }
+
     QDateTime printDateTime() const { return m_printDateTime; }
     void setPrintDateTime(const QDateTime& when) { m_printDateTime = when; }
 
     // Text of a late value on page `pageNumber` (1-based).
     QString lateText(LateValue value, int pageNumber) const;
     static QString pageDescription(int pageNumber, int pageCount);
+    // "Página N de M" once the count is known, a plain "Página N" until then.
+    QString pageDescription(int pageNumber) const;
 
 private:
     Coord m_pageWidth;
@@ -53,6 +60,7 @@ private:
     QHash<qint64, int> m_imageIndex;
     PageStore m_pages;
     QDateTime m_printDateTime;
+    bool m_complete = true;
     mutable int m_cachedIndex = -1;
     mutable Page m_cached;
 };

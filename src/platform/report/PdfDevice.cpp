@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <algorithm>
 #include <stdexcept>
 
@@ -24,7 +25,8 @@ void PdfDevice::preparePageLayout(QPagedPaintDevice& device, const Document& doc
     device.setPageLayout(layout);
 }
 
-void PdfDevice::paintPages(const Document& document, QPagedPaintDevice& device, int first, int last)
+void PdfDevice::paintPages(const Document& document, QPagedPaintDevice& device, int first, int last,
+                           const ProgressHandler& progress)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -37,12 +39,22 @@ void PdfDevice::paintPages(const Document& document, QPagedPaintDevice& device, 
         painter.resetTransform();
         painter.scale(sx, sy);
         PagePainter::paint(document, i, painter);
+        if (!progress)
+            continue;
+        try {
+            progress(RunProgress{RunProgress::Phase::Output, document.pageCount(), 0, i - first + 1, last - first + 1});
+        } catch (...) {
+            // Stopped half-way: a printer's job is dropped rather than printed in part.
+            if (auto* printer = dynamic_cast<QPrinter*>(&device))
+                printer->abort();
+            throw;
+        }
     }
     if (!painter.end())
         throw std::runtime_error("Falha ao concluir a impressão do relatório.");
 }
 
-void PdfDevice::write(const Document& document, const QString& fileName, const QString& title)
+void PdfDevice::write(const Document& document, const QString& fileName, const QString& title, const ProgressHandler& progress)
 {
     safefile::write(fileName, [&](QIODevice& file) {
         QPdfWriter writer(&file);
@@ -51,7 +63,7 @@ void PdfDevice::write(const Document& document, const QString& fileName, const Q
         writer.setCreator(QStringLiteral("estornos"));
         preparePageLayout(writer, document);
         if (document.pageCount() > 0)
-            paintPages(document, writer, 0, document.pageCount() - 1);
+            paintPages(document, writer, 0, document.pageCount() - 1, progress);
         else
             QPainter(&writer).end(); // a document without pages is still a valid, empty file
     });

@@ -1,4 +1,5 @@
 #pragma once
+#include "Report.h"
 #include <QString>
 
 class QPagedPaintDevice;
@@ -13,11 +14,13 @@ class PdfDevice {
 public:
     static constexpr int kResolution = 1200;
 
-    static void write(const Document& document, const QString& fileName, const QString& title = {});
+    static void write(const Document& document, const QString& fileName, const QString& title = {},
+                      const ProgressHandler& progress = {});
     // Sets page size, orientation and zero margins of a paged device for the document.
     static void preparePageLayout(QPagedPaintDevice& device, const Document& document);
-    // Paints pages [first, last] (0-based) onto an open paged device.
-    static void paintPages(const Document& document, QPagedPaintDevice& device, int first, int last);
+    // Paints pages [first, last] (0-based) onto an open paged device, telling `progress` after each.
+    static void paintPages(const Document& document, QPagedPaintDevice& device, int first, int last,
+                           const ProgressHandler& progress = {});
 };
 
 } // namespace report

@@ -34,7 +34,7 @@ bool PrinterDevice::runDefaultDialog(QPrinter& printer, int pageCount, bool allo
 }
 
 bool PrinterDevice::print(const Document& document, const QString& documentName, bool allowPrintToFile,
-                          const QString& defaultFileName)
+                          const QString& defaultFileName, const ProgressHandler& progress)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
@@ -44,6 +44,8 @@ bool PrinterDevice::print(const Document& document, const QString& documentName,
         printer.setOutputFileName(defaultFileName);
     const int count = document.pageCount();
     printer.setFromTo(1, std::max(1, count));
+    if (progress)
+        progress(RunProgress{RunProgress::Phase::Dialog, count, 0, 0, 0});
     const bool accepted = runner() ? runner()(printer, count, allowPrintToFile)
                                    : runDefaultDialog(printer, count, allowPrintToFile);
     if (!accepted || count == 0)
@@ -61,7 +63,7 @@ bool PrinterDevice::print(const Document& document, const QString& documentName,
     PdfDevice::preparePageLayout(printer, document);
     const QString file = printer.outputFileName();
     if (file.isEmpty()) {
-        PdfDevice::paintPages(document, printer, first, last);
+        PdfDevice::paintPages(document, printer, first, last, progress);
         return true;
     }
     // Printed to a file: written beside it and put in its place only when complete.
@@ -69,7 +71,7 @@ bool PrinterDevice::print(const Document& document, const QString& documentName,
         file,
         [&](const QString& temporary) {
             printer.setOutputFileName(temporary);
-            PdfDevice::paintPages(document, printer, first, last);
+            PdfDevice::paintPages(document, printer, first, last, progress);
         },
         QByteArrayLiteral("%%EOF"));
     printer.setOutputFileName(file);

@@ -1,4 +1,5 @@
 #pragma once
+#include "Report.h"
 #include <QString>
 #include <functional>
 
@@ -17,7 +18,7 @@ public:
 
     // Returns false when the user cancelled the dialog.
     static bool print(const Document& document, const QString& documentName, bool allowPrintToFile,
-                      const QString& defaultFileName = {});
+                      const QString& defaultFileName = {}, const ProgressHandler& progress = {});
 
     static void setDialogRunner(DialogRunner runner);
     static bool runDefaultDialog(QPrinter& printer, int pageCount, bool allowPrintToFile);

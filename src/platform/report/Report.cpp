@@ -89,7 +89,12 @@ QVariant Report::fieldValue(const QString& field) const
 std::shared_ptr<Document> Report::generate()
 {
     ReportGenerator generator(*this);
-    m_document = generator.run();
+    try {
+        m_document = generator.run();
+    } catch (...) {
+        m_document.reset(); // a run stopped half-way leaves no pages behind
+        throw;
+    }
     return m_document;
 }
 
@@ -97,7 +102,7 @@ void Report::print()
 {
     if (m_deviceType == DevicePrinter) {
         generate();
-        PrinterDevice::print(*m_document, m_documentName, m_allowPrintToFile, m_pdfFileName);
+        PrinterDevice::print(*m_document, m_documentName, m_allowPrintToFile, m_pdfFileName, m_progress);
     } else if (m_deviceType == DevicePdf) {
         printToPdf(m_pdfFileName);
     } else {
@@ -120,7 +125,7 @@ void Report::printToPdf(const QString& fileName)
     if (fileName.isEmpty())
         throw std::invalid_argument("Nome do arquivo PDF não informado.");
     generate();
-    PdfDevice::write(*m_document, fileName, m_documentName);
+    PdfDevice::write(*m_document, fileName, m_documentName, m_progress);
 }
 
 } // namespace report

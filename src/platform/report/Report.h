@@ -16,6 +16,19 @@ namespace report {
 
 class RowSource;
 
+// How far a run has come: while its pages are laid out, the pages and rows so far; just before
+// the print dialog; then while its pages go to the printer or the file, the pages done of those
+// chosen.
+struct RunProgress {
+    enum class Phase { Layout, Dialog, Output };
+    Phase phase = Phase::Layout;
+    int pages = 0;
+    qint64 rows = 0;
+    int done = 0;  // output
+    int total = 0; // output
+};
+using ProgressHandler = std::function<void(const RunProgress&)>;
+
 // A banded report layout and its runs. Bands print in this order: page header; group headers,
 // outermost first; detail; group footers, innermost first; summary; page footer at the foot of
 // every page. A run first lays out every page into display lists (so "page N of M" is known), then
@@ -65,6 +78,12 @@ public:
     void setPipeline(DataPipeline* pipeline) { m_pipeline = pipeline; }
     DataPipeline* pipeline() const { return m_pipeline; }
 
+    // Called while a run lays out its pages (after each page and every few hundred rows), before the
+    // print dialog, and after each page sent to the printer or the PDF file. A long run keeps its
+    // window alive from here, and may end the run by throwing (nothing of it is kept).
+    void setProgress(ProgressHandler progress) { m_progress = std::move(progress); }
+    const ProgressHandler& progress() const { return m_progress; }
+
     // Runs once per run, before the first page.
     void setBeforePrint(std::function<void()> handler) { m_beforePrint = std::move(handler); }
     const std::function<void()>& beforePrint() const { return m_beforePrint; }
@@ -84,7 +103,8 @@ public:
 
     // Lays out every page: runs the handlers, reads the pipeline once and closes it if asked.
     std::shared_ptr<Document> generate();
-    // The pages of the last run (none before the first).
+    // The pages of the last run (none before the first); during a run, the pages laid out so far
+    // (the document is not complete until the run ends).
     std::shared_ptr<Document> document() const { return m_document; }
 
     // Generates the report to its output device.
@@ -118,6 +138,7 @@ private:
     std::vector<std::unique_ptr<Group>> m_groups;
     DataPipeline* m_pipeline = nullptr;
     std::function<void()> m_beforePrint;
+    ProgressHandler m_progress;
     QString m_deviceType = DeviceScreen;
     bool m_allowPrintToFile = false;
     QString m_documentName = QStringLiteral("Report");

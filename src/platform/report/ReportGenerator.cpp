@@ -102,6 +102,8 @@ void ReportGenerator::resolveFields()
 std::shared_ptr<Document> ReportGenerator::run()
 {
     m_doc = std::make_shared<Document>(m_report.pageWidth(), m_report.pageHeight());
+    m_doc->setComplete(false);
+    m_report.m_document = m_doc; // its first pages can be shown while the rest is laid out
     m_printDateTime = QDateTime::currentDateTime();
     m_doc->setPrintDateTime(m_printDateTime);
     resolveFields();
@@ -126,7 +128,14 @@ std::shared_ptr<Document> ReportGenerator::run()
     printRows();
     placeBand(*m_report.summary());
     finishPage();
+    m_doc->setComplete(true);
     return m_doc;
+}
+
+void ReportGenerator::reportProgress()
+{
+    if (m_report.progress())
+        m_report.progress()(RunProgress{RunProgress::Phase::Layout, m_doc->pageCount(), m_rowsRead, 0, 0});
 }
 
 void ReportGenerator::setPrinting(const RowSource* row)
@@ -160,6 +169,8 @@ void ReportGenerator::printRows()
         std::swap(m_current, m_previous);
         m_pipeline->next();
         first = false;
+        if ((++m_rowsRead & (kRowsBetweenReports - 1)) == 0)
+            reportProgress();
     }
     if (!first) {
         setPrinting(m_previous);
@@ -260,6 +271,7 @@ void ReportGenerator::finishPage()
     placeFixed(*footer, m_report.pageHeight() - m_report.marginBottom() - footer->height());
     m_doc->addPage(m_page);
     emit m_report.pageLaidOut(m_pageNumber);
+    reportProgress();
 }
 
 Coord ReportGenerator::placeFixed(Band& band, Coord y)

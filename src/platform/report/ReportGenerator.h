@@ -77,6 +77,9 @@ private:
     bool moveKeepBlock();
     void remember(const LaidOutBand& laid, std::size_t firstItem);
     void setPrinting(const RowSource* row);
+    void reportProgress();
+
+    static constexpr qint64 kRowsBetweenReports = 256; // a power of two
 
     Report& m_report;
     DataPipeline* m_pipeline;
@@ -99,6 +102,7 @@ private:
 
     Page m_page;
     int m_pageNumber = 0;
+    qint64 m_rowsRead = 0;
     Coord m_y = 0;
     Coord m_contentTop = 0;
     Coord m_bottomLimit = 0;

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <stdexcept>
 
 namespace report {
 
@@ -51,9 +52,7 @@ void Viewer::setReport(Report* report)
     m_canvas->show(nullptr, -1, 0, m_deadSpace);
     if (report) {
         m_readyConnection = connect(report, &Report::screenPagesReady, this, &Viewer::showDocument);
-        m_progressConnection = connect(report, &Report::pageLaidOut, this, [this](int page) {
-            setStatus(QStringLiteral("Gerando página %1...").arg(page));
-        });
+        m_progressConnection = connect(report, &Report::pageLaidOut, this, &Viewer::pageLaidOut);
     }
     setStatus(QString());
 }
@@ -64,9 +63,34 @@ void Viewer::showDocument()
 {
     if (!m_report)
         return;
-    m_document = m_report->document();
+    const std::shared_ptr<const Document> document = m_report->document();
+    if (document && document == m_document && m_pageIndex >= 0) {
+        // The run that was being laid out has ended: the page shown stays, its late values (the
+        // page count) are now known, and a reader following the last page goes on to it.
+        showPage(m_followLast ? pageCount() - 1 : m_pageIndex, m_followLast);
+        m_canvas->update();
+        m_followLast = false;
+        return;
+    }
+    m_document = document;
     m_pageIndex = -1;
+    m_followLast = false;
     showPage(0, true);
+}
+
+void Viewer::pageLaidOut(int page)
+{
+    if (!m_report)
+        return;
+    // The first page is shown as soon as it is laid out; the reader pages through the others
+    // while the rest are laid out behind them.
+    if (page == 1 || !m_document || m_document != m_report->document()) {
+        m_document = m_report->document();
+        m_pageIndex = -1;
+        showPage(0, true);
+    } else if (m_followLast) {
+        showPage(pageCount() - 1, true);
+    }
 }
 
 void Viewer::showPage(int index, bool resetScroll)
@@ -84,19 +108,34 @@ void Viewer::showPage(int index, bool resetScroll)
     if (resetScroll && !samePage)
         m_scroll->verticalScrollBar()->setValue(0);
     emit pageChanged();
-    setStatus(Document::pageDescription(absolutePageNo(), m_document->pageCount()));
+    setStatus(m_document->pageDescription(absolutePageNo()));
 }
 
-void Viewer::firstPage() { showPage(0, true); }
-void Viewer::priorPage() { showPage(m_pageIndex - 1, true); }
-void Viewer::nextPage() { showPage(m_pageIndex + 1, true); }
-void Viewer::lastPage() { showPage(pageCount() - 1, true); }
-void Viewer::gotoPage(int pageNumber) { showPage(pageNumber - 1, true); }
+bool Viewer::isComplete() const { return !m_document || m_document->isComplete(); }
+
+void Viewer::firstPage() { go(0); }
+void Viewer::priorPage() { go(m_pageIndex - 1); }
+void Viewer::nextPage() { go(m_pageIndex + 1); }
+void Viewer::lastPage()
+{
+    go(pageCount() - 1);
+    // The last page laid out so far: the view follows the pages still to come.
+    m_followLast = !isComplete();
+}
+void Viewer::gotoPage(int pageNumber) { go(pageNumber - 1); }
+
+void Viewer::go(int index)
+{
+    m_followLast = false;
+    showPage(index, true);
+}
 
 void Viewer::print()
 {
     if (!m_report)
         return;
+    if (!isComplete())
+        throw std::runtime_error("Aguarde: as páginas do relatório ainda estão sendo geradas.");
     std::shared_ptr<const Document> doc = m_document ? m_document : m_report->generate();
     const QString before = m_status;
     setStatus(QStringLiteral("Imprimindo..."));

@@ -30,8 +30,11 @@ public:
     void priorPage();
     void nextPage();
     void lastPage();
-    // Pages outside the report go to its first or last page.
+    // Pages outside the report go to its first or last page. While the report is still being laid
+    // out, its last page is the last one laid out so far, and lastPage() follows the pages to come.
     void gotoPage(int pageNumber);
+    // Whether every page of the report shown has been laid out.
+    bool isComplete() const;
     // Prints the pages shown, through the print dialog.
     void print();
 
@@ -63,7 +66,9 @@ protected:
 
 private:
     void showDocument();
+    void pageLaidOut(int page);
     void showPage(int index, bool resetScroll);
+    void go(int index);
     void relayout();
     void setStatus(const QString& status);
     double scaleForZoom() const;
@@ -73,6 +78,7 @@ private:
     QScrollArea* m_scroll;
     ViewerCanvas* m_canvas;
     int m_pageIndex = -1;
+    bool m_followLast = false;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
     double m_scale = 0;
