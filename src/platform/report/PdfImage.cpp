@@ -41,10 +41,9 @@ void write(PdfOutput& out, int object, const QImage& image, Deflater& deflater)
         out.stream(mask, std::string_view(dictionary.constData(), dictionary.size()), alpha.constData(), alpha.size(),
                    deflater);
     }
-    // Smooth scaling, as the painter draws pictures.
+    // Scaling is left to the viewer (asking for interpolation blurs small pictures into gradients).
     QByteArray dictionary = "/Type/XObject/Subtype/Image" + size
-                          + (gray ? QByteArrayLiteral("/ColorSpace/DeviceGray") : QByteArrayLiteral("/ColorSpace/DeviceRGB"))
-                          + "/Interpolate true";
+                          + (gray ? QByteArrayLiteral("/ColorSpace/DeviceGray") : QByteArrayLiteral("/ColorSpace/DeviceRGB"));
     if (mask)
         dictionary += "/SMask " + QByteArray::number(mask) + " 0 R";
     out.stream(object, std::string_view(dictionary.constData(), dictionary.size()), samples.constData(), samples.size(),

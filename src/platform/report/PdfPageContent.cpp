@@ -222,7 +222,7 @@ void PdfPageContent::glyphs(double x, double baseline)
         const double scale = first.size / 1000.0;
         double pdfX = startX / 100.0;
         const std::size_t open = m_out.size();
-        m_out.append("[(");
+        m_out.push_back('(');
         bool adjusted = false;
         for (; i < m_glyphs.size(); ++i) {
             const PlacedGlyph& g = m_glyphs[i];
@@ -231,6 +231,8 @@ void PdfPageContent::glyphs(double x, double baseline)
             const double drift = x + g.x - pdfX;
             if (std::abs(drift) > kTolerance) {
                 const double adjustment = std::round(-drift / scale * 100) / 100;
+                if (!adjusted)
+                    m_out.insert(open, 1, '[');
                 m_out.push_back(')');
                 pdfnumber::append(m_out, adjustment, 2);
                 m_out.push_back('(');
@@ -248,12 +250,7 @@ void PdfPageContent::glyphs(double x, double baseline)
             }
             pdfX += g.font->width(g.glyph) * scale;
         }
-        if (adjusted) {
-            m_out.append(")]TJ\n");
-        } else {
-            m_out[open] = ' ';
-            m_out.append(")Tj\n");
-        }
+        m_out.append(adjusted ? ")]TJ\n" : ")Tj\n");
     }
 }
 

@@ -200,8 +200,10 @@ int TrueTypeFont::advance(int glyph) const
     return m_advances[static_cast<std::size_t>(glyph)];
 }
 
-QByteArray TrueTypeFont::glyphData(int glyph) const
+QByteArray TrueTypeFont::outline(int glyph) const
 {
+    if (!m_valid || glyph < 0 || glyph >= m_glyphCount)
+        return {};
     const quint32 from = m_loca[static_cast<std::size_t>(glyph)];
     const quint32 to = m_loca[static_cast<std::size_t>(glyph) + 1];
     return QByteArray::fromRawData(m_glyf.constData() + from, static_cast<qsizetype>(to - from));
@@ -212,7 +214,7 @@ std::vector<int> TrueTypeFont::components(int glyph) const
     std::vector<int> parts;
     if (!m_valid || glyph < 0 || glyph >= m_glyphCount)
         return parts;
-    const QByteArray g = glyphData(glyph);
+    const QByteArray g = outline(glyph);
     if (g.size() < 10 || s16(g, 0) >= 0)
         return parts;
     qsizetype at = 10;
@@ -256,7 +258,7 @@ QByteArray TrueTypeFont::subset(std::vector<bool> used) const
     for (int i = 0; i < count; ++i) {
         offsets.push_back(static_cast<quint32>(glyf.size()));
         if (used[static_cast<std::size_t>(i)]) {
-            glyf.append(withoutInstructions(glyphData(i)));
+            glyf.append(withoutInstructions(outline(i)));
             padTo4(glyf);
         }
     }

@@ -32,6 +32,8 @@ public:
     bool fixedPitch = false;
     bool bold = false;
 
+    // A glyph's outline data as the font stores it (empty for an empty glyph).
+    QByteArray outline(int glyph) const;
     // The glyphs a composite glyph is built from (empty for a simple glyph).
     std::vector<int> components(int glyph) const;
     // The font program with only the outlines of the glyphs in `used` (and of those they are built
@@ -39,8 +41,6 @@ public:
     QByteArray subset(std::vector<bool> used) const;
 
 private:
-    QByteArray glyphData(int glyph) const;
-
     bool m_valid = false;
     int m_glyphCount = 0;
     int m_unitsPerEm = 1000;
