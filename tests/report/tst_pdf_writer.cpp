@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
@@ -118,6 +119,10 @@ std::unique_ptr<Document> tinyDocument(const std::function<void(Document&, Page&
     doc->setPrintDateTime(QDateTime(QDate(2026, 3, 15), QTime(10, 30), QTimeZone::utc()));
     const int regular = doc->addFont(FontSpec(QStringLiteral("Arial"), 10));
     const int bold = doc->addFont(FontSpec(QStringLiteral("Arial"), 8, true));
+    FontSpec marked(QStringLiteral("Arial"), 9);
+    marked.underline = true;
+    marked.color = qRgb(200, 0, 0);
+    const int underlined = doc->addFont(marked);
     QImage picture(2, 2, QImage::Format_RGB32);
     picture.setPixel(0, 0, qRgb(255, 0, 0));
     picture.setPixel(1, 0, qRgb(0, 255, 0));
@@ -135,6 +140,7 @@ std::unique_ptr<Document> tinyDocument(const std::function<void(Document&, Page&
     DisplayItem clipped = textItem(regular, mm(50), mm(11), mm(15), mm(5), QStringLiteral("Texto comprido demais"));
     clipped.clip = true;
     page.items.push_back(clipped);
+    page.items.push_back(textItem(underlined, mm(70), mm(11), mm(25), mm(5), QStringLiteral("Aviso")));
     DisplayItem rule;
     rule.kind = DisplayItem::Kind::Line;
     rule.x = mm(5);
@@ -143,6 +149,11 @@ std::unique_ptr<Document> tinyDocument(const std::function<void(Document&, Page&
     rule.h = 0; // thinner than a dot: drawn one dot thick
     rule.fill = qRgb(0, 0, 0);
     page.items.push_back(rule);
+    DisplayItem veil = rule; // half transparent
+    veil.y = mm(19);
+    veil.h = mm(1);
+    veil.fill = qRgba(0, 0, 255, 128);
+    page.items.push_back(veil);
     DisplayItem box;
     box.kind = DisplayItem::Kind::Rect;
     box.x = mm(5);
@@ -233,7 +244,9 @@ private slots:
     void imagesAreDrawnInTheirBox();
     void fontsAreEmbeddedSubsets();
     void subsetKeepsUsedOutlinesAndTheirComponents();
+    void samePageAsThePrinterPath_data();
     void samePageAsThePrinterPath();
+    void glyphsFromAFallbackFont();
     void documentWithoutPagesIsValid();
     void failedWriteThrows();
 };
@@ -463,15 +476,23 @@ void PdfWriterTest::subsetKeepsUsedOutlinesAndTheirComponents()
     QCOMPARE(qFromBigEndian<quint16>(simple.constData() + 10 + 2 * contours), quint16(0));
 }
 
+void PdfWriterTest::samePageAsThePrinterPath_data()
+{
+    QTest::addColumn<bool>("listing");
+    QTest::newRow("listing") << true;
+    QTest::newRow("every kind of item") << false;
+}
+
 void PdfWriterTest::samePageAsThePrinterPath()
 {
     // The same document through Qt's PDF engine (the path printers take) and through our writer:
     // rendered, the pages are the same but for the edges of glyphs.
+    QFETCH(bool, listing);
     QTemporaryDir dir;
     ListingFixture f;
     for (int i = 1; i <= 12; ++i)
         f.addRow(1, i % 2, i, QString::number(1000 + i), QStringLiteral("Peça nº %1 de aço").arg(i), i * 1000.5);
-    const auto doc = f.report->generate();
+    const auto doc = listing ? f.report->generate() : tinyDocument();
     const QString qt = dir.filePath(QStringLiteral("qt.pdf"));
     {
         QFile out(qt);
@@ -490,13 +511,50 @@ void PdfWriterTest::samePageAsThePrinterPath()
         const QImage b = render(ours, 150, page);
         QCOMPARE(a.size(), b.size());
         const int ink = darkPixels(a, a.rect());
-        QVERIFY(ink > 1000);
+        QVERIFY(ink > 500);
         // A pixel far from every pixel around it on the other page: something drawn elsewhere
         // (an edge that falls on the other side of a pixel boundary still finds its match).
         const int unmatched = unmatchedPixels(a, b) + unmatchedPixels(b, a);
         QVERIFY2(unmatched < ink / 500,
                  qPrintable(QStringLiteral("page %1: %2 pixels unmatched of %3 inked").arg(page).arg(unmatched).arg(ink)));
     }
+}
+
+void PdfWriterTest::glyphsFromAFallbackFont()
+{
+    // A character the report's font lacks is drawn from a font that has it, which is embedded too.
+    const QChar check(0x2713);
+    QString fallback;
+    for (const QString& family : QFontDatabase::families())
+        if (QRawFont::fromFont(QFont(family)).supportsCharacter(check)) {
+            fallback = family;
+            break;
+        }
+    if (fallback.isEmpty())
+        QSKIP("no installed font has the check mark");
+    QVERIFY(!QRawFont::fromFont(QFont(QStringLiteral("Arial"))).supportsCharacter(check));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("reserva.pdf"));
+    Document doc(mm(100), mm(30));
+    const int font = doc.addFont(FontSpec(QStringLiteral("Arial"), 12));
+    Page page;
+    page.number = 1;
+    page.items.push_back(textItem(font, mm(10), mm(10), mm(80), mm(6), QStringLiteral("Conferido ") + check,
+                                  Alignment::Right));
+    doc.addPage(page);
+    PdfDevice::write(doc, file);
+    QCOMPARE(problemsOf(file), QString());
+    QVERIFY2(text(file).contains(QStringLiteral("Conferido ") + check), qPrintable(text(file)));
+    const Run fonts = run(QStringLiteral("pdffonts"), {file});
+    QCOMPARE(fonts.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2 + 2);
+    // The mark stands at the right end of the box.
+    constexpr int dpi = 300;
+    const QImage shot = render(file, dpi);
+    QVERIFY(darkPixels(shot, QRect(QPoint(toPixel(mm(87), dpi), toPixel(mm(10), dpi)),
+                                   QPoint(toPixel(mm(90), dpi), toPixel(mm(16), dpi))))
+            > 20);
+    QCOMPARE(darkPixels(shot, QRect(QPoint(toPixel(mm(90), dpi) + 2, 0), QPoint(shot.width() - 1, shot.height() - 1))), 0);
 }
 
 void PdfWriterTest::documentWithoutPagesIsValid()

@@ -1,6 +1,6 @@
 #include "PdfFont.h"
 
-#include "PdfNumber.h"
+#include "PdfSyntax.h"
 #include "PdfOutput.h"
 
 #include <algorithm>
@@ -72,14 +72,14 @@ QByteArray PdfFont::widthsArray() const
             ++g;
             continue;
         }
-        pdfnumber::append(w, static_cast<long long>(g));
+        pdfsyntax::append(w, static_cast<long long>(g));
         w.append('[');
         bool first = true;
         for (; g < m_used.size() && m_used[g]; ++g) {
             if (!first)
                 w.append(' ');
             first = false;
-            pdfnumber::append(w, m_widths[g], 3);
+            pdfsyntax::append(w, m_widths[g], 3);
         }
         w.append("]\n");
     }
@@ -159,7 +159,7 @@ void PdfFont::write(PdfOutput& out, Deflater& deflater)
     if (m_program.italicAngle != 0)
         flags |= 64;
     QByteArray italicAngle;
-    pdfnumber::append(italicAngle, m_program.italicAngle, 2);
+    pdfsyntax::append(italicAngle, m_program.italicAngle, 2);
     out.begin(descriptor);
     out << "<</Type/FontDescriptor/FontName/" << baseFont << "/Flags " << flags << "/FontBBox["
         << scaled(m_program.xMin) << ' ' << scaled(m_program.yMin) << ' ' << scaled(m_program.xMax) << ' '

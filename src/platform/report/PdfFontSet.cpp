@@ -56,7 +56,7 @@ PdfFont* PdfFontSet::faceFor(const QRawFont& raw)
     return face;
 }
 
-double PdfFontSet::place(int font, QStringView text, std::vector<PlacedGlyph>& glyphs)
+PdfFontSet::Placement PdfFontSet::place(int font, QStringView text, std::vector<PlacedGlyph>& glyphs)
 {
     FontUse& u = use(font);
     glyphs.clear();
@@ -83,10 +83,10 @@ double PdfFontSet::place(int font, QStringView text, std::vector<PlacedGlyph>& g
         glyphs.push_back({u.face, u.size, g.glyph, x, 0});
         x += g.advance;
     }
-    return x;
+    return {x, false};
 }
 
-double PdfFontSet::shape(FontUse& u, QStringView text, std::vector<PlacedGlyph>& glyphs)
+PdfFontSet::Placement PdfFontSet::shape(FontUse& u, QStringView text, std::vector<PlacedGlyph>& glyphs)
 {
     glyphs.clear();
     const QString string = text.toString();
@@ -95,7 +95,7 @@ double PdfFontSet::shape(FontUse& u, QStringView text, std::vector<PlacedGlyph>&
     QTextLine line = layout.createLine();
     layout.endLayout();
     if (!line.isValid())
-        return u.measure->width(text);
+        return {u.measure->width(text), true};
     line.setPosition(QPointF(0, 0));
     const double baseline = line.ascent();
     const auto runs = layout.glyphRuns();
@@ -123,7 +123,7 @@ double PdfFontSet::shape(FontUse& u, QStringView text, std::vector<PlacedGlyph>&
             glyphs.push_back({face, size, indexes.at(i), positions.at(i).x(), positions.at(i).y() - baseline});
         }
     }
-    return u.measure->width(text);
+    return {u.measure->width(text), true};
 }
 
 void PdfFontSet::write(Deflater& deflater)

@@ -37,9 +37,12 @@ public:
     QRgb color(int font) const;
     bool underline(int font) const;
 
-    // Glyphs of `text` in document font `font` into `glyphs` (replaced); returns the text's width,
-    // as the layout measures it.
-    double place(int font, QStringView text, std::vector<PlacedGlyph>& glyphs);
+    struct Placement {
+        double width = 0; // as the layout measures the text
+        bool shaped = false; // glyphs from the shaper: they may not map one to one to characters
+    };
+    // Glyphs of `text` in document font `font` into `glyphs` (replaced).
+    Placement place(int font, QStringView text, std::vector<PlacedGlyph>& glyphs);
 
     // Faces used so far, in the order of their resource names.
     const std::vector<std::unique_ptr<PdfFont>>& faces() const { return m_faces; }
@@ -63,7 +66,7 @@ private:
 
     FontUse& use(int font);
     PdfFont* faceFor(const QRawFont& raw);
-    double shape(FontUse& use, QStringView text, std::vector<PlacedGlyph>& glyphs);
+    Placement shape(FontUse& use, QStringView text, std::vector<PlacedGlyph>& glyphs);
 
     const Document& m_document;
     PdfOutput& m_out;

@@ -1,7 +1,7 @@
 #include "PdfPageContent.h"
 
 #include "Document.h"
-#include "PdfNumber.h"
+#include "PdfSyntax.h"
 #include "TextMetrics.h"
 
 #include <QFontMetricsF>
@@ -29,13 +29,13 @@ PdfPageContent::PdfPageContent(const Document& document, PdfFontSet& fonts) : m_
 
 void PdfPageContent::num(long long v)
 {
-    pdfnumber::append(m_out, v);
+    pdfsyntax::append(m_out, v);
     m_out.push_back(' ');
 }
 
 void PdfPageContent::num(double v, int decimals)
 {
-    pdfnumber::append(m_out, v, decimals);
+    pdfsyntax::append(m_out, v, decimals);
     m_out.push_back(' ');
 }
 
@@ -85,7 +85,7 @@ void PdfPageContent::setFill(QRgb color)
     const int alpha = qAlpha(color);
     if (alpha != m_state.fillAlpha) {
         m_out.append("/ca");
-        pdfnumber::append(m_out, static_cast<long long>(alpha));
+        pdfsyntax::append(m_out, static_cast<long long>(alpha));
         op(" gs\n");
         m_state.fillAlpha = alpha;
         m_fillAlphas.insert(alpha);
@@ -104,7 +104,7 @@ void PdfPageContent::setStroke(QRgb color)
     const int alpha = qAlpha(color);
     if (alpha != m_state.strokeAlpha) {
         m_out.append("/CA");
-        pdfnumber::append(m_out, static_cast<long long>(alpha));
+        pdfsyntax::append(m_out, static_cast<long long>(alpha));
         op(" gs\n");
         m_state.strokeAlpha = alpha;
         m_strokeAlphas.insert(alpha);
@@ -143,7 +143,8 @@ void PdfPageContent::text(const DisplayItem& it, int pageNumber)
     const QRgb color = m_fonts.color(it.font);
     if (text.isEmpty() || qAlpha(color) == 0)
         return;
-    const double width = m_fonts.place(it.font, text, m_glyphs);
+    const PdfFontSet::Placement placed = m_fonts.place(it.font, text, m_glyphs);
+    const double width = placed.width;
     double x = it.x;
     if (it.alignment != Alignment::Left)
         x += it.alignment == Alignment::Right ? it.w - width : (it.w - width) / 2;
@@ -158,7 +159,18 @@ void PdfPageContent::text(const DisplayItem& it, int pageNumber)
         op("W n\n");
     }
     setFill(color);
-    glyphs(x, baseline);
+    if (placed.shaped) {
+        // Shaped glyphs (ligatures, marks, fallback fonts) carry the text itself for readers.
+        endText();
+        op("/Span<</ActualText");
+        pdfsyntax::appendText(m_out, text);
+        op(">>BDC\n");
+        glyphs(x, baseline);
+        endText();
+        op("EMC\n");
+    } else {
+        glyphs(x, baseline);
+    }
     if (m_fonts.underline(it.font)) {
         endText();
         const QFontMetricsF metrics(measure.font());
@@ -234,7 +246,7 @@ void PdfPageContent::glyphs(double x, double baseline)
                 if (!adjusted)
                     m_out.insert(open, 1, '[');
                 m_out.push_back(')');
-                pdfnumber::append(m_out, adjustment, 2);
+                pdfsyntax::append(m_out, adjustment, 2);
                 m_out.push_back('(');
                 pdfX -= adjustment * scale;
                 adjusted = true;
@@ -339,7 +351,7 @@ void PdfPageContent::image(const DisplayItem& it)
     num(static_cast<long long>(it.x));
     num(static_cast<long long>(it.y + it.h));
     op("cm /I");
-    pdfnumber::append(m_out, static_cast<long long>(it.image));
+    pdfsyntax::append(m_out, static_cast<long long>(it.image));
     op(" Do Q\n");
 }
 

@@ -4,7 +4,7 @@
 #include "Document.h"
 #include "PdfFontSet.h"
 #include "PdfImage.h"
-#include "PdfNumber.h"
+#include "PdfSyntax.h"
 #include "PdfOutput.h"
 #include "PdfPageContent.h"
 
@@ -21,15 +21,6 @@ namespace {
 constexpr int kResourceCompression = 6;
 
 int toPoints(Coord units) { return static_cast<int>(std::lround(units * 72.0 / kUnitsPerInch)); }
-
-// A text string in UTF-16 with its byte order mark, as hexadecimal.
-QByteArray textString(const QString& text)
-{
-    QByteArray hex("<FEFF");
-    for (const QChar c : text)
-        hex += QByteArray::number(c.unicode() | 0x10000, 16).mid(1).toUpper();
-    return hex + '>';
-}
 
 QByteArray pdfDate(const QDateTime& when)
 {
@@ -108,7 +99,7 @@ void PdfWriter::write(const Document& document, QIODevice& device, const QString
         for (const auto& [key, alphas] : {std::pair{"ca", &content.fillAlphas()}, std::pair{"CA", &content.strokeAlphas()}})
             for (const int alpha : *alphas) {
                 QByteArray value;
-                pdfnumber::append(value, alpha / 255.0, 3);
+                pdfsyntax::append(value, alpha / 255.0, 3);
                 out << '/' << key << alpha << "<</" << key << ' ' << value << ">>";
             }
         out << ">>";
@@ -132,8 +123,11 @@ void PdfWriter::write(const Document& document, QIODevice& device, const QString
     const QDateTime when = document.printDateTime().isValid() ? document.printDateTime() : QDateTime::currentDateTime();
     out.begin(info);
     out << "<</Creator(estornos)/Producer(estornos)/CreationDate" << pdfDate(when);
-    if (!title.isEmpty())
-        out << "/Title" << textString(title);
+    if (!title.isEmpty()) {
+        QByteArray text;
+        pdfsyntax::appendText(text, title);
+        out << "/Title" << text;
+    }
     out << ">>";
     out.end();
 

@@ -1,8 +1,11 @@
 #pragma once
+#include <QStringView>
 #include <charconv>
 #include <cmath>
 
-namespace report::pdfnumber {
+namespace report::pdfsyntax {
+
+// Small pieces of PDF syntax, appended to a byte buffer (QByteArray or std::string).
 
 // Appends a number as PDF writes it: plain digits, at most `decimals` decimals, no trailing zeros
 // and no exponent ("12", "-0.5", "0.283"); up to 11 decimals.
@@ -46,4 +49,18 @@ void append(Out& out, long long value)
     out.append(text, r.ptr - text);
 }
 
-} // namespace report::pdfnumber
+// Appends a text string as UTF-16 with its byte order mark, in hexadecimal ("<FEFF0041>").
+template <typename Out>
+void appendText(Out& out, QStringView text)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    out.append("<FEFF", 5);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const char hex[4] = {kDigits[(u >> 12) & 0xf], kDigits[(u >> 8) & 0xf], kDigits[(u >> 4) & 0xf], kDigits[u & 0xf]};
+        out.append(hex, 4);
+    }
+    out.append(">", 1);
+}
+
+} // namespace report::pdfsyntax
