@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QtEndian>
+#include <cstring>
 #include <functional>
 
 using namespace report;
@@ -247,6 +248,7 @@ private slots:
     void samePageAsThePrinterPath_data();
     void samePageAsThePrinterPath();
     void glyphsFromAFallbackFont();
+    void faceThatCannotBeEmbeddedIsDrawnAsOutlines();
     void documentWithoutPagesIsValid();
     void failedWriteThrows();
 };
@@ -555,6 +557,85 @@ void PdfWriterTest::glyphsFromAFallbackFont()
                                    QPoint(toPixel(mm(90), dpi), toPixel(mm(16), dpi))))
             > 20);
     QCOMPARE(darkPixels(shot, QRect(QPoint(toPixel(mm(90), dpi) + 2, 0), QPoint(shot.width() - 1, shot.height() - 1))), 0);
+}
+
+void PdfWriterTest::faceThatCannotBeEmbeddedIsDrawnAsOutlines()
+{
+    // A copy of the report's font under another name, with a glyph table the writer will not
+    // take apart (the last glyph's end past the table; the font engine still reads the others).
+    const QRawFont raw = QRawFont::fromFont(QFont(QStringLiteral("Arial")));
+    std::vector<std::pair<QByteArray, QByteArray>> tables;
+    for (const char* tag : {"OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"})
+        tables.emplace_back(tag, raw.fontTable(tag));
+    for (auto& [tag, data] : tables) {
+        if (tag == "name") {
+            data.replace(QByteArray("L\0i\0b\0e\0r", 9), QByteArray("L\0x\0b\0e\0r", 9));
+            data.replace("Liber", "Lxber");
+        } else if (tag == "loca") {
+            const bool longOffsets = qFromBigEndian<qint16>(raw.fontTable("head").constData() + 50) != 0;
+            const qsizetype last = data.size() - (longOffsets ? 4 : 2);
+            const quint32 end = longOffsets ? qFromBigEndian<quint32>(data.constData() + last)
+                                            : 2u * qFromBigEndian<quint16>(data.constData() + last);
+            if (longOffsets)
+                qToBigEndian<quint32>(end + 64, data.data() + last);
+            else
+                qToBigEndian<quint16>(static_cast<quint16>((end + 64) / 2), data.data() + last);
+        }
+    }
+    QByteArray font;
+    const auto count = static_cast<quint16>(tables.size());
+    font.resize(12 + 16 * count);
+    qToBigEndian<quint32>(0x00010000, font.data());
+    qToBigEndian<quint16>(count, font.data() + 4);
+    qToBigEndian<quint16>(128, font.data() + 6);
+    qToBigEndian<quint16>(3, font.data() + 8);
+    qToBigEndian<quint16>(static_cast<quint16>(count * 16 - 128), font.data() + 10);
+    for (int i = 0; i < count; ++i) {
+        char* record = font.data() + 12 + 16 * i;
+        std::memcpy(record, tables[static_cast<std::size_t>(i)].first.constData(), 4);
+        qToBigEndian<quint32>(0, record + 4);
+        qToBigEndian<quint32>(static_cast<quint32>(font.size()), record + 8);
+        qToBigEndian<quint32>(static_cast<quint32>(tables[static_cast<std::size_t>(i)].second.size()), record + 12);
+        font.append(tables[static_cast<std::size_t>(i)].second);
+        while (font.size() % 4)
+            font.append('\0');
+    }
+    const int id = QFontDatabase::addApplicationFontFromData(font);
+    QVERIFY(id >= 0);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    QVERIFY2(families.contains(QStringLiteral("Lxberation Sans")), qPrintable(families.join(QLatin1Char(','))));
+    const TrueTypeFont program([&font](const char* tag) { return tableOf(font, tag); });
+    QVERIFY(!program.isValid());
+
+    Document doc(mm(100), mm(30));
+    doc.setPrintDateTime(QDateTime(QDate(2026, 3, 15), QTime(10, 30), QTimeZone::utc()));
+    const int plain = doc.addFont(FontSpec(QStringLiteral("Lxberation Sans"), 12));
+    Page page;
+    page.number = 1;
+    page.items.push_back(textItem(plain, mm(10), mm(10), mm(80), mm(6), QStringLiteral("Contorno de aço")));
+    doc.addPage(page);
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(QStringLiteral("contorno.pdf"));
+    PdfDevice::write(doc, ours);
+    const QString qt = dir.filePath(QStringLiteral("qt.pdf"));
+    {
+        QFile out(qt);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QPdfWriter writer(&out);
+        writer.setResolution(PdfDevice::kResolution);
+        PdfDevice::preparePageLayout(writer, doc);
+        PdfDevice::paintPages(doc, writer, 0, 0);
+    }
+    QFontDatabase::removeApplicationFont(id);
+
+    QCOMPARE(problemsOf(ours), QString());
+    // No font in the file: the glyphs are shapes, where Qt's engine puts the glyphs.
+    QCOMPARE(run(QStringLiteral("pdffonts"), {ours}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
+    const QImage a = render(qt, 150);
+    const QImage b = render(ours, 150);
+    const int ink = darkPixels(b, b.rect());
+    QVERIFY(ink > 200);
+    QVERIFY(unmatchedPixels(a, b) + unmatchedPixels(b, a) < ink / 100);
 }
 
 void PdfWriterTest::documentWithoutPagesIsValid()

@@ -195,7 +195,7 @@ TrueTypeFont::TrueTypeFont(const TableReader& read)
 
 int TrueTypeFont::advance(int glyph) const
 {
-    if (glyph < 0 || glyph >= m_glyphCount)
+    if (!m_valid || glyph < 0 || glyph >= m_glyphCount)
         return 0;
     return m_advances[static_cast<std::size_t>(glyph)];
 }

@@ -19,7 +19,7 @@ public:
 
     // False for fonts without TrueType outlines (or with broken tables).
     bool isValid() const { return m_valid; }
-    int glyphCount() const { return m_glyphCount; }
+    int glyphCount() const { return m_valid ? m_glyphCount : 0; }
     int unitsPerEm() const { return m_unitsPerEm; }
     // Advance width of a glyph in font units.
     int advance(int glyph) const;
