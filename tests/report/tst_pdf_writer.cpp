@@ -84,6 +84,28 @@ int darkPixels(const QImage& image, const QRect& area)
     return dark;
 }
 
+// The items as page 1 of the document.
+void addPage(Document& doc, const std::vector<DisplayItem>& items)
+{
+    Page page;
+    page.number = 1;
+    page.items = items;
+    doc.addPage(page);
+}
+
+// The document through Qt's PDF engine, the printers' path.
+bool writeWithQt(const Document& doc, const QString& file)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QPdfWriter writer(&out);
+    writer.setResolution(PdfDevice::kResolution);
+    PdfDevice::preparePageLayout(writer, doc);
+    PdfDevice::paintPages(doc, writer, 0, doc.pageCount() - 1);
+    return true;
+}
+
 int unmatchedPixels(const QImage& a, const QImage& b)
 {
     int unmatched = 0;
@@ -285,13 +307,9 @@ void PdfWriterTest::textReadsBack()
     const QString file = dir.filePath(QStringLiteral("texto.pdf"));
     Document doc(mm(200), mm(50));
     const int font = doc.addFont(FontSpec(QStringLiteral("Arial"), 10));
-    Page page;
-    page.number = 1;
-    page.items.push_back(textItem(font, mm(10), mm(10), mm(180), mm(6), written));
     DisplayItem late = textItem(font, mm(10), mm(20), mm(180), mm(6), QString());
     late.late = LateValue::PageDescription;
-    page.items.push_back(late);
-    doc.addPage(page);
+    addPage(doc, {textItem(font, mm(10), mm(10), mm(180), mm(6), written), late});
     PdfDevice::write(doc, file);
 
     QCOMPARE(problemsOf(file), QString());
@@ -319,10 +337,7 @@ void PdfWriterTest::alignedTextStandsWhereTheLayoutPutIt()
     const QString word = QStringLiteral("Valor Contábil");
     const Coord x = mm(30);
     const Coord w = mm(120);
-    Page page;
-    page.number = 1;
-    page.items.push_back(textItem(font, x, mm(20), w, mm(6), word, Alignment(alignment)));
-    doc.addPage(page);
+    addPage(doc, {textItem(font, x, mm(20), w, mm(6), word, Alignment(alignment))});
     PdfDevice::write(doc, file);
 
     // Where the painter puts the text's ends, from the engine's own widths.
@@ -360,10 +375,7 @@ void PdfWriterTest::clippedTextStopsAtItsBox()
     const int font = doc.addFont(FontSpec(QStringLiteral("Arial"), 14, true));
     DisplayItem it = textItem(font, mm(10), mm(10), mm(30), mm(7), QStringLiteral("MMMMMMMMMMMMMMMMMMMMMM"));
     it.clip = clip;
-    Page page;
-    page.number = 1;
-    page.items.push_back(it);
-    doc.addPage(page);
+    addPage(doc, {it});
     PdfDevice::write(doc, file);
     QCOMPARE(problemsOf(file), QString());
 
@@ -496,14 +508,7 @@ void PdfWriterTest::samePageAsThePrinterPath()
         f.addRow(1, i % 2, i, QString::number(1000 + i), QStringLiteral("Peça nº %1 de aço").arg(i), i * 1000.5);
     const auto doc = listing ? f.report->generate() : tinyDocument();
     const QString qt = dir.filePath(QStringLiteral("qt.pdf"));
-    {
-        QFile out(qt);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QPdfWriter writer(&out);
-        writer.setResolution(PdfDevice::kResolution);
-        PdfDevice::preparePageLayout(writer, *doc);
-        PdfDevice::paintPages(*doc, writer, 0, doc->pageCount() - 1);
-    }
+    QVERIFY(writeWithQt(*doc, qt));
     const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
     PdfDevice::write(*doc, ours);
     QCOMPARE(problemsOf(ours), QString());
@@ -540,11 +545,7 @@ void PdfWriterTest::glyphsFromAFallbackFont()
     const QString file = dir.filePath(QStringLiteral("reserva.pdf"));
     Document doc(mm(100), mm(30));
     const int font = doc.addFont(FontSpec(QStringLiteral("Arial"), 12));
-    Page page;
-    page.number = 1;
-    page.items.push_back(textItem(font, mm(10), mm(10), mm(80), mm(6), QStringLiteral("Conferido ") + check,
-                                  Alignment::Right));
-    doc.addPage(page);
+    addPage(doc, {textItem(font, mm(10), mm(10), mm(80), mm(6), QStringLiteral("Conferido ") + check, Alignment::Right)});
     PdfDevice::write(doc, file);
     QCOMPARE(problemsOf(file), QString());
     QVERIFY2(text(file).contains(QStringLiteral("Conferido ") + check), qPrintable(text(file)));
@@ -610,22 +611,12 @@ void PdfWriterTest::faceThatCannotBeEmbeddedIsDrawnAsOutlines()
     Document doc(mm(100), mm(30));
     doc.setPrintDateTime(QDateTime(QDate(2026, 3, 15), QTime(10, 30), QTimeZone::utc()));
     const int plain = doc.addFont(FontSpec(QStringLiteral("Lxberation Sans"), 12));
-    Page page;
-    page.number = 1;
-    page.items.push_back(textItem(plain, mm(10), mm(10), mm(80), mm(6), QStringLiteral("Contorno de aço")));
-    doc.addPage(page);
+    addPage(doc, {textItem(plain, mm(10), mm(10), mm(80), mm(6), QStringLiteral("Contorno de aço"))});
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("contorno.pdf"));
     PdfDevice::write(doc, ours);
     const QString qt = dir.filePath(QStringLiteral("qt.pdf"));
-    {
-        QFile out(qt);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QPdfWriter writer(&out);
-        writer.setResolution(PdfDevice::kResolution);
-        PdfDevice::preparePageLayout(writer, doc);
-        PdfDevice::paintPages(doc, writer, 0, 0);
-    }
+    QVERIFY(writeWithQt(doc, qt));
     QFontDatabase::removeApplicationFont(id);
 
     QCOMPARE(problemsOf(ours), QString());

@@ -80,42 +80,25 @@ void PdfPageContent::endText()
     m_inText = false;
 }
 
-void PdfPageContent::setFill(QRgb color)
+void PdfPageContent::setColor(QRgb color, bool stroke)
 {
+    int& currentAlpha = stroke ? m_state.strokeAlpha : m_state.fillAlpha;
+    QRgb& current = stroke ? m_state.stroke : m_state.fill;
     const int alpha = qAlpha(color);
-    if (alpha != m_state.fillAlpha) {
-        m_out.append("/ca");
+    if (alpha != currentAlpha) {
+        m_out.append(stroke ? "/CA" : "/ca");
         pdfsyntax::append(m_out, static_cast<long long>(alpha));
         op(" gs\n");
-        m_state.fillAlpha = alpha;
-        m_fillAlphas.insert(alpha);
+        currentAlpha = alpha;
+        (stroke ? m_strokeAlphas : m_fillAlphas).insert(alpha);
     }
-    if ((color & 0xffffff) == (m_state.fill & 0xffffff))
+    if ((color & 0xffffff) == (current & 0xffffff))
         return;
     num(qRed(color) / 255.0, 3);
     num(qGreen(color) / 255.0, 3);
     num(qBlue(color) / 255.0, 3);
-    op("rg\n");
-    m_state.fill = color;
-}
-
-void PdfPageContent::setStroke(QRgb color)
-{
-    const int alpha = qAlpha(color);
-    if (alpha != m_state.strokeAlpha) {
-        m_out.append("/CA");
-        pdfsyntax::append(m_out, static_cast<long long>(alpha));
-        op(" gs\n");
-        m_state.strokeAlpha = alpha;
-        m_strokeAlphas.insert(alpha);
-    }
-    if ((color & 0xffffff) == (m_state.stroke & 0xffffff))
-        return;
-    num(qRed(color) / 255.0, 3);
-    num(qGreen(color) / 255.0, 3);
-    num(qBlue(color) / 255.0, 3);
-    op("RG\n");
-    m_state.stroke = color;
+    op(stroke ? "RG\n" : "rg\n");
+    current = color;
 }
 
 void PdfPageContent::setLineWidth(double width)
@@ -158,7 +141,7 @@ void PdfPageContent::text(const DisplayItem& it, int pageNumber)
         rectPath(it.x, it.y, it.w, it.h);
         op("W n\n");
     }
-    setFill(color);
+    setColor(color, false);
     if (placed.shaped) {
         // Shaped glyphs (ligatures, marks, fallback fonts) carry the text itself for readers.
         endText();
@@ -175,7 +158,7 @@ void PdfPageContent::text(const DisplayItem& it, int pageNumber)
         endText();
         const QFontMetricsF metrics(measure.font());
         const double y = baseline + std::ceil(metrics.underlinePos()) + 0.5;
-        setStroke(color);
+        setColor(color, true);
         setLineWidth(metrics.lineWidth());
         num(std::floor(x));
         num(y);
@@ -307,7 +290,7 @@ void PdfPageContent::line(const DisplayItem& it)
     // A rule thinner than a device dot is drawn one dot thick, as the painter does.
     constexpr double dot = kUnitsPerInch / kDotsPerInch;
     endText();
-    setFill(it.fill);
+    setColor(it.fill, false);
     num(static_cast<long long>(it.x));
     num(static_cast<long long>(it.y));
     num(std::max<double>(it.w, dot));
@@ -323,13 +306,13 @@ void PdfPageContent::rect(const DisplayItem& it)
         return;
     endText();
     if (fill) {
-        setFill(it.fill);
+        setColor(it.fill, false);
         rectPath(it.x, it.y, it.w, it.h);
         op("f\n");
     }
     if (stroke) {
         // The outline lies inside the box.
-        setStroke(it.pen);
+        setColor(it.pen, true);
         setLineWidth(it.penWidth);
         const double half = it.penWidth / 2.0;
         rectPath(it.x + half, it.y + half, it.w - it.penWidth, it.h - it.penWidth);

@@ -42,8 +42,7 @@ private:
 
     void beginText();
     void endText();
-    void setFill(QRgb color);
-    void setStroke(QRgb color);
+    void setColor(QRgb color, bool stroke); // fill or stroke colour, with its opacity
     void setLineWidth(double width);
 
     void op(const char* text) { m_out.append(text); }
