@@ -16,8 +16,9 @@ PdfOutput::PdfOutput(QIODevice& device) : m_device(device)
 {
     m_buffer.reserve(kBlock + kBlock / 4);
     m_offsets.push_back(-1); // object 0 heads the free list
-    // The binary comment tells transfer programs that the file is not text.
-    *this << "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    // 1.5 for the marked text of shaped glyphs; the binary comment tells transfer programs that
+    // the file is not text.
+    *this << "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
 }
 
 int PdfOutput::reserve()

@@ -1,6 +1,7 @@
 #include "PdfPageContent.h"
 
 #include "Document.h"
+#include "PdfDevice.h"
 #include "PdfSyntax.h"
 #include "TextMetrics.h"
 
@@ -287,8 +288,9 @@ void PdfPageContent::line(const DisplayItem& it)
 {
     if (qAlpha(it.fill) == 0)
         return;
-    // A rule thinner than a device dot is drawn one dot thick, as the painter does.
-    constexpr double dot = kUnitsPerInch / kDotsPerInch;
+    // A rule thinner than a dot of the PDF device's resolution is drawn one dot thick, as the
+    // painter does on that device.
+    constexpr double dot = kUnitsPerInch / PdfDevice::kResolution;
     endText();
     setColor(it.fill, false);
     num(static_cast<long long>(it.x));

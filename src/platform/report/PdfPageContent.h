@@ -17,9 +17,6 @@ struct Page;
 // says so, rules at least one device dot thick, rectangles, images and late values.
 class PdfPageContent {
 public:
-    // Thinnest rule of the PDF device, as the painter sees a device of this resolution.
-    static constexpr double kDotsPerInch = 1200;
-
     PdfPageContent(const Document& document, PdfFontSet& fonts);
 
     // Replaces the content with page `page`'s on a page `heightPoints` high.
