@@ -3,10 +3,12 @@
 #include "report/Document.h"
 #include "report/PdfDevice.h"
 #include "report/PdfWriter.h"
+#include "report/SafeFile.h"
 #include "report/TextMetrics.h"
 #include "report/TrueTypeFont.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
@@ -273,6 +275,7 @@ private slots:
     void faceThatCannotBeEmbeddedIsDrawnAsOutlines();
     void documentWithoutPagesIsValid();
     void failedWriteThrows();
+    void stoppedWriteLeavesNoFile();
 };
 
 void PdfWriterTest::goldenTinyDocument()
@@ -280,7 +283,7 @@ void PdfWriterTest::goldenTinyDocument()
     const auto doc = tinyDocument();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    PdfWriter::write(*doc, buffer, QStringLiteral("Relatório"), 0);
+    PdfWriter::write(*doc, buffer, QStringLiteral("Relatório"), {}, 0);
     const QString actual = readable(buffer.data());
 
     QFile golden(QFINDTESTDATA("golden/pdf_tiny.txt"));
@@ -647,6 +650,36 @@ void PdfWriterTest::failedWriteThrows()
     if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         QSKIP("no /dev/full on this system");
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, PdfWriter::write(*tinyDocument(), full, QString()));
+}
+
+// Told after every page, the caller may stop the writer by throwing; the file is then not made.
+void PdfWriterTest::stoppedWriteLeavesNoFile()
+{
+    ListingFixture f;
+    for (int i = 1; i <= 29; ++i)
+        f.addRow(1, 0, i, QString::number(1000 + i), QStringLiteral("Peça %1").arg(i), i);
+    const auto doc = f.report->generate();
+    QCOMPARE(doc->pageCount(), 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("parado.pdf"));
+    QList<int> told;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, safefile::write(file, [&](QIODevice& device) {
+        PdfWriter::write(*doc, device, QString(), [&](int written, int count) {
+            told << written << count;
+            if (written == 2)
+                throw std::runtime_error("cancelado");
+        });
+    }));
+    QCOMPARE(told, (QList<int>{1, 3, 2, 3}));
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // Not stopped, it is told of every page.
+    told.clear();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    PdfWriter::write(*doc, buffer, QString(), [&](int written, int count) { told << written << count; });
+    QCOMPARE(told, (QList<int>{1, 3, 2, 3, 3, 3}));
 }
 
 QTEST_MAIN(PdfWriterTest)

@@ -36,7 +36,8 @@ QByteArray pdfDate(const QDateTime& when)
 
 } // namespace
 
-void PdfWriter::write(const Document& document, QIODevice& device, const QString& title, int compression)
+void PdfWriter::write(const Document& document, QIODevice& device, const QString& title, const PageWritten& pageWritten,
+                      int compression)
 {
     PdfOutput out(device);
     Deflater pageDeflater(compression);
@@ -69,6 +70,8 @@ void PdfWriter::write(const Document& document, QIODevice& device, const QString
         out.end();
         out.stream(stream, {}, content.data().data(), static_cast<qsizetype>(content.data().size()), pageDeflater);
         kids += QByteArray::number(page) + " 0 R ";
+        if (pageWritten && pageCount > 0)
+            pageWritten(i + 1, pageCount);
     }
 
     std::map<int, int> images;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 class QIODevice;
 
@@ -18,9 +19,13 @@ public:
     // operators, which the fast level packs nearly as well as the default).
     static constexpr int kFastCompression = 1;
 
+    // Told after each page is written (pages written, pages in all). What it throws stops the
+    // writer and leaves the writer's caller to drop the file.
+    using PageWritten = std::function<void(int written, int count)>;
+
     // `compression` 0 writes every stream as it is (for reading the file in tests).
     static void write(const Document& document, QIODevice& device, const QString& title,
-                      int compression = kFastCompression);
+                      const PageWritten& pageWritten = {}, int compression = kFastCompression);
 };
 
 } // namespace report
