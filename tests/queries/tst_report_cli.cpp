@@ -240,7 +240,7 @@ private slots:
         Nota venda;
         venda.emissao = QStringLiteral("2042-05-10 10:00:00");
         venda.itens.clear();
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 600; ++i) {
             Item it;
             it.descricao = QStringLiteral("Produto de descrição longa número %1").arg(i);
             venda.itens << it;

@@ -2,12 +2,13 @@
 
 #include "Document.h"
 #include "PagePainter.h"
+#include "PdfWriter.h"
 #include "SafeFile.h"
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
 #include <stdexcept>
@@ -57,15 +58,10 @@ void PdfDevice::paintPages(const Document& document, QPagedPaintDevice& device, 
 void PdfDevice::write(const Document& document, const QString& fileName, const QString& title, const ProgressHandler& progress)
 {
     safefile::write(fileName, [&](QIODevice& file) {
-        QPdfWriter writer(&file);
-        writer.setResolution(kResolution);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("estornos"));
-        preparePageLayout(writer, document);
-        if (document.pageCount() > 0)
-            paintPages(document, writer, 0, document.pageCount() - 1, progress);
-        else
-            QPainter(&writer).end(); // a document without pages is still a valid, empty file
+        PdfWriter::write(document, file, title, [&](int written, int count) {
+            if (progress)
+                progress(RunProgress{RunProgress::Phase::Output, count, 0, written, count});
+        });
     });
 }
 

@@ -8,17 +8,21 @@ namespace report {
 
 class Document;
 
-// Writes a document to a PDF file. The writer's own margins are zero: everything stands where the
-// layout's margins put it. Fonts are embedded, so the text stays selectable.
+// Writes a document to a PDF file, and paints documents on Qt's paged devices (the printer, and
+// the print dialog's printing to a file). Margins are zero: everything stands where the layout's
+// margins put it. Fonts are embedded, so the text stays selectable.
 class PdfDevice {
 public:
     static constexpr int kResolution = 1200;
 
+    // The file is written by our own PDF writer, straight from the display lists, telling
+    // `progress` after each page.
     static void write(const Document& document, const QString& fileName, const QString& title = {},
                       const ProgressHandler& progress = {});
     // Sets page size, orientation and zero margins of a paged device for the document.
     static void preparePageLayout(QPagedPaintDevice& device, const Document& document);
-    // Paints pages [first, last] (0-based) onto an open paged device, telling `progress` after each.
+    // Paints pages [first, last] (0-based) onto an open paged device through PagePainter, telling
+    // `progress` after each.
     static void paintPages(const Document& document, QPagedPaintDevice& device, int first, int last,
                            const ProgressHandler& progress = {});
 };
