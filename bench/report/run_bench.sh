@@ -14,6 +14,16 @@ trap 'rm -rf "$OUT"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$OUT}
 
+# The peer comes from Debian's python3-reportlab, installed here when missing (it is needed by
+# nothing else).
+if ! /usr/bin/python3 -c 'import reportlab' 2>/dev/null; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "python3-reportlab is missing: apt-get install --no-install-recommends python3-reportlab (as root)" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends python3-reportlab >/dev/null
+fi
+
 cmake --build "$BUILD" --target report_bench >/dev/null
 engine=$("$BUILD/bin/report_bench" --rows "$ROWS" --out "$OUT/engine.pdf" 2>/dev/null)
 peer=$(/usr/bin/python3 "$HERE/reportlab_listing.py" --rows "$ROWS" --out "$OUT/reportlab.pdf")

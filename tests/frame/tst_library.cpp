@@ -3,7 +3,7 @@
 #include "db/DbError.h"
 #include "errors/TF_Erro.h"
 #include "estorno/TF_REstornoConsumoProprio.h"
-#include "frame/Library.h"
+#include "module/Library.h"
 #include "frame/SessionFunctions.h"
 #include "frame/TDataModule_Library.h"
 #include "search/TF_PesquisaGlobal.h"

@@ -1,7 +1,7 @@
 #include "Library.h"
 
-#include "SessionFunctions.h"
-#include "TDataModule_Library.h"
+#include "frame/SessionFunctions.h"
+#include "frame/TDataModule_Library.h"
 #include "errors/TF_Erro.h"
 #include "estorno/TF_REstornoConsumoProprio.h"
 #include "jsonmap/BoletoFieldMap.h"
