@@ -81,13 +81,14 @@ void ensureRolePassword()
         qputenv("ESTORNOS_ROLE_PASSWORD", QByteArray::number(QRandomGenerator::global()->generate64(), 36));
 }
 
-db::ConnectionSpec freshDatabase(db::Backend backend, bool demo, int scale)
+db::ConnectionSpec freshDatabase(db::Backend backend, bool demo, int scale, int year)
 {
     ensureRolePassword();
     const int n = ++g_counter;
     kavroserver::DemoOptions options;
     options.seed = 7;
     options.scale = scale;
+    options.currentYear = year;
     if (backend == db::Backend::Sqlite) {
         // Folders live as long as the test process.
         static std::vector<std::unique_ptr<QTemporaryDir>> dirs;

@@ -13,8 +13,9 @@ db::Backend currentBackend(); // reads the `backend` column of the running row
 const char* backendName(db::Backend b);
 
 // A fresh database (SQLite folder or PostgreSQL database of this run's cluster) with the schema
-// installed and, when `demo` is set, the demo data at `scale`. Each call gives a new database.
-db::ConnectionSpec freshDatabase(db::Backend backend, bool demo = false, int scale = 4);
+// installed and, when `demo` is set, the demo data at `scale` (its later year `year`, or this
+// year when 0). Each call gives a new database.
+db::ConnectionSpec freshDatabase(db::Backend backend, bool demo = false, int scale = 4, int year = 0);
 
 // Sets a random role password for this process unless one is configured.
 void ensureRolePassword();

@@ -207,7 +207,17 @@ ReportRows ReportFixture::read(db::Query& q)
 {
     ReportRows r;
     r.columns = q.fieldNames();
+    r.kinds = QStringList(r.columns.size(), QStringLiteral("null"));
     for (; !q.eof(); q.next()) {
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            const QVariant v = q.field(i).value();
+            if (r.kinds.at(i) != QLatin1String("null") || v.isNull())
+                continue;
+            r.kinds[i] = v.typeId() == QMetaType::QDateTime ? QStringLiteral("date")
+                         : q.field(i).isNumber()             ? QStringLiteral("number")
+                         : v.typeId() == QMetaType::QByteArray ? QStringLiteral("bytes")
+                                                               : QStringLiteral("text");
+        }
         QStringList cells;
         QStringList exact;
         for (int i = 0; i < q.fieldCount(); ++i) {

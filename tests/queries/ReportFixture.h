@@ -47,6 +47,7 @@ struct ReportRows {
     QStringList columns;
     QList<QStringList> rows;
     QList<QStringList> exact; // the same cells with numbers in the server's exact decimal text
+    QStringList kinds;        // per column, what its first value reads as: date, number, text, bytes or null
     QString value(int row, const QString& column) const;
     QString exactValue(int row, const QString& column) const;
     QStringList column(const QString& name) const;

@@ -128,6 +128,7 @@ private slots:
         const ReportRows lite = run(db::Backend::Sqlite, variante, empresa, mes);
         const ReportRows pg = run(db::Backend::Postgres, variante, empresa, mes);
         QCOMPARE(lite.columns, pg.columns);
+        QCOMPARE(lite.kinds, pg.kinds); // a date is a date, a number a number, on both
         QCOMPARE(lite.rows.size(), pg.rows.size());
         QVERIFY(!lite.rows.isEmpty());
         for (int i = 0; i < lite.rows.size(); ++i)

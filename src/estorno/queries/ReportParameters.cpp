@@ -24,6 +24,7 @@ void prepararRelatorio(db::Query& query, Variante v, const ParametrosRelatorio& 
     query.close();
     query.setSql(sqlRelatorio(v, query.database().connection().dialect()));
     query.setDecimalFields(colunasExatas(v));
+    query.setDateFields({QStringLiteral("DATA_EMISSAO")});
     // A leg joins up to ten tables, its views' and the company scope's included, written as explicit
     // joins so that the embedded engine keeps their order: the server's planner weighs them all
     // together only above its default of eight, and otherwise reads every company's documents of

@@ -350,6 +350,8 @@ void Query::open()
     for (int i = 0; i < m_fieldNames.size(); ++i)
         if (m_decimalFields.contains(m_fieldNames.at(i), Qt::CaseInsensitive))
             m_numericColumn[i] = true;
+        else if (m_dateFields.contains(m_fieldNames.at(i), Qt::CaseInsensitive))
+            m_dateColumn[i] = true;
     m_nextRow = QVector<QVariant>(m_fieldNames.size());
     settings.reset(); // the statement has run (a reader of rows as they come ends them itself)
     m_dateMemo.reset(static_cast<int>(m_fieldNames.size()));

@@ -102,6 +102,10 @@ public:
     // the embedded engine, which has no decimal type, hands over those its doubles cannot hold as
     // text, and such a text is then read as that number.
     void setDecimalFields(const QStringList& names) { m_decimalFields = names; }
+    // Fields the statement gives as dates. The embedded engine keeps dates as text and knows a
+    // column's type only when it reads a table's column as it stands (not through a union or an
+    // aggregate): a text in such a field is read as the date it spells.
+    void setDateFields(const QStringList& names) { m_dateFields = names; }
 
     // Keeps only the current row (forward reading of large results).
     void setUnidirectional(bool on) { m_unidirectional = on; }
@@ -180,6 +184,7 @@ private:
     QVector<bool> m_numericColumn; // the server declared the column numeric (decimal text)
     QVector<bool> m_dateColumn;    // the embedded engine's column is declared a date (held as text)
     QStringList m_decimalFields;
+    QStringList m_dateFields;
     mutable TextMemo m_dateMemo; // per column: the last text read and its date (null when none)
     QList<QVector<QVariant>> m_rows;
     int m_firstCached = 0; // position of m_rows[0] (unidirectional reading drops older rows)
