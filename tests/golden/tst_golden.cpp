@@ -61,7 +61,7 @@ class TstGolden : public QObject {
         QString text = QString::fromUtf8(run({QStringLiteral("pdftotext"), QStringLiteral("-layout"), QStringLiteral("-f"),
                                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")},
                                              &code));
-        text.replace(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d(:\\d\\d)?")), QStringLiteral("<data e hora>"));
+        text.replace(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d{1,2}:\\d\\d(:\\d\\d)?")), QStringLiteral("<data e hora>"));
         text.replace(QRegularExpression(QStringLiteral("Usuário: *\\S+")), QStringLiteral("Usuário: <usuário>"));
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString& l : lines) // the layout's blanks differ with the widths of the replaced texts
