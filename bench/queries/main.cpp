@@ -16,7 +16,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "estorno/queries/ReportParameters.h"
+#include "estorno/queries/ParametrosRelatorio.h"
 #include "estorno/queries/Variante.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "db/Session.h"
 #include "estorno/RelatorioPdf.h"
 #include "estorno/queries/CsvWriter.h"
-#include "estorno/queries/ReportParameters.h"
+#include "estorno/queries/ParametrosRelatorio.h"
 #include "report/SafeFile.h"
 
 #include <QRegularExpression>
@@ -34,15 +34,16 @@ QString reworded(const QString& raw)
 
 estorno::Variante variante(const QString& tipo, const QString& opcao)
 {
-    const bool credito = tipo == QLatin1String("credito");
-    if (!credito && tipo != QLatin1String("consumo"))
+    bool tipoConhecido = false;
+    for (const estorno::Variante v : estorno::todasVariantes()) {
+        const estorno::DescricaoVariante& d = estorno::descricao(v);
+        tipoConhecido = tipoConhecido || tipo == QLatin1String(d.tipo);
+        if (tipo == QLatin1String(d.tipo) && opcao == QLatin1String(d.opcao))
+            return v;
+    }
+    if (!tipoConhecido)
         throw UsageError(QStringLiteral("--tipo é consumo ou credito, não '%1'").arg(tipo));
-    const bool analitico = opcao == QLatin1String("analitico");
-    if (!analitico && opcao != QLatin1String("sintetico"))
-        throw UsageError(QStringLiteral("--opcao é sintetico ou analitico, não '%1'").arg(opcao));
-    if (credito)
-        return analitico ? estorno::Variante::AnaliticoCredito : estorno::Variante::SinteticoCredito;
-    return analitico ? estorno::Variante::AnaliticoConsumo : estorno::Variante::SinteticoConsumo;
+    throw UsageError(QStringLiteral("--opcao é sintetico ou analitico, não '%1'").arg(opcao));
 }
 
 // A whole number from `min` to `max`, written in digits: "nan", "1e308", "1.5" and the like are
@@ -103,7 +104,6 @@ int runReport(const QStringList& args)
             return 0;
         }
         db::Query q;
-        q.setUnidirectional(true);
         estorno::prepararRelatorio(q, v, p);
         q.open();
         // Written aside and put in place at the end: a failure half-way leaves the earlier file.

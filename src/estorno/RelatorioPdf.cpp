@@ -1,5 +1,6 @@
 #include "RelatorioPdf.h"
 
+#include "LayoutVariante.h"
 #include "ListasRelatorio.h"
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
@@ -35,28 +36,16 @@ int gerarRelatorioPdf(estorno::Variante v, const estorno::ParametrosRelatorio& p
         textoDaLista(sqlMeses(DialetoDe()), QStringLiteral("NUMERO"), p.mes, QStringLiteral("MES"))};
 
     db::Query q;
-    q.setUnidirectional(estorno::analitica(v));
     estorno::prepararRelatorio(q, v, p);
     q.open();
     if (q.isEmpty())
         throw std::runtime_error("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.");
 
-    std::unique_ptr<report::Report> layout;
-    const ComponentesTitulo* componentes = nullptr;
-    switch (v) {
-    case estorno::Variante::SinteticoConsumo: layout = criarRB_RelatorioSintetico(); componentes = &kTituloSintetico; break;
-    case estorno::Variante::AnaliticoConsumo: layout = criarRB_RelatorioAnaliticos(); componentes = &kTituloAnaliticos; break;
-    case estorno::Variante::SinteticoCredito:
-        layout = criarRB_RelatorioSinteticoEstornoCredito();
-        componentes = &kTituloSinteticoEstornoCredito;
-        break;
-    case estorno::Variante::AnaliticoCredito:
-        layout = criarRB_RelatorioAnaliticosEstornoCredito();
-        componentes = &kTituloAnaliticosEstornoCredito;
-        break;
-    }
+    const estorno::LayoutVariante& l = estorno::layoutVariante(v);
+    const std::unique_ptr<report::Report> layout = l.criar();
+    const ComponentesTitulo* componentes = l.titulo;
     report::QueryPipeline pipeline(q);
-    pipeline.setCloseDataSource(estorno::analitica(v));
+    pipeline.setCloseDataSource(estorno::descricao(v).adiante);
     layout->setPipeline(&pipeline);
     report::Report& r = *layout;
     layout->setBeforePrint([&r, componentes, &titulo] { PreencherTitulo(r, *componentes, titulo); });

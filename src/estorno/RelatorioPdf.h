@@ -1,5 +1,5 @@
 #pragma once
-#include "queries/ReportParameters.h"
+#include "queries/ParametrosRelatorio.h"
 #include "queries/Variante.h"
 #include "report/Report.h"
 

@@ -4,13 +4,14 @@
 #include "db/Interruption.h"
 
 #include "ComandoEfd.h"
+#include "LayoutVariante.h"
 #include "ListasRelatorio.h"
 #include "LookupComboBox.h"
 #include "RadioGroup.h"
 #include "SpinEdit.h"
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
-#include "queries/ReportParameters.h"
+#include "queries/ParametrosRelatorio.h"
 #include "reportframe/TF_Preview.h"
 #include "reportdb/QueryPipeline.h"
 #include "ui/Dialogs.h"
@@ -37,6 +38,20 @@ QLabel* rotulo(QWidget* parent, const char* name, const QString& caption, int co
 }
 
 int indice(Variante v) { return static_cast<int>(v); }
+
+// The window's query and layout of each variant, in the enumeration's order.
+struct Membros {
+    std::unique_ptr<db::Query> TF_REstornoConsumoProprio::*consulta;
+    std::unique_ptr<report::Report> TF_REstornoConsumoProprio::*layout;
+};
+const Membros kMembros[] = {
+    {&TF_REstornoConsumoProprio::Qr_RelatorioSintetico, &TF_REstornoConsumoProprio::RB_RelatorioSintetico},
+    {&TF_REstornoConsumoProprio::Qr_RelatorioAnalitico, &TF_REstornoConsumoProprio::RB_RelatorioAnaliticos},
+    {&TF_REstornoConsumoProprio::Qr_RelatorioSinteticoEstornoCredito,
+     &TF_REstornoConsumoProprio::RB_RelatorioSinteticoEstornoCredito},
+    {&TF_REstornoConsumoProprio::Qr_RelatorioAnaliticoEstornoCredito,
+     &TF_REstornoConsumoProprio::RB_RelatorioAnaliticosEstornoCredito},
+};
 
 } // namespace
 
@@ -81,37 +96,20 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     DBLookupComboBox1->setListSource(Q_Empresa.get(), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
     DBLkpC_MEs->setListSource(Qr_Mes.get(), QStringLiteral("NUMERO"), QStringLiteral("MES"));
 
-    Qr_RelatorioSintetico = std::make_unique<db::Query>();
-    Qr_RelatorioAnalitico = std::make_unique<db::Query>();
-    Qr_RelatorioSinteticoEstornoCredito = std::make_unique<db::Query>();
-    Qr_RelatorioAnaliticoEstornoCredito = std::make_unique<db::Query>();
-    RB_RelatorioSintetico = criarRB_RelatorioSintetico();
-    RB_RelatorioAnaliticos = criarRB_RelatorioAnaliticos();
-    RB_RelatorioSinteticoEstornoCredito = criarRB_RelatorioSinteticoEstornoCredito();
-    RB_RelatorioAnaliticosEstornoCredito = criarRB_RelatorioAnaliticosEstornoCredito();
-
-    // Each layout reads its query through a pipeline; the analytic ones close it when they end.
-    struct Par {
-        Variante v;
-        const char* pipeline;
-        const ComponentesTitulo* titulo;
-    };
-    const Par pares[] = {{Variante::SinteticoConsumo, "DBPpl_Sintetico", &kTituloSintetico},
-                         {Variante::AnaliticoConsumo, "DBPpl_Analitico", &kTituloAnaliticos},
-                         {Variante::SinteticoCredito, "DBP_SinteticoEstornoCredito", &kTituloSinteticoEstornoCredito},
-                         {Variante::AnaliticoCredito, "DBP_AnaliticoEstornoCredito", &kTituloAnaliticosEstornoCredito}};
-    for (const Par& p : pares) {
-        auto pipeline = std::make_unique<report::QueryPipeline>(consulta(p.v), QLatin1String(p.pipeline));
-        pipeline->setCloseDataSource(estorno::analitica(p.v));
-        report::Report& r = layout(p.v);
+    // Each variant's query and layout; the layout reads the query through its pipeline, which the
+    // listings close when they end (their rows are read forward, once).
+    for (const Variante v : estorno::todasVariantes()) {
+        const estorno::LayoutVariante& l = estorno::layoutVariante(v);
+        this->*kMembros[indice(v)].consulta = std::make_unique<db::Query>();
+        this->*kMembros[indice(v)].layout = l.criar();
+        auto pipeline = std::make_unique<report::QueryPipeline>(consulta(v), QLatin1String(estorno::descricao(v).pipeline));
+        pipeline->setCloseDataSource(estorno::descricao(v).adiante);
+        report::Report& r = layout(v);
         r.setPipeline(pipeline.get());
-        const ComponentesTitulo* componentes = p.titulo;
+        const ComponentesTitulo* componentes = l.titulo;
         r.setBeforePrint([this, &r, componentes] { PreencherTitulo(r, *componentes, titulo()); });
-        m_pipelines[indice(p.v)] = std::move(pipeline);
+        m_pipelines[indice(v)] = std::move(pipeline);
     }
-    // The analytic listings stream their rows: a year of documents never sits in memory at once.
-    Qr_RelatorioAnalitico->setUnidirectional(true);
-    Qr_RelatorioAnaliticoEstornoCredito->setUnidirectional(true);
 
     // Both toolbar commands run this window's handler.
     bindingImprime = [this](QObject* s) { B_VisualizaClick(s); };
@@ -151,24 +149,12 @@ TF_REstornoConsumoProprio::~TF_REstornoConsumoProprio()
 
 db::Query& TF_REstornoConsumoProprio::consulta(Variante v) const
 {
-    switch (v) {
-    case Variante::SinteticoConsumo: return *Qr_RelatorioSintetico;
-    case Variante::AnaliticoConsumo: return *Qr_RelatorioAnalitico;
-    case Variante::SinteticoCredito: return *Qr_RelatorioSinteticoEstornoCredito;
-    case Variante::AnaliticoCredito: return *Qr_RelatorioAnaliticoEstornoCredito;
-    }
-    return *Qr_RelatorioSintetico;
+    return *(this->*kMembros[indice(v)].consulta);
 }
 
 report::Report& TF_REstornoConsumoProprio::layout(Variante v) const
 {
-    switch (v) {
-    case Variante::SinteticoConsumo: return *RB_RelatorioSintetico;
-    case Variante::AnaliticoConsumo: return *RB_RelatorioAnaliticos;
-    case Variante::SinteticoCredito: return *RB_RelatorioSinteticoEstornoCredito;
-    case Variante::AnaliticoCredito: return *RB_RelatorioAnaliticosEstornoCredito;
-    }
-    return *RB_RelatorioSintetico;
+    return *(this->*kMembros[indice(v)].layout);
 }
 
 TituloRelatorio TF_REstornoConsumoProprio::titulo() const

@@ -4,7 +4,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/Query.h"
-#include "estorno/queries/ReportParameters.h"
+#include "estorno/queries/ParametrosRelatorio.h"
 
 #include <QHash>
 #include <cstdlib>
@@ -82,7 +82,6 @@ void lerSintetico(Apuracao& a, const estorno::ParametrosRelatorio& p, const QStr
 void lerAnalitico(Apuracao& a, const estorno::ParametrosRelatorio& p, const QString& base)
 {
     db::Query q(base);
-    q.setUnidirectional(true);
     const bool consumo = a.tipo == TipoEstorno::ConsumoProprio;
     estorno::prepararRelatorio(q, consumo ? estorno::Variante::AnaliticoConsumo : estorno::Variante::AnaliticoCredito, p);
     q.open();

@@ -1,7 +1,7 @@
 #pragma once
 #include "db/Backend.h"
 #include "db/ConnectionSpec.h"
-#include "estorno/queries/ReportParameters.h"
+#include "estorno/queries/ParametrosRelatorio.h"
 #include "estorno/queries/Variante.h"
 
 #include <QList>

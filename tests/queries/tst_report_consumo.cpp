@@ -2,7 +2,6 @@
 #include "ReportFixture.h"
 #include "TestDatabases.h"
 
-#include "estorno/queries/ReportColumns.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -3,7 +3,6 @@
 #include "TestDatabases.h"
 
 #include "db/Dialect.h"
-#include "estorno/queries/ReportColumns.h"
 
 #include <QTest>
 

@@ -1,6 +1,5 @@
 #include "ReportStatements.h"
 
-#include "ReportColumns.h"
 #include "SqlTemplate.h"
 #include "db/Dialect.h"
 
@@ -68,13 +67,7 @@ QStringList split(const char* names)
 
 QString ReportStatements::statement(Variante v) const
 {
-    switch (v) {
-    case Variante::SinteticoConsumo: return sinteticoConsumo();
-    case Variante::AnaliticoConsumo: return analiticoConsumo();
-    case Variante::SinteticoCredito: return sinteticoCredito();
-    case Variante::AnaliticoCredito: return analiticoCredito();
-    }
-    return {};
+    return (this->*descricao(v).statement)();
 }
 
 // ---- month rules ----------------------------------------------------------------------------

@@ -1,6 +1,5 @@
-#include "ReportParameters.h"
+#include "ParametrosRelatorio.h"
 
-#include "ReportColumns.h"
 #include "ReportStatements.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -31,6 +30,7 @@ void prepararRelatorio(db::Query& query, Variante v, const ParametrosRelatorio& 
     // a category before choosing the scope's. Compiling a statement to machine code took the
     // server a third of a second with no gain to show for it, and seconds once the plan looks
     // costly enough for the server to optimise that code as well.
+    query.setUnidirectional(descricao(v).adiante);
     query.setServerSettings({{QStringLiteral("join_collapse_limit"), QStringLiteral("12")},
                              {QStringLiteral("jit"), QStringLiteral("off")}});
     vincularParametros(query, p);
