@@ -60,6 +60,27 @@ private:
     };
     QString monthlyLeg(const QList<Soma>& somas, const QStringList& valores, bool porEmpresa) const;
 
+    // An item row of a listing: the document's columns, the type's number, the item's amount in
+    // `valueColumn` and zero in the other amounts.
+    QHash<QString, QString> linhaDeItem(const MovementSet& s, int order, const QString& valueColumn, const QString& valor) const;
+
+    // The own-consumption listing's parts: its output sets, their rows in one tagged pass, every
+    // item row, the report's columns over them, and the listing with the month's figures summed
+    // beside the rows (servers whose window sums share the listing's sort) or joined per month.
+    QList<MovementSet> saidasConsumo() const;
+    QString saidasConsumoComFaturamento() const;
+    QString itensConsumo() const;
+    QHash<QString, QString> colunasListagemConsumo() const;
+    QString listagemConsumoPorJanela() const;
+    QString listagemConsumoPorMes() const;
+
+    // The credit listing's parts: the booked inputs or their returns, the outputs summed per
+    // invoice, CST and CFOP for both output sets, the rows those groups give, the report's columns.
+    QString entradasCredito(Conjunto c, int order, const QString& valueColumn) const;
+    QString gruposFaturamento() const;
+    QString linhasFaturamento() const;
+    QHash<QString, QString> colunasListagemCredito() const;
+
     ReportBlocks m_b;
 };
 

@@ -1,0 +1,246 @@
+// The credit reversal statements: the month's statement per company and the listing of its items.
+#include "ReportStatements.h"
+
+#include "SqlTemplate.h"
+#include "StatementPieces.h"
+#include "db/Dialect.h"
+
+namespace estorno {
+
+using namespace pieces;
+
+namespace {
+
+// The item rows of the listing before the month's figures are joined to them.
+QStringList colunasItensCredito()
+{
+    return split("CODIGO_EMPRESA MES ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL "
+                 "CODIGO_PRODUTO DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS "
+                 "ALIQUOTA_REDUCAO_ICMS VALOR_ICMS SEQUENCIAL_CATEGORIA_PEDIDO DESCRICAO_CATEGORIA_PEDIDO CONSUMO_PROPRIO "
+                 "FATURAMENTO ESCRITURADO DEVOLUCAO ID_NOTA_FISCAL NUMERO_ITEM");
+}
+
+} // namespace
+
+QString ReportStatements::sinteticoCredito() const
+{
+    const QStringList valores = split("SAIDAS_BENEFICIADAS SAIDA_SEM_RETORNO ESCRITURADO DEVOLUCAO");
+    const QString calendarLeg = QStringLiteral("SELECT ") + m_b.dialect().numberBind(QStringLiteral("CODIGO_EMPRESA"))
+                                + QStringLiteral(", CALENDARIO.MES, 0, 0, 0, 0\n  FROM CALENDARIO");
+    const QString tmp = unionAll({monthlyLeg({{Conjunto::E, QStringLiteral("NSI.VALOR_CONTABIL"), 0},
+                                              {Conjunto::F, QStringLiteral("NSI.VALOR_CONTABIL"), 1}},
+                                             valores, true),
+                                  monthlyLeg({{Conjunto::G, m_b.set(Conjunto::G).icmsContado, 2}}, valores, true),
+                                  monthlyLeg({{Conjunto::H, m_b.set(Conjunto::H).icmsContado, 3}}, valores, true), calendarLeg});
+    const db::Dialect& d = m_b.dialect();
+    QStringList order;
+    for (const char* key : {"ANO", "MES", "MES_EXTENSO", "CODIGO_EMPRESA"})
+        order << d.ascendingNullsLast(QStringLiteral("ESTORNO.") + QLatin1String(key));
+    const QString saidas = soma(QStringLiteral("TMP.SAIDAS_BENEFICIADAS"));
+    const QString semRetorno = soma(QStringLiteral("TMP.SAIDA_SEM_RETORNO"));
+    const QString estorno = estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.MEDIA_SAIDAS"),
+                                           QStringLiteral("ESTORNO.MEDIA_SEM_RETORNO"), QStringLiteral("ESTORNO.FATOR"));
+    return SqlTemplate(QStringLiteral(
+                           "WITH {CALENDARIO}\n"
+                           "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO,\n"
+                           "       ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,\n"
+                           "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
+                           "       ESTORNO.FATOR * 100 AS FATOR,\n"
+                           "       {ESTORNO} AS ESTORNO,\n"
+                           "       {APROPRIADO} AS CREDITO_APROPRIADO\n"
+                           "  FROM (SELECT CALC.CODIGO_EMPRESA, CALC.ANO, CALC.MES, CALC.MES_EXTENSO,\n"
+                           "               CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS, CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO,\n"
+                           "               CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
+                           "               {FATOR} AS FATOR\n"
+                           "          FROM (SELECT TMP.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
+                           "                       {SAIDAS} AS SAIDA_BENEFICIADAS,\n"
+                           "                       {MEDIA_B} AS MEDIA_SAIDAS,\n"
+                           "                       {SEM_RETORNO} AS SAIDA_SEM_RETORNO,\n"
+                           "                       {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
+                           "                       {ESCRITURADO} AS ESCRITURADO,\n"
+                           "                       {DEVOLUCAO} AS DEVOLUCAO,\n"
+                           "                       {CREDITO} AS CREDITO\n"
+                           "                  FROM ({TMP}) TMP\n"
+                           "                  JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
+                           "                 GROUP BY TMP.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO) CALC) ESTORNO\n"
+                           " ORDER BY {ORDEM}"))
+        .set(QStringLiteral("ESTORNO"), estorno)
+        .set(QStringLiteral("APROPRIADO"), d.decimalDifference(QStringLiteral("ESTORNO.CREDITO"), estorno))
+        .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
+        .set(QStringLiteral("SAIDAS"), saidas)
+        .set(QStringLiteral("SEM_RETORNO"), semRetorno)
+        .set(QStringLiteral("ESCRITURADO"), soma(QStringLiteral("TMP.ESCRITURADO")))
+        .set(QStringLiteral("DEVOLUCAO"), soma(QStringLiteral("TMP.DEVOLUCAO")))
+        .set(QStringLiteral("CREDITO"), credito(QStringLiteral("TMP.ESCRITURADO"), QStringLiteral("TMP.DEVOLUCAO")))
+        .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
+                                              QStringLiteral("CALENDARIO.MES"), saidas, 'B'))
+        .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
+                                              QStringLiteral("CALENDARIO.MES"), semRetorno, 'R'))
+        .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
+        .set(QStringLiteral("TMP"), tmp)
+        .set(QStringLiteral("ORDEM"), order.join(QStringLiteral(", ")))
+        .text();
+}
+
+// ---- the listing ----------------------------------------------------------------------------
+
+QString ReportStatements::entradasCredito(Conjunto c, int order, const QString& valueColumn) const
+{
+    // Booked inputs and returns: one row per item, valued at the counted ICMS.
+    const MovementSet s = m_b.set(c);
+    return s.select(selectList(colunasItensCredito(), linhaDeItem(s, order, valueColumn, s.icmsContado)));
+}
+
+QString ReportStatements::gruposFaturamento() const
+{
+    // Benefited outputs and outputs without return: one row per invoice, CST and CFOP, without
+    // product detail. Both sets share their documents and ICMS group item, so one pass sums each
+    // group for both, every item weighing as often as its set lists it.
+    const QList<MovementSet> saidas{m_b.set(Conjunto::E), m_b.set(Conjunto::F)};
+    // The document's columns follow from its identifier: the groups are keyed by identifier, CST
+    // and CFOP alone, and each document column is read as the one value it has in its group. The
+    // engines sort or hash a narrow key instead of ten columns per item.
+    const QString grupo = QStringLiteral("NSI.ID_NOTA_FISCAL, NSI.CST_ICMS, NSI.CFOP");
+    QStringList somas{QStringLiteral("MIN(NSI.CODIGO_EMPRESA) AS CODIGO_EMPRESA"), QStringLiteral("MIN(%1) AS MES").arg(saidas.first().mes)};
+    for (const char* n : {"DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA"})
+        somas << QStringLiteral("MIN(NSI.%1) AS %1").arg(QLatin1String(n));
+    somas << QStringLiteral("NSI.CST_ICMS AS CST_ICMS, NSI.CFOP AS CFOP, NSI.ID_NOTA_FISCAL AS ID_NOTA_FISCAL");
+    QString lista = somas.join(QStringLiteral(", "));
+    for (int i = 0; i < saidas.size(); ++i) {
+        const QString w = MovementSet::peso(i);
+        auto pesado = [&](const char* valor) {
+            return soma(QStringLiteral("CASE WHEN %1 > 0 THEN NSI.%2 * %1 END").arg(w, QLatin1String(valor)));
+        };
+        lista += SqlTemplate(QStringLiteral(",\n       SUM({PESO}) AS ITENS{I}, {CONTABIL} AS CONTABIL{I}, {ICMS} AS ICMS{I}"))
+                     .set(QStringLiteral("PESO"), w)
+                     .set(QStringLiteral("I"), QString::number(i))
+                     .set(QStringLiteral("CONTABIL"), pesado("VALOR_CONTABIL"))
+                     .set(QStringLiteral("ICMS"), pesado("VALOR_ICMS"))
+                     .text();
+    }
+    return MovementSet::selectWeighted(saidas, lista, grupo);
+}
+
+QString ReportStatements::linhasFaturamento() const
+{
+    // Each set that has items in a group gives its row.
+    Columns porSet;
+    for (const QString& n : colunasItensCredito())
+        porSet.insert(n, QStringLiteral("NULL"));
+    for (const char* n : {"CODIGO_EMPRESA", "MES", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA", "CST_ICMS", "CFOP",
+                          "ID_NOTA_FISCAL"})
+        porSet.insert(QLatin1String(n), QStringLiteral("GRUPO.") + QLatin1String(n));
+    const QString beneficiadas = QStringLiteral("LADO.CONJUNTO = 0");
+    porSet.insert(QStringLiteral("ORDER_TIPO"), QStringLiteral("LADO.CONJUNTO + 2"));
+    porSet.insert(QStringLiteral("VALOR_CONTABIL"), caseWhen(beneficiadas, QStringLiteral("GRUPO.CONTABIL0"), QStringLiteral("GRUPO.CONTABIL1")));
+    porSet.insert(QStringLiteral("VALOR_ICMS"), caseWhen(beneficiadas, QStringLiteral("GRUPO.ICMS0"), QStringLiteral("GRUPO.ICMS1")));
+    porSet.insert(QStringLiteral("CONSUMO_PROPRIO"), caseWhen(beneficiadas, QStringLiteral("GRUPO.CONTABIL0"), QStringLiteral("0")));
+    porSet.insert(QStringLiteral("FATURAMENTO"), caseWhen(beneficiadas, QStringLiteral("0"), QStringLiteral("GRUPO.CONTABIL1")));
+    porSet.insert(QStringLiteral("ESCRITURADO"), m_b.dialect().decimalZero());
+    porSet.insert(QStringLiteral("DEVOLUCAO"), m_b.dialect().decimalZero());
+    return SqlTemplate(QStringLiteral("SELECT {COLUNAS}\n"
+                                      "  FROM FATURAMENTO GRUPO\n"
+                                      " CROSS JOIN (SELECT 0 AS CONJUNTO{DUAL} UNION ALL SELECT 1{DUAL}) LADO\n"
+                                      " WHERE (LADO.CONJUNTO = 0 AND GRUPO.ITENS0 > 0) OR (LADO.CONJUNTO = 1 AND GRUPO.ITENS1 > 0)"))
+        .set(QStringLiteral("COLUNAS"), selectList(colunasItensCredito(), porSet))
+        .set(QStringLiteral("DUAL"), m_b.dialect().fromDual())
+        .text();
+}
+
+QHash<QString, QString> ReportStatements::colunasListagemCredito() const
+{
+    // The rows kept aside carry their type's number alone; its text is set on the rows sent.
+    const QStringList tipos{QStringLiteral("ICMS - INSUMOS Escriturado"), QStringLiteral("ICMS - INSUMOS Devolução"),
+                            QStringLiteral("FATURAMENTO - Saídas Beneficiadas"), QStringLiteral("FATURAMENTO - Saídas sem Retorno")};
+    Columns out;
+    for (const QString& name : colunasRelatorio(Variante::AnaliticoCredito))
+        out.insert(name, QStringLiteral("ESTORNO.") + name);
+    for (const char* n : {"CODIGO_EMPRESA", "MES", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA",
+                          "CODIGO_MATERIAL", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "VALOR_CONTABIL", "CST_ICMS", "CFOP",
+                          "BASE_CALCULO_ICMS", "VALOR_ICMS", "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO_CATEGORIA_PEDIDO",
+                          "ID_NOTA_FISCAL"})
+        out.insert(QLatin1String(n), QStringLiteral("TMP.") + QLatin1String(n));
+    out.insert(QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_ICMS, 0)"));
+    out.insert(QStringLiteral("ALIQUOTA_REDUCAO_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_REDUCAO_ICMS, 0)"));
+    out.insert(QStringLiteral("VALOR_ICMS_ESTORNAR"), caseWhen(QStringLiteral("TMP.ORDER_TIPO = 0"), QStringLiteral("TMP.ESCRITURADO"),
+                                                               QStringLiteral("TMP.DEVOLUCAO")));
+    QString tipo = QStringLiteral("CASE TMP.ORDER_TIPO");
+    for (int i = 0; i < tipos.size(); ++i)
+        tipo += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(quoted(tipos.at(i)));
+    out.insert(QStringLiteral("TIPO"), tipo + QStringLiteral(" END"));
+    out.insert(QStringLiteral("ICMS_ESTORNAR"), QStringLiteral("ESTORNO.ICMS_ESTORNAR"));
+    return out;
+}
+
+QString ReportStatements::analiticoCredito() const
+{
+    // The month totals span every company of the scope; the averages, and all that follows from
+    // them, are per company. Both are worked out once per company and month (materialised, so the
+    // server function is called twice per company and month, not per row) and joined to the rows.
+    const QString estorno = estornoCredito(QStringLiteral("CALC.CREDITO"), QStringLiteral("CALC.MEDIA_SAIDAS"),
+                                           QStringLiteral("CALC.MEDIA_SEM_RETORNO"), QStringLiteral("CALC.FATOR"));
+
+    return SqlTemplate(QStringLiteral(
+                           "WITH {CALENDARIO},\n"
+                           "FATURAMENTO AS {APARTE}(\n{FATURAMENTO}),\n"
+                           "TMP AS (\n{TMP}),\n"
+                           "EMPRESA_MES AS (\n"
+                           "SELECT TMP.CODIGO_EMPRESA, TMP.MES,\n"
+                           "       {EM_CONSUMO} AS CONSUMO_PROPRIO, {EM_FATURAMENTO} AS FATURAMENTO,\n"
+                           "       {EM_ESCRITURADO} AS ESCRITURADO, {EM_DEVOLUCAO} AS DEVOLUCAO\n"
+                           "  FROM TMP\n"
+                           " GROUP BY TMP.CODIGO_EMPRESA, TMP.MES),\n"
+                           "MENSAL AS (\n"
+                           "SELECT CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
+                           "       {M_CONSUMO} AS SAIDA_BENEFICIADAS,\n"
+                           "       {M_FATURAMENTO} AS SAIDA_SEM_RETORNO,\n"
+                           "       {M_ESCRITURADO} AS ESCRITURADO,\n"
+                           "       {M_DEVOLUCAO} AS DEVOLUCAO\n"
+                           "  FROM EMPRESA_MES\n"
+                           "  JOIN CALENDARIO ON CALENDARIO.MES = EMPRESA_MES.MES\n"
+                           " GROUP BY CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO),\n"
+                           "CALC AS (\n"
+                           "SELECT EMPRESA_MES.CODIGO_EMPRESA, MENSAL.MES, MENSAL.MES_EXTENSO,\n"
+                           "       MENSAL.SAIDA_BENEFICIADAS, {MEDIA_B} AS MEDIA_SAIDAS,\n"
+                           "       MENSAL.SAIDA_SEM_RETORNO, {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
+                           "       MENSAL.ESCRITURADO, MENSAL.DEVOLUCAO,\n"
+                           "       {CREDITO} AS CREDITO\n"
+                           "  FROM EMPRESA_MES\n"
+                           "  JOIN MENSAL ON MENSAL.MES = EMPRESA_MES.MES),\n"
+                           "ESTORNO AS MATERIALIZED (\n"
+                           "SELECT CALC.CODIGO_EMPRESA, CALC.MES, CALC.MES_EXTENSO, CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS,\n"
+                           "       CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO, CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
+                           "       CALC.FATOR * 100 AS FATOR,\n"
+                           "       {ESTORNO} AS ICMS_ESTORNAR,\n"
+                           "       {APROPRIADO} AS CREDITO_APROPRIADO\n"
+                           "  FROM (SELECT CALC.*, {FATOR} AS FATOR FROM CALC) CALC)\n"
+                           "{LISTAGEM}"))
+        .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
+        .set(QStringLiteral("TMP"), unionAll({entradasCredito(Conjunto::G, 0, QStringLiteral("ESCRITURADO")),
+                                              entradasCredito(Conjunto::H, 1, QStringLiteral("DEVOLUCAO")), linhasFaturamento()}))
+        .set(QStringLiteral("FATURAMENTO"), gruposFaturamento())
+        .set(QStringLiteral("APARTE"), m_b.dialect().helperTable())
+        .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
+                                              QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_BENEFICIADAS"), 'B'))
+        .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
+                                              QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_SEM_RETORNO"), 'R'))
+        .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
+        .set(QStringLiteral("ESTORNO"), estorno)
+        .set(QStringLiteral("APROPRIADO"), m_b.dialect().decimalDifference(QStringLiteral("CALC.CREDITO"), estorno))
+        .set(QStringLiteral("CREDITO"), m_b.dialect().decimalDifference(QStringLiteral("MENSAL.ESCRITURADO"), QStringLiteral("MENSAL.DEVOLUCAO")))
+        .set(QStringLiteral("EM_CONSUMO"), soma(QStringLiteral("TMP.CONSUMO_PROPRIO")))
+        .set(QStringLiteral("EM_FATURAMENTO"), soma(QStringLiteral("TMP.FATURAMENTO")))
+        .set(QStringLiteral("EM_ESCRITURADO"), soma(QStringLiteral("TMP.ESCRITURADO")))
+        .set(QStringLiteral("EM_DEVOLUCAO"), soma(QStringLiteral("TMP.DEVOLUCAO")))
+        .set(QStringLiteral("M_CONSUMO"), soma(QStringLiteral("EMPRESA_MES.CONSUMO_PROPRIO")))
+        .set(QStringLiteral("M_FATURAMENTO"), soma(QStringLiteral("EMPRESA_MES.FATURAMENTO")))
+        .set(QStringLiteral("M_ESCRITURADO"), soma(QStringLiteral("EMPRESA_MES.ESCRITURADO")))
+        .set(QStringLiteral("M_DEVOLUCAO"), soma(QStringLiteral("EMPRESA_MES.DEVOLUCAO")))
+        .set(QStringLiteral("LISTAGEM"),
+             sortedListing(colunasRelatorio(Variante::AnaliticoCredito), colunasListagemCredito(),
+                           QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n"
+                                          " WHERE ESTORNO.CODIGO_EMPRESA = TMP.CODIGO_EMPRESA AND ESTORNO.MES = TMP.MES")))
+        .text();
+}
+
+} // namespace estorno
