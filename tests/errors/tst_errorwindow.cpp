@@ -1,5 +1,5 @@
 #include "HostFixture.h"
-#include "ModalDriver.h"
+#include "ScriptedDialogs.h"
 #include "ModuleSetup.h"
 #include "ModuleWindow.h"
 #include "ServerFaults.h"
@@ -46,7 +46,7 @@ void contabilizaPelaJanela(Backend b)
     janela.click();
 }
 
-ModalDriver::Act leErro(ErroVisto& visto, const QString& fechaPor = QStringLiteral("ok"))
+ScriptedDialogs::Act leErro(ErroVisto& visto, const QString& fechaPor = QStringLiteral("ok"))
 {
     return [&visto, fechaPor](QDialog* d) {
         auto* erro = qobject_cast<TF_Erro*>(d);
@@ -70,7 +70,7 @@ ModalDriver::Act leErro(ErroVisto& visto, const QString& fechaPor = QStringLiter
 class TstErrorWindow : public QObject {
     Q_OBJECT
     HostFixture m_fx;
-    ModalDriver m_driver;
+    ScriptedDialogs m_driver;
 
 private slots:
     void initTestCase() { ui::Dialogs::setCurrent(&m_driver); }

@@ -1,5 +1,5 @@
 #include "HostFixture.h"
-#include "ModalDriver.h"
+#include "ScriptedDialogs.h"
 #include "ModuleSetup.h"
 #include "PrintCapture.h"
 #include "ServerFaults.h"
@@ -58,7 +58,7 @@ QString descricaoLonga()
 class TstInconsistencias : public QObject {
     Q_OBJECT
     HostFixture m_fx;
-    ModalDriver m_driver;
+    ScriptedDialogs m_driver;
     QTemporaryDir m_dir;
 
 private slots:

@@ -10,6 +10,7 @@
 #include "report/PrinterDevice.h"
 #include "report/Report.h"
 #include "reportframe/TF_Preview.h"
+#include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
@@ -30,26 +31,6 @@ using db::Backend;
 
 namespace {
 
-// Answers boxes and modal windows the way a test asks.
-class ScriptedDialogs : public ui::Dialogs {
-public:
-    QStringList messages;
-    std::function<void(QDialog*)> onModal;
-    QStringList modals;
-    void message(Kind, QWidget*, const QString&, const QString& text) override { messages << text; }
-    int execModal(QDialog* d) override
-    {
-        modals << d->objectName();
-        d->show();
-        d->activateWindow();
-        if (!QTest::qWaitForWindowActive(d))
-            qWarning("the modal window did not become active");
-        if (onModal)
-            onModal(d);
-        d->hide();
-        return QDialog::Rejected;
-    }
-};
 
 } // namespace
 
@@ -59,7 +40,7 @@ class TstEstornoWindow : public QObject {
     std::map<Backend, db::ConnectionSpec> m_specs;
     std::unique_ptr<db::Connection> m_host;
     std::unique_ptr<db::Database> m_base;
-    ScriptedDialogs m_dialogs;
+    ScriptedDialogs m_dialogs{ScriptedDialogs::Loop::None};
     QStringList m_errors;
 
     TF_REstornoConsumoProprio* abrir()
@@ -91,8 +72,7 @@ private slots:
     void init()
     {
         m_dialogs.messages.clear();
-        m_dialogs.modals.clear();
-        m_dialogs.onModal = nullptr;
+        m_dialogs.clear();
         m_errors.clear();
     }
 
@@ -175,12 +155,12 @@ private slots:
         QTRY_VERIFY(ano->hasFocus());
         const int year = ano->value();
         bool focusLeft = false;
-        m_dialogs.onModal = [&](QDialog* d) {
+        m_dialogs.act = [&](QDialog* d) {
             focusLeft = !ano->hasFocus(); // the click guard took it away while the report ran
             QTest::keyClick(d, Qt::Key_Escape);
         };
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier); // "&Visualiza"
-        QTRY_COMPARE(m_dialogs.modals, QStringList{QStringLiteral("F_Preview")});
+        QTRY_COMPARE(m_dialogs.shown, QStringList{QStringLiteral("F_Preview")});
         QVERIFY(focusLeft);
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
         QTRY_VERIFY(w->isActiveWindow());
@@ -217,7 +197,7 @@ private slots:
         std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
         // Preview of the synthetic statement: the preview window shows twelve months.
         int pages = 0;
-        m_dialogs.onModal = [&](QDialog* d) {
+        m_dialogs.act = [&](QDialog* d) {
             auto* preview = qobject_cast<TF_Preview*>(d);
             QVERIFY(preview);
             QTRY_VERIFY(preview->Executed);
@@ -225,7 +205,7 @@ private slots:
         };
         QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('|'))));
-        QCOMPARE(m_dialogs.modals, QStringList{QStringLiteral("F_Preview")});
+        QCOMPARE(m_dialogs.shown, QStringList{QStringLiteral("F_Preview")});
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
         QCOMPARE(pages, 1);
         QVERIFY(!F_Preview); // released after the run
@@ -306,21 +286,21 @@ private slots:
         QCOMPARE(m_dialogs.messages,
                  QStringList{QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.")});
         QVERIFY(m_errors.isEmpty()); // the silent abort showed nothing more
-        QVERIFY(m_dialogs.modals.isEmpty());
+        QVERIFY(m_dialogs.shown.isEmpty());
         QVERIFY(!w->BotaoClicado());
 
         // A second click while a run is in progress does nothing.
         w->RdG_Opcoes->setItemIndex(1);
         w->SpnEdt_Ano_Calendario->setValue(QDate::currentDate().year());
         int nested = 0;
-        m_dialogs.onModal = [&](QDialog*) {
+        m_dialogs.act = [&](QDialog*) {
             QVERIFY(w->BotaoClicado());
             QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
             ++nested;
         };
         QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
         QCOMPARE(nested, 1);
-        QCOMPARE(m_dialogs.modals.size(), 1);
+        QCOMPARE(m_dialogs.shown.size(), 1);
         QVERIFY(m_errors.isEmpty());
         QVERIFY(!w->BotaoClicado());
     }

@@ -15,6 +15,7 @@
 #include "filing/FonteApuracao.h"
 #include "report/Viewer.h"
 #include "reportframe/TF_Preview.h"
+#include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
@@ -50,25 +51,6 @@ QString chave(const QString& emitente, int ano, int serie, qint64 numero)
     return k + QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
 }
 
-// Answers boxes, the save dialog and modal windows the way a test asks.
-class ScriptedDialogs : public ui::Dialogs {
-public:
-    QStringList messages;
-    QStringList modals;
-    QString saveAs;
-    std::function<void(QDialog*)> onModal;
-    void message(Kind, QWidget*, const QString&, const QString& text) override { messages << text; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return saveAs; }
-    int execModal(QDialog* d) override
-    {
-        modals << d->objectName();
-        d->show();
-        if (onModal)
-            onModal(d);
-        d->hide();
-        return QDialog::Rejected;
-    }
-};
 
 } // namespace
 
@@ -76,7 +58,7 @@ class TstFilingDb : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    ScriptedDialogs m_dialogs;
+    ScriptedDialogs m_dialogs{ScriptedDialogs::Loop::None};
     QStringList m_errors;
 
     static ReportFixture& fixture() { return ReportFixture::of(testdb::currentBackend()); }
@@ -190,8 +172,7 @@ private slots:
     void init()
     {
         m_dialogs.messages.clear();
-        m_dialogs.modals.clear();
-        m_dialogs.onModal = nullptr;
+        m_dialogs.clear();
         m_errors.clear();
     }
 
@@ -381,7 +362,7 @@ void TstFilingDb::windowCommand()
     // All months: one month at a time.
     QTest::mouseClick(w->B_Efd, Qt::LeftButton);
     QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Escolha um mês: as linhas da EFD são de um mês por vez.")});
-    QVERIFY(m_dialogs.modals.isEmpty());
+    QVERIFY(m_dialogs.shown.isEmpty());
     QVERIFY(!w->BotaoClicado());
 
     // March: the record in the preview, then the lines where the user saves them.
@@ -390,7 +371,7 @@ void TstFilingDb::windowCommand()
     const QString arquivo = m_dir.filePath(QStringLiteral("janela-%1.txt").arg(int(f.backend())));
     m_dialogs.saveAs = arquivo;
     int paginas = 0;
-    m_dialogs.onModal = [&](QDialog* d) {
+    m_dialogs.act = [&](QDialog* d) {
         auto* preview = qobject_cast<TF_Preview*>(d);
         QVERIFY(preview);
         QTRY_VERIFY(preview->Executed);
@@ -398,7 +379,7 @@ void TstFilingDb::windowCommand()
     };
     QTest::mouseClick(w->B_Efd, Qt::LeftButton);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('|'))));
-    QCOMPARE(m_dialogs.modals, QStringList{QStringLiteral("F_Preview")});
+    QCOMPARE(m_dialogs.shown, QStringList{QStringLiteral("F_Preview")});
     const filing::Exportacao e = filing::exportar(filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
     QCOMPARE(ler(arquivo), e.bytes());
     QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Linhas gravadas em %1: E111 SP010309 de R$ 75,28, campo 05 (VL_ESTORNOS_CRED) do E110.").arg(arquivo)});
@@ -407,12 +388,12 @@ void TstFilingDb::windowCommand()
 
     // A month the state's setting does not cover: the reason, no preview.
     m_dialogs.messages.clear();
-    m_dialogs.modals.clear();
+    m_dialogs.shown.clear();
     w->SpnEdt_Ano_Calendario->setValue(2008);
     mes(f, 2008);
     QTest::mouseClick(w->B_Efd, Qt::LeftButton);
     QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Não há configuração da EFD de Estornos Consumo Próprio para SP válida em todo o mês 03/2008.")});
-    QVERIFY(m_dialogs.modals.isEmpty());
+    QVERIFY(m_dialogs.shown.isEmpty());
     QVERIFY(m_errors.isEmpty());
     w.reset();
 }

@@ -6,6 +6,7 @@
 #include "db/RoleProof.h"
 #include "frame/SessionFunctions.h"
 #include "frame/TDataModule_Library.h"
+#include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
 
 #include <QFile>
@@ -15,19 +16,13 @@ using db::Backend;
 
 namespace {
 
-// Records the boxes instead of showing them.
-class RecordingDialogs : public ui::Dialogs {
-public:
-    QStringList messages;
-    void message(Kind, QWidget*, const QString&, const QString& text) override { messages << text; }
-};
 
 } // namespace
 
 class TstDataModule : public QObject {
     Q_OBJECT
     FrameFixture m_fx;
-    RecordingDialogs m_dialogs;
+    ScriptedDialogs m_dialogs;
     QTemporaryDir m_dir;
 
     // A data module whose own connection goes to the running backend's database.

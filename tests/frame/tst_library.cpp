@@ -10,6 +10,7 @@
 #include "search/TF_PesquisaGlobal2.h"
 #include "search/TF_PesquisaGlobal5.h"
 #include "search/TF_PesquisaGlobal5Report.h"
+#include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/SilentAbort.h"
@@ -19,19 +20,12 @@
 
 using db::Backend;
 
-namespace {
-class RecordingDialogs : public ui::Dialogs {
-public:
-    QStringList messages;
-    void message(Kind, QWidget*, const QString&, const QString& text) override { messages << text; }
-};
-} // namespace
 
 // Load, DBSync and LibExit through the library's routines, on both backends.
 class TstLibrary : public QObject {
     Q_OBJECT
     FrameFixture m_fx;
-    RecordingDialogs m_dialogs;
+    ScriptedDialogs m_dialogs;
 
     void writeRows(Backend b, const QList<QPair<QString, QString>>& rows)
     {
@@ -168,12 +162,12 @@ private slots:
         writeRows(b, {});
         SincronizarBanco(&m_fx.host(b));
         // The error window is shown modally: this stand-in reads what it shows and closes it.
-        struct ErrorWindowSeen : RecordingDialogs {
-            QStringList shown;
+        struct ErrorWindowSeen : ScriptedDialogs {
+            QStringList read;
             int execModal(QDialog* d) override
             {
                 const QObject* memo = d->findChild<QObject*>(QStringLiteral("Memo1"));
-                shown << d->objectName() + QLatin1Char(':') + (memo ? memo->property("plainText").toString() : QString());
+                read << d->objectName() + QLatin1Char(':') + (memo ? memo->property("plainText").toString() : QString());
                 return QDialog::Accepted;
             }
         } seen;
@@ -182,7 +176,7 @@ private slots:
         ui::guarded(nullptr, [] { ui::abortSilently(); });
         ui::Dialogs::setCurrent(&m_dialogs);
         // The failure reached the error window in the server's wording; the silent abort showed nothing.
-        QCOMPARE(seen.shown, QStringList{QStringLiteral("F_Erro:falha no tratador")});
+        QCOMPARE(seen.read, QStringList{QStringLiteral("F_Erro:falha no tratador")});
         QVERIFY2(seen.messages.isEmpty(), qPrintable(seen.messages.join('|')));
     }
 

@@ -9,6 +9,7 @@
 #include "report/Report.h"
 #include "report/SystemVariable.h"
 #include "report/Viewer.h"
+#include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
@@ -36,28 +37,6 @@ using report::mm;
 
 namespace {
 
-// Shows the modal window without a nested loop, runs the test's scenario in it, and closes it.
-class ScriptedDialogs : public ui::Dialogs {
-public:
-    std::function<void(QDialog*)> scenario;
-    int shown = 0;
-    bool closedByScenario = false;
-
-    int execModal(QDialog* dialog) override
-    {
-        ++shown;
-        dialog->show();
-        dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog))
-            qWarning("the modal window did not become active");
-        if (scenario)
-            scenario(dialog);
-        closedByScenario = !dialog->isVisible();
-        if (dialog->isVisible())
-            dialog->close();
-        return dialog->result();
-    }
-};
 
 // Tall pages (210 by 600 mm, so that a page scrolls in the window) of 22 rows of 25 mm:
 // "Linha 1" ... "Linha 95" on five pages.
@@ -126,7 +105,7 @@ private:
     // Runs `scenario` inside Execute of a new preview over `paged`.
     void run(const std::function<void(TF_Preview&)>& scenario);
 
-    ScriptedDialogs dialogs;
+    ScriptedDialogs dialogs{ScriptedDialogs::Loop::None};
     std::unique_ptr<PagedReport> paged;
     QStringList errors;
     int beeps = 0;
@@ -137,8 +116,7 @@ void PreviewTest::init()
 {
     report::FormatSettings::setCurrent(report::FormatSettings::brazilian());
     ui::Dialogs::setCurrent(&dialogs);
-    dialogs.scenario = nullptr;
-    dialogs.shown = 0;
+    dialogs.clear();
     errors.clear();
     ui::ModuleApp::instance().setExceptionHandler(
         [this](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
@@ -168,7 +146,7 @@ void PreviewTest::run(const std::function<void(TF_Preview&)>& scenario)
 {
     F_Preview = new TF_Preview();
     TF_Preview& preview = *F_Preview;
-    dialogs.scenario = [&](QDialog*) { scenario(preview); };
+    dialogs.act = [&](QDialog*) { scenario(preview); };
     preview.Execute(&paged->report);
     delete F_Preview.data();
     QVERIFY(F_Preview.isNull());
@@ -197,7 +175,7 @@ void PreviewTest::opensOnTheFirstPage()
         QTRY_VERIFY(p.NumEdit1->hasFocus());
         QCOMPARE(paged->runs, 1);
     });
-    QCOMPARE(dialogs.shown, 1);
+    QCOMPARE(dialogs.shown.size(), 1);
 }
 
 void PreviewTest::arrowButtons()
@@ -411,7 +389,7 @@ void PreviewTest::escClosesTheOpenZoomListFirst()
         QTest::keyClick(list, Qt::Key_Escape);
         QTRY_VERIFY(!p.isVisible());
     });
-    QVERIFY(dialogs.closedByScenario);
+    QVERIFY(!dialogs.leftOpen);
 }
 
 void PreviewTest::shortcutsAnywhere_data()
@@ -453,7 +431,7 @@ void PreviewTest::shortcutsAnywhere()
         if (effect != QLatin1String("print"))
             QCOMPARE(prints, 0);
     });
-    QCOMPARE(dialogs.closedByScenario, effect == QLatin1String("close"));
+    QCOMPARE(!dialogs.leftOpen, effect == QLatin1String("close"));
 }
 
 void PreviewTest::viewerPageChangesShowInTheBox()

@@ -88,32 +88,6 @@ qint64 Fixture::scalar(const QString& sql)
     return q.field(0).asInteger();
 }
 
-ScriptedDialogs::ScriptedDialogs() { ui::Dialogs::setCurrent(this); }
-
-ScriptedDialogs::~ScriptedDialogs() { ui::Dialogs::setCurrent(nullptr); }
-
-void ScriptedDialogs::message(Kind, QWidget*, const QString&, const QString& text) { messages << text; }
-
-int ScriptedDialogs::execModal(QDialog* dialog)
-{
-    auto alive = std::make_shared<bool>(true);
-    QPointer<QDialog> d(dialog);
-    QTimer::singleShot(0, dialog, [this, alive, d] {
-        if (!*alive || !d || !d->isVisible())
-            return;
-        scriptRan = true;
-        if (script)
-            script(d);
-        if (d && d->isVisible()) {
-            leftOpen = true;
-            d->reject();
-        }
-    });
-    const int result = dialog->exec();
-    *alive = false;
-    return result;
-}
-
 void typeInto(QWidget* edit, const QString& text) { QTest::keyClicks(edit, text); }
 
 void clearEdit(QWidget* edit)

@@ -2,7 +2,7 @@
 #include "db/Backend.h"
 #include "db/Connection.h"
 #include "db/Database.h"
-#include "ui/Dialogs.h"
+#include "ScriptedDialogs.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -46,23 +46,6 @@ public:
 private:
     std::map<int, std::unique_ptr<db::Connection>> m_connections;
     std::unique_ptr<db::Database> m_database;
-};
-
-// Boxes are recorded and answered at once; a modal window runs `script` inside its loop. A script
-// that leaves the window open is a failure: the window is then cancelled.
-class ScriptedDialogs : public ui::Dialogs {
-public:
-    using Script = std::function<void(QDialog*)>;
-    ScriptedDialogs();
-    ~ScriptedDialogs() override;
-
-    Script script;
-    bool scriptRan = false;
-    bool leftOpen = false;
-    QStringList messages;
-
-    void message(Kind kind, QWidget* parent, const QString& title, const QString& text) override;
-    int execModal(QDialog* dialog) override;
 };
 
 // The control of that name in a window; a missing control ends the run.

@@ -217,7 +217,7 @@ private slots:
         const bool closesOnHit = acceptsSingleHit(dialog) && c.codes.size() == 1 && c.refusal.isEmpty();
         QStringList shown{QStringLiteral("(not read)")};
         QStringList messagesAfterCase;
-        dialogs.script = [&](QDialog* d) {
+        dialogs.act = [&](QDialog* d) {
             standardOff();
             search(dialog, c.column, c.op, c.mode, c.value);
             if (!d->isVisible())
@@ -234,7 +234,7 @@ private slots:
             QTest::keyClick(grid(dialog), Qt::Key_Return);
         };
         const QVariant got = open(dialog);
-        QVERIFY(dialogs.scriptRan);
+        QVERIFY(dialogs.actRan);
         QVERIFY(!dialogs.leftOpen);
 
         if (closesOnHit) {

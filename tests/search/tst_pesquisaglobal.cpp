@@ -87,7 +87,7 @@ private slots:
 
         // First showing: the person picks the mode and leaves with Esc.
         setStatement(kByName, 2, true);
-        dialogs.script = [&](QDialog*) {
+        dialogs.act = [&](QDialog*) {
             QTest::mouseClick(child<QRadioButton>(radio.toLatin1()), Qt::LeftButton);
             grid()->setFocus();
             press(f, Qt::Key_Escape);
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(!f->Open().isValid());
 
         // Second showing: the empty pattern of that mode lists every named row; then a search.
-        dialogs.script = [&](QDialog* d) {
+        dialogs.act = [&](QDialog* d) {
             QCOMPARE(f->Query.paramValue(QStringLiteral("WordSearch")).toString(), firstPattern);
             QCOMPARE(grid()->queryModel()->rowCount(), 6);
             QCOMPARE(d->focusWidget(), child<QLineEdit>("Word_Search"));
@@ -124,12 +124,12 @@ private slots:
         m_fx.use(testdb::currentBackend());
         ScriptedDialogs dialogs;
         setStatement(kByName, 2, true);
-        dialogs.script = [&](QDialog*) { doubleClickCell(grid(), 2, 1); };
+        dialogs.act = [&](QDialog*) { doubleClickCell(grid(), 2, 1); };
         QCOMPARE(f->Open().toString(), QStringLiteral("CARLA DIAS"));
         QCOMPARE(f->GetResults(1).toLongLong(), 3);
         QCOMPARE(f->GetResults(3).toString(), QStringLiteral("RECIFE"));
 
-        dialogs.script = [&](QDialog*) {
+        dialogs.act = [&](QDialog*) {
             clickCell(grid(), 4, 1);
             QTest::mouseClick(child<QWidget>("B_Cancela"), Qt::LeftButton);
         };
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(f->GetResults(2).toString(), QStringLiteral("CARLA DIAS"));
 
         // A row with a null column: the accepted value is Null, and so is its result.
-        dialogs.script = [&](QDialog*) {
+        dialogs.act = [&](QDialog*) {
             clickCell(grid(), 4, 1);
             QTest::mouseClick(child<QWidget>("B_OK"), Qt::LeftButton);
         };
@@ -154,7 +154,7 @@ private slots:
         m_fx.use(testdb::currentBackend());
         ScriptedDialogs dialogs;
         setStatement(kByName, 1, true);
-        dialogs.script = [&](QDialog*) {
+        dialogs.act = [&](QDialog*) {
             QTest::mouseClick(child<QRadioButton>("RadioButton1"), Qt::LeftButton);
             typeInto(child<QLineEdit>("Word_Search"), QStringLiteral("o"));
             clickCell(grid(), 0, 0);
@@ -180,7 +180,7 @@ private slots:
         ScriptedDialogs dialogs;
         setStatement(QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 0 ORDER BY \"CODIGO\""), 1,
                      false);
-        dialogs.script = [&](QDialog* d) {
+        dialogs.act = [&](QDialog* d) {
             QVERIFY(child<QFrame>("Panel1")->isHidden());
             QVERIFY(!child<QAction>("Pesquisar1")->isEnabled());
             QCOMPARE(d->focusWidget(), grid());

@@ -101,7 +101,7 @@ private slots:
         f->parametrosPesquisa.Sql = kMarkable;
         f->parametrosPesquisa.ResultField = 1;
         f->parametrosPesquisa.utilizaMultiplasSelecao = true;
-        dialogs.script = [&](QDialog*) {
+        dialogs.act = [&](QDialog*) {
             QVERIFY(child<QFrame>("pnlMultiplasSelecao")->isVisible());
             QVERIFY(child<QFrame>("pnlAtivo")->isHidden());
             QVERIFY(!grid()->isColumnHidden(0));
@@ -174,7 +174,7 @@ private slots:
         f->parametrosPesquisa.ResultField = multi ? 1 : 2;
         f->parametrosPesquisa.utilizaMultiplasSelecao = multi;
         std::unique_ptr<QStringList> list = f->Open();
-        QVERIFY(!dialogs.scriptRan);
+        QVERIFY(!dialogs.actRan);
         QVERIFY(list);
         QCOMPARE(*list, QStringList{chosen});
         QVERIFY(!f->isVisible());
@@ -192,7 +192,7 @@ private slots:
         auto* active = child<QCheckBox>("chkAtivos");
         auto* inactive = child<QCheckBox>("chkInativos");
         inactive->setChecked(true); // left so by an earlier call: the show puts it back
-        dialogs.script = [&](QDialog* shown) {
+        dialogs.act = [&](QDialog* shown) {
             QVERIFY(child<QFrame>("pnlAtivo")->isVisible());
             QVERIFY(active->isChecked());
             QVERIFY(!inactive->isChecked());
@@ -254,7 +254,7 @@ private slots:
         ScriptedDialogs dialogs;
         f->parametrosPesquisa.Sql = kWithFlag;
         f->parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
-        dialogs.script = [&](QDialog*) {
+        dialogs.act = [&](QDialog*) {
             const QStringList before = f->Query.sql();
             QTest::mouseClick(child<QCheckBox>("chkAtivos"), Qt::LeftButton);
             QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !")});
@@ -275,18 +275,18 @@ private slots:
         ScriptedDialogs dialogs;
         f->parametrosPesquisa.Sql = kMarkable;
         f->parametrosPesquisa.utilizaMultiplasSelecao = true;
-        dialogs.script = [&](QDialog*) {
+        dialogs.act = [&](QDialog*) {
             click("b_SelecionarTodos");
             click("B_Cancela");
         };
         QVERIFY(!f->Open());
-        QVERIFY(dialogs.scriptRan);
+        QVERIFY(dialogs.actRan);
         verifyReset();
 
         // Nothing filled again: the empty statement cannot be prepared, the window never shows.
-        dialogs.scriptRan = false;
+        dialogs.actRan = false;
         QVERIFY(!f->Open());
-        QVERIFY(!dialogs.scriptRan);
+        QVERIFY(!dialogs.actRan);
         verifyReset();
         QCOMPARE(dialogs.messages, QStringList());
     }
@@ -312,7 +312,7 @@ private slots:
         f->parametrosPesquisa.Sql = sql;
         f->parametrosPesquisa.DefaultField = 1;
         QVERIFY(!f->Open());
-        QVERIFY(!dialogs.scriptRan);
+        QVERIFY(!dialogs.actRan);
         verifyReset();
         QCOMPARE(dialogs.messages, QStringList());
     }

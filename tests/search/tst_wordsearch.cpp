@@ -109,7 +109,7 @@ private slots:
                             search::kOrderMarker};
         if (member == 5)
             wrapper << QStringLiteral("ORDER BY \"NOME\"");
-        dialogs.script = [&](QDialog* shown) {
+        dialogs.act = [&](QDialog* shown) {
             QCOMPARE(d->Query.sql(), wrapper);
             auto* columns = child<QComboBox>(member, "ComboBox1");
             QCOMPARE(columns->count(), 2);
@@ -127,7 +127,7 @@ private slots:
         };
         child<QLineEdit>(member, "Word_Search")->setText(QStringLiteral("left over"));
         QVERIFY(open(member, inner, 1, 2, 1, pgWordSearch, QStringLiteral(" NOME ")).isNull());
-        QVERIFY(dialogs.scriptRan);
+        QVERIFY(dialogs.actRan);
         QVERIFY(!dialogs.leftOpen);
         QVERIFY(!d->Query.isOpen());
         QCOMPARE(dialogs.messages, QStringList());
@@ -144,7 +144,7 @@ private slots:
         const bool pg = db::Backend(backend) == db::Backend::Postgres;
         const QString nome = pg ? QStringLiteral("CAST(\"NOME\" AS TEXT)") : QStringLiteral("\"NOME\"");
         const QString cidade = pg ? QStringLiteral("CAST(\"CIDADE\" AS TEXT)") : QStringLiteral("\"CIDADE\"");
-        dialogs.script = [&](QDialog* shown) {
+        dialogs.act = [&](QDialog* shown) {
             const QStringList head = d->Query.sql().mid(0, 3);
             search(member, QStringLiteral("NOME"), QStringLiteral("Contendo"), "RadioMaiuscula", QStringLiteral("a"));
             QCOMPARE(d->Query.sql(), (head + QStringList{search::kFilterMarker,
@@ -217,7 +217,7 @@ private slots:
         ScriptedDialogs dialogs;
         search::WordSearchDialog* d = dialog(member);
         QStringList shownCodes{QStringLiteral("(closed)")};
-        dialogs.script = [&](QDialog* shown) {
+        dialogs.act = [&](QDialog* shown) {
             const QStringList before = d->Query.sql();
             search(member, column, op, mode.toLatin1(), value);
             if (!shown->isVisible())
@@ -270,7 +270,7 @@ private slots:
         m_fx.use(db::Backend(backend));
         ScriptedDialogs dialogs;
         search::WordSearchDialog* d = dialog(member);
-        dialogs.script = [&](QDialog* shown) {
+        dialogs.act = [&](QDialog* shown) {
             search(member, QStringLiteral("NOME"), QStringLiteral("Contendo"), "RadioMaiuscula", value);
             QCOMPARE(shown->isVisible(), staysOpen);
             if (!staysOpen)
@@ -299,7 +299,7 @@ private slots:
         ScriptedDialogs dialogs;
         const QString sql = QStringLiteral("SELECT \"CODIGO\" AS \"ROWID\", \"NOME\", \"CIDADE\" FROM pessoa ORDER BY \"CODIGO\"");
         const bool hidden = member == 5;
-        dialogs.script = [&](QDialog*) {
+        dialogs.act = [&](QDialog*) {
             auto* columns = child<QComboBox>(member, "ComboBox1");
             QStringList entries;
             for (int i = 0; i < columns->count(); ++i)
@@ -328,7 +328,7 @@ private slots:
         auto* button = child<QToolButton>(member, searchButton(member).toLatin1());
         auto* edit = child<QLineEdit>(member, "Word_Search");
         edit->clear();
-        dialogs.script = [&](QDialog*) {
+        dialogs.act = [&](QDialog*) {
             QCOMPARE(button->isEnabled(), member == 2);
             typeInto(edit, QStringLiteral("b"));
             QVERIFY(button->isEnabled());
@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(open(member, kInner, 2, 2, 1, pgWordSearch).toString(), QStringLiteral("ANA SILVA"));
 
         // The list alone: no strip, no search key, Enter in the grid accepts.
-        dialogs.script = [&](QDialog* shown) {
+        dialogs.act = [&](QDialog* shown) {
             QVERIFY(child<QFrame>(member, "Panel1")->isHidden());
             QVERIFY(button->isHidden());
             QVERIFY(!child<QAction>(member, "Pesquisar1")->isEnabled());

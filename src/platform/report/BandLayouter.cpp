@@ -10,7 +10,7 @@
 #include "Label.h"
 #include "LayoutState.h"
 #include "Line.h"
-#include "RowSource.h"
+#include "RowCopy.h"
 #include "Shape.h"
 #include "SystemVariable.h"
 #include "TextMetrics.h"
@@ -118,7 +118,7 @@ std::vector<QString> BandLayouter::wrap(const QString& text, double width, const
 QString BandLayouter::fieldText(const DBText& c) const
 {
     const int field = m_state.fieldIndexOf(&c);
-    const RowSource& row = m_state.row();
+    const RowCopy& row = m_state.row();
     return c.displayFormat().format(row.value(field), row.decimalText(field));
 }
 
@@ -268,8 +268,8 @@ LaidOutBand BandLayouter::layout(const Band& band)
             double w = image.width();
             double h = image.height();
             if (!image.stretch()) {
-                w = pic.width() * kUnitsPerInch / 96.0;
-                h = pic.height() * kUnitsPerInch / 96.0;
+                w = pic.width() * kUnitsPerInch / kPicturePixelsPerInch;
+                h = pic.height() * kUnitsPerInch / kPicturePixelsPerInch;
             } else if (image.maintainAspectRatio() && pic.width() > 0 && pic.height() > 0) {
                 const double scale = std::min(image.width() / double(pic.width()),
                                               image.height() / double(pic.height()));

@@ -10,7 +10,7 @@ class Component;
 class DBCalc;
 class DBText;
 class Document;
-class RowSource;
+class RowCopy;
 
 // What laying out a band needs from the run: the row being printed, running sums, the page, and
 // whether a suppressed value repeats the one printed last.
@@ -18,7 +18,7 @@ class LayoutState {
 public:
     virtual ~LayoutState() = default;
     virtual Document& document() = 0;
-    virtual const RowSource& row() const = 0;
+    virtual const RowCopy& row() const = 0;
     virtual int fieldIndexOf(const Component* component) const = 0;
     virtual bool isRepeated(const DBText* text, const QString& value) const = 0;
     virtual QString calcText(const DBCalc* calc) const = 0;

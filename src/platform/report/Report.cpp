@@ -3,7 +3,7 @@
 #include "PdfDevice.h"
 #include "PrinterDevice.h"
 #include "ReportGenerator.h"
-#include "RowSource.h"
+#include "RowCopy.h"
 
 #include <stdexcept>
 

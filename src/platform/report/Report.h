@@ -14,7 +14,7 @@
 
 namespace report {
 
-class RowSource;
+class RowCopy;
 
 // How far a run has come: while its pages are laid out, the pages and rows so far; just before
 // the print dialog; then while its pages go to the printer or the file, the pages done of those
@@ -123,7 +123,7 @@ signals:
 
 private:
     friend class ReportGenerator;
-    void setRowSource(const RowSource* rows) { m_rows = rows; }
+    void setRowCopy(const RowCopy* rows) { m_rows = rows; }
 
     PaperSize m_paper;
     Orientation m_orientation = Orientation::Portrait;
@@ -144,7 +144,7 @@ private:
     QString m_documentName = QStringLiteral("Report");
     QString m_pdfFileName;
     std::shared_ptr<Document> m_document;
-    const RowSource* m_rows = nullptr;
+    const RowCopy* m_rows = nullptr;
 };
 
 } // namespace report

@@ -24,7 +24,7 @@ std::vector<Band*> bandsOf(Report& report)
     return bands;
 }
 
-bool sameValue(const RowSource& a, const RowSource& b, int field)
+bool sameValue(const RowCopy& a, const RowCopy& b, int field)
 {
     const QString da = a.decimalText(field);
     const QString db = b.decimalText(field);
@@ -46,7 +46,7 @@ ReportGenerator::ReportGenerator(Report& report)
 
 ReportGenerator::~ReportGenerator()
 {
-    m_report.setRowSource(nullptr);
+    m_report.setRowCopy(nullptr);
 }
 
 Coord ReportGenerator::originX() const { return m_report.marginLeft(); }
@@ -138,10 +138,10 @@ void ReportGenerator::reportProgress()
         m_report.progress()(RunProgress{RunProgress::Phase::Layout, m_doc->pageCount(), m_rowsRead, 0, 0});
 }
 
-void ReportGenerator::setPrinting(const RowSource* row)
+void ReportGenerator::setPrinting(const RowCopy* row)
 {
     m_printing = row;
-    m_report.setRowSource(row);
+    m_report.setRowCopy(row);
 }
 
 void ReportGenerator::printRows()
@@ -178,7 +178,7 @@ void ReportGenerator::printRows()
     }
 }
 
-int ReportGenerator::breakLevel(const RowSource& before, const RowSource& now) const
+int ReportGenerator::breakLevel(const RowCopy& before, const RowCopy& now) const
 {
     for (std::size_t i = 0; i < m_breakFields.size(); ++i)
         if (!sameValue(before, now, m_breakFields[i]))
@@ -331,7 +331,9 @@ void ReportGenerator::place(const LaidOutBand& laid)
 
 void ReportGenerator::splitPlace(const LaidOutBand& laid)
 {
-    // Taller than a whole page: cut it between items, moving an item that would cross the cut.
+    // A band taller than a whole page cannot move to the next one: it is cut between items, and
+    // an item that would cross the cut moves below it whole, so that no text is printed in halves
+    // across two pages. An item taller than a page is cut where the page ends (nothing else fits).
     remember(laid, m_page.items.size());
     Coord offset = 0;
     for (;;) {
@@ -367,6 +369,10 @@ void ReportGenerator::splitPlace(const LaidOutBand& laid)
 
 bool ReportGenerator::moveKeepBlock()
 {
+    // A band that does not fit would leave the headers above it (a group's header, a type's first
+    // document) alone at the foot of the page. Instead, everything from the start of the block that
+    // must stay together is taken off this page and placed again at the top of the next, after its
+    // page header; false when there is no such block on this page (the page is then simply ended).
     const Mark* chosen = nullptr;
     // Headers opened for the row being placed come first: the row's start is above every block.
     if ((m_openingRow || m_keepHeaders) && m_rowStart.valid && m_rowStart.page == m_pageNumber

@@ -4,7 +4,7 @@
 #include "Document.h"
 #include "LayoutState.h"
 #include "Page.h"
-#include "RowSource.h"
+#include "RowCopy.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -52,7 +52,7 @@ private:
 
     // LayoutState
     Document& document() override { return *m_doc; }
-    const RowSource& row() const override { return *m_printing; }
+    const RowCopy& row() const override { return *m_printing; }
     int fieldIndexOf(const Component* component) const override;
     bool isRepeated(const DBText* text, const QString& value) const override;
     QString calcText(const DBCalc* calc) const override;
@@ -62,7 +62,7 @@ private:
 
     void resolveFields();
     void printRows();
-    int breakLevel(const RowSource& before, const RowSource& now) const;
+    int breakLevel(const RowCopy& before, const RowCopy& now) const;
     void openGroups(int from);
     void closeGroups(int downTo);
     void resetGroupState(const Group* group);
@@ -76,7 +76,7 @@ private:
     void splitPlace(const LaidOutBand& laid);
     bool moveKeepBlock();
     void remember(const LaidOutBand& laid, std::size_t firstItem);
-    void setPrinting(const RowSource* row);
+    void setPrinting(const RowCopy* row);
     void reportProgress();
 
     static constexpr qint64 kRowsBetweenReports = 256; // a power of two
@@ -87,11 +87,11 @@ private:
     BandLayouter m_layouter;
     QDateTime m_printDateTime;
 
-    RowSource m_rowA;
-    RowSource m_rowB;
-    RowSource* m_current = &m_rowA;
-    RowSource* m_previous = &m_rowB;
-    const RowSource* m_printing = &m_rowA;
+    RowCopy m_rowA;
+    RowCopy m_rowB;
+    RowCopy* m_current = &m_rowA;
+    RowCopy* m_previous = &m_rowB;
+    const RowCopy* m_printing = &m_rowA;
 
     QHash<const Component*, int> m_fieldIndex;
     std::vector<int> m_breakFields;

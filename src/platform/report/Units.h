@@ -10,6 +10,8 @@ using Coord = std::int32_t;
 constexpr double kUnitsPerMm = 1000.0;
 constexpr double kUnitsPerInch = 25400.0;
 constexpr double kUnitsPerPoint = kUnitsPerInch / 72.0;
+// A picture that is not stretched prints at the size it has on a screen of this many pixels per inch.
+constexpr double kPicturePixelsPerInch = 96.0;
 
 // Millimetres given with decimals (as the layouts write them) to layout units.
 constexpr Coord mm(double millimetres)

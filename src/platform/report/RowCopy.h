@@ -9,7 +9,7 @@ namespace report {
 
 // A copy of one row of the pipeline. The generator keeps the row being printed and the one before
 // it, so that a group footer prints the last row of its group after the pipeline has moved on.
-class RowSource {
+class RowCopy {
 public:
     void capture(const DataPipeline& pipeline);
     void clear();

@@ -1,8 +1,8 @@
-#include "RowSource.h"
+#include "RowCopy.h"
 
 namespace report {
 
-void RowSource::capture(const DataPipeline& pipeline)
+void RowCopy::capture(const DataPipeline& pipeline)
 {
     const int n = pipeline.fieldCount();
     m_values.resize(static_cast<std::size_t>(n));
@@ -13,20 +13,20 @@ void RowSource::capture(const DataPipeline& pipeline)
     }
 }
 
-void RowSource::clear()
+void RowCopy::clear()
 {
     m_values.clear();
     m_decimals.clear();
 }
 
-QVariant RowSource::value(int field) const
+QVariant RowCopy::value(int field) const
 {
     if (field < 0 || static_cast<std::size_t>(field) >= m_values.size())
         return {};
     return m_values[static_cast<std::size_t>(field)];
 }
 
-QString RowSource::decimalText(int field) const
+QString RowCopy::decimalText(int field) const
 {
     if (field < 0 || static_cast<std::size_t>(field) >= m_decimals.size())
         return {};
