@@ -1,16 +1,19 @@
 // bench_queries: the four report statements against their floors on a year of one million items.
 //   bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--empresa N] [--repeat R] [--set NAME=VALUE]...
 //                 [--explain] [--only Analitico|Sintetico|AnaliticoEstornoCredito|SinteticoEstornoCredito]
+//                 [--first-page [--png DIR]]
 // A database without schema is filled first with the demo data (see BenchDatabase). Each statement
 // and its floor (Floor: the sums for the synthetic statements, the sorted listing for the analytic
 // ones) run in turn, R times; the best run of each counts. Wall time, CPU time (this process, plus
 // the server backend on PostgreSQL) and peak memory are printed per statement, with the ratio to
 // its floor and the goal (1.5x for every statement, client memory under 100 MB); beside the full
 // read, the time to step through the rows without reading their values. --explain prints each statement with the
-// server's plan instead (PostgreSQL: as run, with times).
+// server's plan instead (PostgreSQL: as run, with times); --first-page times the preview's first
+// page of the listings instead (see FirstPage).
 #include "BenchDatabase.h"
+#include "FirstPage.h"
 #include "Floor.h"
-#include "ProcessStats.h"
+#include "Measure.h"
 
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -19,6 +22,7 @@
 #include "estorno/queries/ParametrosRelatorio.h"
 #include "estorno/queries/Variante.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -27,66 +31,10 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
-#include <limits>
+#include <cstring>
 #include <memory>
 
 namespace {
-
-struct Run {
-    double wallMs = std::numeric_limits<double>::max();
-    double cpuS = std::numeric_limits<double>::max();
-    double clientMb = 0;
-    double serverMb = 0;
-    qint64 rows = 0;
-    qint64 items = 0;
-};
-
-struct Probe {
-    ProcessStats self;
-    ProcessStats server;
-    ProcessStats postmaster; // its parallel workers' time reaches it when they end
-    bool hasServer = false;
-
-    double cpuSeconds() const
-    {
-        return self.cpuSeconds() + (hasServer ? server.cpuSeconds() + postmaster.childrenCpuSeconds() : 0);
-    }
-};
-
-// Opens the query, steps through every row (reading every value when `values` is set, as the CSV
-// export and the layouts do), and keeps the best of the runs so far.
-void measure(db::Query& q, const Probe& probe, Run& best, bool values = true)
-{
-    probe.self.resetPeak();
-    if (probe.hasServer)
-        probe.server.resetPeak();
-    const double cpu0 = probe.cpuSeconds();
-    QElapsedTimer t;
-    t.start();
-    q.setUnidirectional(true);
-    q.open();
-    qint64 rows = 0;
-    qint64 items = 0;
-    const int itens = q.fieldIndex(QStringLiteral("ITENS"));
-    for (; !q.eof(); q.next()) {
-        if (values)
-            for (int i = 0; i < q.fieldCount(); ++i)
-                (void)q.field(i).value();
-        if (itens >= 0)
-            items += q.field(itens).asInteger();
-        ++rows;
-    }
-    q.close();
-    const double wall = t.nsecsElapsed() / 1e6;
-    const double cpu = probe.cpuSeconds() - cpu0;
-    best.wallMs = std::min(best.wallMs, wall);
-    best.cpuS = std::min(best.cpuS, cpu);
-    best.clientMb = std::max(best.clientMb, probe.self.peakMb());
-    if (probe.hasServer)
-        best.serverMb = std::max(best.serverMb, probe.server.peakMb());
-    best.rows = rows;
-    best.items = items;
-}
 
 void explain(estorno::Variante v, const estorno::ParametrosRelatorio& p, bool pg)
 {
@@ -126,13 +74,17 @@ QString option(const QStringList& args, const QString& name, const QString& fall
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // The first page is shown in the preview's viewer: that mode needs the widgets.
+    const bool firstPage =
+        std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--first-page") == 0; });
+    const std::unique_ptr<QCoreApplication> app =
+        firstPage ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = app->arguments();
     const QString sqliteDir = option(args, QStringLiteral("sqlite"));
     const QString conninfo = option(args, QStringLiteral("pg"));
     if (sqliteDir.isEmpty() == conninfo.isEmpty()) {
         std::fprintf(stderr, "usage: bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--empresa N] "
-                             "[--repeat R] [--set NAME=VALUE]...\n");
+                             "[--repeat R] [--set NAME=VALUE]... [--explain | --first-page [--png DIR]]\n");
         return 2;
     }
     const int year = option(args, QStringLiteral("ano"), QString::number(QDate::currentDate().year())).toInt();
@@ -186,6 +138,8 @@ int main(int argc, char** argv)
         measure(*sums, probe, warm); // fills the caches
         std::printf("%s, company %g, year %d: %lld items in scope and year\n", pg ? "PostgreSQL" : "SQLite", empresa, year,
                     static_cast<long long>(warm.items));
+        if (firstPage)
+            return FirstPage::run(probe, empresa, year, repeat, option(args, QStringLiteral("png"))) ? 0 : 1;
         std::printf("floor of the synthetic statements: the sums per month; of the listings: the items sorted and read\n");
         std::printf("%-24s %7s | %9s %9s %6s | %9s %6s | %7s %7s %6s | %5s | %9s %9s\n", "statement", "rows", "wall ms", "floor ms",
                     "ratio", "rows ms", "ratio", "cpu s", "floor", "ratio", "goal", "client MB", "server MB");

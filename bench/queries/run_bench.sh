@@ -5,6 +5,8 @@
 # beside the floor in the same session, three times; the best runs count. On a shared machine the
 # CPU seconds are the steadier figure.
 #   bench/queries/run_bench.sh [BUILD_DIR] [SCALE] [DATA_DIR]
+# With FIRST_PAGE=1 the same databases time the preview's first page of the two listings, for one
+# month and for the whole year, beside their statements (bench_queries --first-page).
 # The SQLite database is kept in DATA_DIR for later runs. PostgreSQL runs on the database named by
 # ESTORNOS_BENCH_PG (a conninfo) when set, else on a throw-away cluster filled for this run; extra
 # server settings for the session go in ESTORNOS_BENCH_PG_SET (e.g. "jit=off work_mem=64MB").
@@ -19,9 +21,11 @@ export ESTORNOS_ROLE_PASSWORD=${ESTORNOS_ROLE_PASSWORD:-$(head -c 18 /dev/urando
 
 cmake --build "$BUILD" --target bench_queries >/dev/null
 BENCH="$BUILD/bin/bench_queries"
+MODE=()
+[ -n "${FIRST_PAGE:-}" ] && MODE=(--first-page)
 
 echo "== SQLite ($DATA)"
-"$BENCH" --sqlite "$DATA" --scale "$SCALE" --ano "$YEAR" --repeat 3 || true
+"$BENCH" --sqlite "$DATA" --scale "$SCALE" --ano "$YEAR" --repeat 3 "${MODE[@]}" || true
 
 PG=${ESTORNOS_BENCH_PG:-}
 STATE=""
@@ -36,4 +40,4 @@ fi
 SETS=()
 for s in ${ESTORNOS_BENCH_PG_SET:-}; do SETS+=(--set "$s"); done
 echo "== PostgreSQL ($PG) ${ESTORNOS_BENCH_PG_SET:-server defaults}"
-"$BENCH" --pg "$PG" --scale "$SCALE" --ano "$YEAR" --repeat 3 "${SETS[@]}" || true
+"$BENCH" --pg "$PG" --scale "$SCALE" --ano "$YEAR" --repeat 3 "${MODE[@]}" "${SETS[@]}" || true

@@ -1,0 +1,167 @@
+#include "FirstPage.h"
+
+#include "Measure.h"
+
+#include "db/Query.h"
+#include "estorno/layouts/EstornoLayouts.h"
+#include "estorno/queries/ReportParameters.h"
+#include "estorno/queries/Variante.h"
+#include "report/Report.h"
+#include "report/Viewer.h"
+#include "reportdb/QueryPipeline.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QPixmap>
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Thrown by the progress handler once page 1 is on the screen: the run unwinds and keeps nothing.
+struct PageOneShown {};
+
+struct Moments {
+    double laidOutMs = std::numeric_limits<double>::max(); // click to page 1 laid out
+    double shownMs = std::numeric_limits<double>::max();   // click to page 1 painted in the viewer
+    double stopMs = std::numeric_limits<double>::max();    // page 1 shown to the run stopped, rows let go
+    qint64 rowsRead = 0;                                   // rows the layout had read by then
+};
+
+struct Layout {
+    std::unique_ptr<report::Report> report;
+    const ComponentesTitulo* titulo = nullptr;
+};
+
+Layout layoutOf(estorno::Variante v)
+{
+    if (v == estorno::Variante::AnaliticoConsumo)
+        return {criarRB_RelatorioAnaliticos(), &kTituloAnaliticos};
+    return {criarRB_RelatorioAnaliticosEstornoCredito(), &kTituloAnaliticosEstornoCredito};
+}
+
+QString nomeDoMes(const QString& mes)
+{
+    if (mes.toInt() == 0)
+        return QStringLiteral("<Todos>");
+    const QString nome = QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(mes.toInt());
+    return nome.left(1).toUpper() + nome.mid(1);
+}
+
+// The company line as the window's company list shows it.
+QString razaoSocial(double empresa)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), empresa);
+    q.open();
+    return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
+}
+
+// One click on the preview: the layout and its pipeline are the window's, made before the click;
+// the clock runs from the statement's preparation.
+void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, const TituloRelatorio& titulo,
+               report::Viewer& viewer, Moments& best, const QString& png)
+{
+    db::Query q;
+    q.setUnidirectional(true);
+    Layout layout = layoutOf(v);
+    report::QueryPipeline pipeline(q);
+    pipeline.setCloseDataSource(true);
+    report::Report& r = *layout.report;
+    r.setPipeline(&pipeline);
+    r.setBeforePrint([&r, c = layout.titulo, &titulo] { PreencherTitulo(r, *c, titulo); });
+    r.setDeviceType(report::Report::DeviceScreen);
+    viewer.setReport(&r);
+    struct Detach {
+        report::Viewer& viewer;
+        ~Detach() { viewer.setReport(nullptr); }
+    } detach{viewer};
+
+    QElapsedTimer clock;
+    Moments m;
+    r.setProgress([&](const report::RunProgress& progress) {
+        if (progress.phase != report::RunProgress::Phase::Layout || progress.pages < 1)
+            return;
+        m.laidOutMs = clock.nsecsElapsed() / 1e6;
+        m.rowsRead = progress.rows;
+        // The viewer took the page when it was laid out; painting it is what the screen shows.
+        const QPixmap shown = viewer.grab();
+        m.shownMs = clock.nsecsElapsed() / 1e6;
+        if (!png.isEmpty())
+            shown.save(png);
+        throw PageOneShown{};
+    });
+    clock.start();
+    estorno::prepararRelatorio(q, v, p);
+    q.open();
+    if (q.isEmpty())
+        throw std::runtime_error("no rows for the listing");
+    try {
+        r.printToDevices();
+        throw std::runtime_error("the listing ended without its first page");
+    } catch (const PageOneShown&) {
+        m.stopMs = clock.nsecsElapsed() / 1e6 - m.shownMs;
+    }
+    if (m.shownMs < best.shownMs)
+        best = m;
+}
+
+} // namespace
+
+namespace FirstPage {
+
+bool run(const Probe& probe, double empresa, int year, int repeat, const QString& pngDir)
+{
+    // The preview's viewer at the preview window's size, zoomed to the page width.
+    report::Viewer viewer;
+    viewer.resize(979, 692 - 55 - 15);
+    viewer.setDeadSpace(30);
+    viewer.setZoomSetting(report::Viewer::ZoomSetting::PageWidth);
+    viewer.show();
+    if (!pngDir.isEmpty())
+        QDir().mkpath(pngDir);
+    const QString empresaTexto = razaoSocial(empresa);
+
+    std::printf("first page of the preview against the statement alone (best of %d)\n", repeat);
+    std::printf("%-16s %5s %7s | %9s | %9s %9s %9s | %7s | %-11s %s\n", "listing", "month", "rows", "stmt ms", "laid ms",
+                "shown ms", "stop ms", "rows@p1", "goal", "");
+    bool allMet = true;
+    for (const estorno::Variante v : {estorno::Variante::AnaliticoConsumo, estorno::Variante::AnaliticoCredito}) {
+        for (const QString& mes : {QStringLiteral("06"), QStringLiteral("00")}) {
+            const estorno::ParametrosRelatorio p{empresa, double(year), mes};
+            const TituloRelatorio titulo{empresaTexto, QString::number(year), nomeDoMes(mes)};
+            Run statement;
+            Moments page;
+            for (int i = 0; i < repeat; ++i) {
+                db::Query q;
+                estorno::prepararRelatorio(q, v, p);
+                measure(q, probe, statement);
+                const QString png = pngDir.isEmpty()
+                    ? QString()
+                    : QDir(pngDir).filePath(QStringLiteral("%1-%2.png").arg(estorno::nomeConsulta(v), mes));
+                firstPage(v, p, titulo, viewer, page, png);
+            }
+            const bool wholeYear = mes == QStringLiteral("00");
+            const double goalMs = wholeYear ? statement.wallMs + 1000 : 2000;
+            const bool met = page.shownMs <= goalMs;
+            allMet = allMet && met;
+            std::printf("%-16s %5s %7lld | %9.0f | %9.0f %9.0f %9.0f | %7lld | %-11s %s\n",
+                        estorno::credito(v) ? "credit reversal" : "own consumption", qPrintable(mes),
+                        static_cast<long long>(statement.rows),
+                        statement.wallMs, page.laidOutMs, page.shownMs, page.stopMs, static_cast<long long>(page.rowsRead),
+                        qPrintable(wholeYear ? QStringLiteral("stmt + 1 s") : QStringLiteral("2 s")), met ? "met" : "NOT met");
+            std::fflush(stdout);
+        }
+    }
+    std::printf("stmt: statement opened and every value of every row read; laid/shown: from the click (statement "
+                "prepared) to page 1 laid out / painted in the preview's viewer; stop: the run stopped after page 1 "
+                "and its rows let go; rows@p1: rows the layout had read when page 1 was laid out\n");
+    return allMet;
+}
+
+} // namespace FirstPage
