@@ -3,8 +3,8 @@
 #include "Measure.h"
 
 #include "db/Query.h"
-#include "estorno/layouts/EstornoLayouts.h"
-#include "estorno/queries/ReportParameters.h"
+#include "estorno/LayoutVariante.h"
+#include "estorno/queries/ParametrosRelatorio.h"
 #include "estorno/queries/Variante.h"
 #include "report/Report.h"
 #include "report/Viewer.h"
@@ -32,18 +32,6 @@ struct Moments {
     qint64 rowsRead = 0;                                   // rows the layout had read by then
 };
 
-struct Layout {
-    std::unique_ptr<report::Report> report;
-    const ComponentesTitulo* titulo = nullptr;
-};
-
-Layout layoutOf(estorno::Variante v)
-{
-    if (v == estorno::Variante::AnaliticoConsumo)
-        return {criarRB_RelatorioAnaliticos(), &kTituloAnaliticos};
-    return {criarRB_RelatorioAnaliticosEstornoCredito(), &kTituloAnaliticosEstornoCredito};
-}
-
 QString nomeDoMes(const QString& mes)
 {
     if (mes.toInt() == 0)
@@ -68,11 +56,11 @@ void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, const
                report::Viewer& viewer, Moments& best, const QString& png)
 {
     db::Query q;
-    q.setUnidirectional(true);
-    Layout layout = layoutOf(v);
+    const estorno::LayoutVariante& layout = estorno::layoutVariante(v);
+    const std::unique_ptr<report::Report> owned = layout.criar();
     report::QueryPipeline pipeline(q);
-    pipeline.setCloseDataSource(true);
-    report::Report& r = *layout.report;
+    pipeline.setCloseDataSource(estorno::descricao(v).adiante);
+    report::Report& r = *owned;
     r.setPipeline(&pipeline);
     r.setBeforePrint([&r, c = layout.titulo, &titulo] { PreencherTitulo(r, *c, titulo); });
     r.setDeviceType(report::Report::DeviceScreen);

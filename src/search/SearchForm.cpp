@@ -61,6 +61,17 @@ QAction* SearchForm::menuItem(QMenu* menu, const QString& name, const QString& c
     return a;
 }
 
+QMenu* SearchForm::commandMenu(QAction*& pesquisar, const QString& searchCaption, std::function<void()> search,
+                               std::function<void()> ok, std::function<void()> cancel)
+{
+    QMenu* menu = popupMenu(QStringLiteral("PopupMenu1"));
+    pesquisar = menuItem(menu, QStringLiteral("Pesquisar1"), searchCaption, {QKeySequence(Qt::Key_F3)}, std::move(search));
+    menu->addSeparator();
+    menuItem(menu, QStringLiteral("OK1"), QStringLiteral("OK"), enterKeys(), std::move(ok));
+    menuItem(menu, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), {QKeySequence(Qt::Key_Escape)}, std::move(cancel));
+    return menu;
+}
+
 QList<QKeySequence> SearchForm::enterKeys()
 {
     return {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};

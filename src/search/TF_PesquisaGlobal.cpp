@@ -4,7 +4,7 @@
 #include "OrdenarGridPorColuna.h"
 #include "SearchRun.h"
 #include "SqlText.h"
-#include "ToolBarButton.h"
+#include "SearchWidgets.h"
 
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -34,29 +34,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : search::SearchForm(paren
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(426, 336);
 
-    Panel_ToolBar = new QFrame(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setFixedHeight(37);
-    Panel_ToolBar->setAutoFillBackground(true);
-    Panel_ToolBar->setStyleSheet(QStringLiteral("#Panel_ToolBar { background: white; }"));
-    auto* toolBar = new QWidget(Panel_ToolBar);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    auto* tools = new QHBoxLayout(toolBar);
-    tools->setContentsMargins(2, 2, 2, 2);
-    B_OK = toolBarButton(toolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = toolBarButton(toolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    auto* separator = new QFrame(toolBar);
-    separator->setFrameShape(QFrame::VLine);
-    B_Tabela = toolBarButton(toolBar, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
-    B_Tabela->hide();
-    tools->addWidget(B_OK);
-    tools->addWidget(B_Cancela);
-    tools->addWidget(separator);
-    tools->addWidget(B_Tabela);
-    tools->addStretch();
-    auto* toolRow = new QHBoxLayout(Panel_ToolBar);
-    toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->addWidget(toolBar);
+    search::ToolBarStrip toolBar(this);
+    Panel_ToolBar = toolBar.panel();
+    B_OK = toolBar.ok();
+    B_Cancela = toolBar.cancela();
+    B_Tabela = toolBar.end();
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -91,25 +73,12 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : search::SearchForm(paren
     strip->addLayout(modes);
     strip->addLayout(words);
 
-    DBGrid1 = new grid::DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setQuery(&Query);
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(Panel_ToolBar);
-    page->addWidget(Panel1);
-    page->addWidget(DBGrid1, 1);
+    DBGrid1 = search::searchGrid(this, QStringLiteral("DBGrid1"), &Query);
+    search::stackPage(this, {Panel_ToolBar, Panel1}, DBGrid1);
     setTabOrder(Word_Search, DBGrid1);
 
-    QMenu* PopupMenu1 = popupMenu(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = menuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
-                          {QKeySequence(Qt::Key_F3)}, [this] { Pesquisar1Click(); });
-    PopupMenu1->addSeparator();
-    menuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), enterKeys(), [this] { OK1Click(); });
-    menuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), {QKeySequence(Qt::Key_Escape)},
-             [this] { Cancela1Click(); });
+    QMenu* PopupMenu1 = commandMenu(Pesquisar1, QStringLiteral("&Pesquisar"), [this] { Pesquisar1Click(); }, [this] { OK1Click(); },
+                                    [this] { Cancela1Click(); });
     menus()->attach(DBGrid1, PopupMenu1);
     QMenu* PopupMenu2 = popupMenu(QStringLiteral("PopupMenu2"));
     menuItem(PopupMenu2, QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"), enterKeys(),

@@ -5,7 +5,7 @@
 #include "Predicado.h"
 #include "SearchRun.h"
 #include "SqlText.h"
-#include "ToolBarButton.h"
+#include "SearchWidgets.h"
 #include "WaitCursor.h"
 #include "WrapperStatement.h"
 
@@ -76,27 +76,14 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::Se
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(526, 380);
 
-    Panel_ToolBar = new QFrame(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setFixedHeight(37);
-    Panel_ToolBar->setStyleSheet(QStringLiteral("#Panel_ToolBar { background: white; }"));
-    auto* tools = new QHBoxLayout(Panel_ToolBar);
-    tools->setContentsMargins(2, 2, 2, 2);
-    B_OK = toolBarButton(Panel_ToolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = toolBarButton(Panel_ToolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    auto* divider = new QFrame(Panel_ToolBar);
-    divider->setFrameShape(QFrame::VLine);
-    B_Localiza = toolBarButton(Panel_ToolBar, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
+    search::ToolBarStrip toolBar(this);
+    Panel_ToolBar = toolBar.panel();
+    B_OK = toolBar.ok();
+    B_Cancela = toolBar.cancela();
+    B_Localiza = toolBar.add(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
     B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
-    B_Tabela = toolBarButton(Panel_ToolBar, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
-    B_Tabela->hide();
-    tools->addWidget(B_OK);
-    tools->addWidget(B_Cancela);
-    tools->addWidget(divider);
-    tools->addWidget(B_Localiza);
-    tools->addWidget(B_Tabela);
-    tools->addStretch();
+    B_Tabela = toolBar.end();
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -112,13 +99,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::Se
                          QStringLiteral(">="), QStringLiteral("<>")});
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
-    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
-    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
-    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    const search::CaseButtons cases = search::caseButtons(Panel1, true);
+    RadioMaiuscula = cases.maiuscula;
+    RadioMinuscula = cases.minuscula;
+    RadioIdentico = cases.identico;
     pnlAtivo = new QFrame(Panel1);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
     chkAtivos = new QCheckBox(QStringLiteral("Ativos"), pnlAtivo);
@@ -138,15 +122,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::Se
     auto* left = new QVBoxLayout;
     left->addLayout(lists);
     left->addWidget(pnlAtivo);
-    auto* cases = new QVBoxLayout;
-    cases->setSpacing(0);
-    cases->addWidget(RadioMaiuscula);
-    cases->addWidget(RadioMinuscula);
-    cases->addWidget(RadioIdentico);
     auto* strip = new QHBoxLayout(Panel1);
     strip->setContentsMargins(6, 2, 6, 2);
     strip->addLayout(left, 1);
-    strip->addLayout(cases);
+    strip->addLayout(cases.layout);
 
     pnlMultiplasSelecao = new QFrame(this);
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
@@ -172,21 +151,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::Se
         cxGrid1DBTableView1CustomDrawCell(cell, colors);
     });
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(Panel_ToolBar);
-    page->addWidget(Panel1);
-    page->addWidget(cxGrid1, 1);
-    page->addWidget(pnlMultiplasSelecao);
+    search::stackPage(this, {Panel_ToolBar, Panel1}, cxGrid1, {pnlMultiplasSelecao});
 
-    QMenu* PopupMenu1 = popupMenu(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = menuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"),
-                          {QKeySequence(Qt::Key_F3)}, [this] { Pesquisar1Click(); });
-    PopupMenu1->addSeparator();
-    menuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), enterKeys(), [this] { OK1Click(); });
-    menuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), {QKeySequence(Qt::Key_Escape)},
-             [this] { Cancela1Click(); });
+    QMenu* PopupMenu1 = commandMenu(Pesquisar1, QStringLiteral("&Localizar"), [this] { Pesquisar1Click(); }, [this] { OK1Click(); },
+                                    [this] { Cancela1Click(); });
     menus()->attach(this, PopupMenu1);
     QMenu* PopupMenu2 = popupMenu(QStringLiteral("PopupMenu2"));
     menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"), enterKeys(),

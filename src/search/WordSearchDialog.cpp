@@ -5,7 +5,7 @@
 #include "Predicado.h"
 #include "SearchRun.h"
 #include "SqlText.h"
-#include "ToolBarButton.h"
+#include "SearchWidgets.h"
 #include "WaitCursor.h"
 #include "WrapperStatement.h"
 
@@ -57,40 +57,26 @@ void WordSearchDialog::build()
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(m_config.clientSize);
 
-    Panel_ToolBar = new QFrame(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setFixedHeight(37);
-    Panel_ToolBar->setStyleSheet(QStringLiteral("#Panel_ToolBar { background: white; }"));
-    auto* tools = new QHBoxLayout(Panel_ToolBar);
-    tools->setContentsMargins(2, 2, 2, 2);
-    B_OK = toolBarButton(Panel_ToolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"));
+    ToolBarStrip toolBar(this);
+    Panel_ToolBar = toolBar.panel();
+    B_OK = toolBar.ok();
     QFont bold = B_OK->font();
     bold.setBold(true);
     B_OK->setFont(bold);
     B_OK->setStyleSheet(QStringLiteral("color: navy;"));
-    B_Cancela = toolBarButton(Panel_ToolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    auto* separator = new QFrame(Panel_ToolBar);
-    separator->setFrameShape(QFrame::VLine);
-    B_Tabela = toolBarButton(Panel_ToolBar, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
-    B_Tabela->hide();
-    tools->addWidget(B_OK);
-    tools->addWidget(B_Cancela);
-    tools->addWidget(separator);
+    B_Cancela = toolBar.cancela();
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setMinimumHeight(m_config.stripHeight);
     Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    searchButton = toolBarButton(m_config.searchButtonInToolBar ? static_cast<QWidget*>(Panel_ToolBar) : Panel1,
-                                 m_config.searchButtonName, m_config.searchButtonCaption);
+    searchButton = m_config.searchButtonInToolBar ? toolBar.add(m_config.searchButtonName, m_config.searchButtonCaption)
+                                                  : toolBarButton(Panel1, m_config.searchButtonName, m_config.searchButtonCaption);
     searchButton->setToolTip(m_config.searchButtonHint);
-    if (m_config.searchButtonInToolBar) {
-        tools->addWidget(searchButton);
+    if (m_config.searchButtonInToolBar)
         searchButton->setEnabled(false);
-    }
-    tools->addWidget(B_Tabela);
-    tools->addStretch();
+    B_Tabela = toolBar.end();
 
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -99,13 +85,10 @@ void WordSearchDialog::build()
     ComboBox2->addItems(m_config.operators);
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
-    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
-    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
-    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    const CaseButtons cases = caseButtons(Panel1, m_config.caseButtonsStacked);
+    RadioMaiuscula = cases.maiuscula;
+    RadioMinuscula = cases.minuscula;
+    RadioIdentico = cases.identico;
 
     auto* lists = new QHBoxLayout;
     lists->addWidget(ComboBox1, 2);
@@ -113,42 +96,23 @@ void WordSearchDialog::build()
     lists->addWidget(Word_Search, 3);
     if (!m_config.searchButtonInToolBar)
         lists->addWidget(searchButton);
-    auto* cases = m_config.caseButtonsStacked ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
-    cases->setSpacing(0);
-    cases->addWidget(RadioMaiuscula);
-    cases->addWidget(RadioMinuscula);
-    cases->addWidget(RadioIdentico);
     if (m_config.caseButtonsStacked) {
         auto* strip = new QHBoxLayout(Panel1);
         strip->setContentsMargins(6, 2, 6, 2);
         strip->addLayout(lists, 1);
-        strip->addLayout(cases);
+        strip->addLayout(cases.layout);
     } else {
-        cases->addStretch();
         auto* strip = new QVBoxLayout(Panel1);
         strip->setContentsMargins(6, 2, 6, 2);
         strip->addLayout(lists);
-        strip->addLayout(cases);
+        strip->addLayout(cases.layout);
     }
 
-    DBGrid1 = new grid::DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setQuery(&Query);
+    DBGrid1 = searchGrid(this, QStringLiteral("DBGrid1"), &Query);
+    stackPage(this, {Panel_ToolBar, Panel1}, DBGrid1);
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(Panel_ToolBar);
-    page->addWidget(Panel1);
-    page->addWidget(DBGrid1, 1);
-
-    QMenu* PopupMenu1 = popupMenu(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = menuItem(PopupMenu1, QStringLiteral("Pesquisar1"), m_config.pesquisar1Caption,
-                          {QKeySequence(Qt::Key_F3)}, [this] { Pesquisar1Click(); });
-    PopupMenu1->addSeparator();
-    menuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), enterKeys(), [this] { OK1Click(); });
-    menuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), {QKeySequence(Qt::Key_Escape)},
-             [this] { Cancela1Click(); });
+    QMenu* PopupMenu1 = commandMenu(Pesquisar1, m_config.pesquisar1Caption, [this] { Pesquisar1Click(); }, [this] { OK1Click(); },
+                                    [this] { Cancela1Click(); });
     menus()->attach(this, PopupMenu1);
     menus()->attach(DBGrid1, PopupMenu1);
     QMenu* PopupMenu2 = popupMenu(QStringLiteral("PopupMenu2"));
