@@ -4,7 +4,7 @@
 #include "frame/TDataModule_Library.h"
 #include "errors/TF_Erro.h"
 #include "estorno/TF_REstornoConsumoProprio.h"
-#include "jsonmap/BoletoFieldMap.h"
+#include "jsonmap/MapaCampos.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"
 #include "search/TF_PesquisaGlobal5.h"

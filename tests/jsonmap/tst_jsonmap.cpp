@@ -1,4 +1,4 @@
-#include "jsonmap/BoletoFieldMap.h"
+#include "jsonmap/MapaCampos.h"
 
 #include <QTest>
 

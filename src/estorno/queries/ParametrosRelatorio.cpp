@@ -24,13 +24,11 @@ void prepararRelatorio(db::Query& query, Variante v, const ParametrosRelatorio& 
     query.setSql(sqlRelatorio(v, query.database().connection().dialect()));
     query.setDecimalFields(colunasExatas(v));
     query.setDateFields({QStringLiteral("DATA_EMISSAO")});
-    // A leg joins up to ten tables, its views' and the company scope's included, written as explicit
-    // joins so that the embedded engine keeps their order: the server's planner weighs them all
-    // together only above its default of eight, and otherwise reads every company's documents of
-    // a category before choosing the scope's. Compiling a statement to machine code took the
-    // server a third of a second with no gain to show for it, and seconds once the plan looks
-    // costly enough for the server to optimise that code as well.
     query.setUnidirectional(descricao(v).adiante);
+    // A leg joins up to ten tables, written as explicit joins so that the embedded engine keeps
+    // their order. The server weighs join orders together only up to a limit (eight by default);
+    // beyond it, it would read every company's documents of a category before narrowing to the
+    // scope. Compiling a statement to machine code costs the server more than it gains here.
     query.setServerSettings({{QStringLiteral("join_collapse_limit"), QStringLiteral("12")},
                              {QStringLiteral("jit"), QStringLiteral("off")}});
     vincularParametros(query, p);

@@ -1,4 +1,4 @@
-#include "BoletoFieldMap.h"
+#include "MapaCampos.h"
 
 MapaCampos* MapaCamposTitulo = nullptr;
 MapaCampos* MapaCamposImpressao = nullptr;
