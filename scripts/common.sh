@@ -21,11 +21,14 @@ ensure_packages() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build_all() {
+# build TARGET...: configures and builds those targets (every target when none is named).
+build() {
   mkdir -p "$BUILD"
-  echo "Building in $BUILD (log: $BUILD/build.log)"
+  echo "Building ${*:-everything} in $BUILD (log: $BUILD/build.log)"
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
   if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ESTORNOS_CMAKE_ARGS:-} &&
-         cmake --build "$BUILD" -j2; } >"$BUILD/build.log" 2>&1; then
+         cmake --build "$BUILD" -j2 "${targets[@]}"; } >"$BUILD/build.log" 2>&1; then
     grep -E 'error|Error' "$BUILD/build.log" | head -40 >&2
     echo "Build failed; see $BUILD/build.log" >&2
     exit 1
