@@ -4,6 +4,7 @@
 
 #include "db/Query.h"
 #include "estorno/LayoutVariante.h"
+#include "frame/SessionFunctions.h"
 #include "estorno/queries/ParametrosRelatorio.h"
 #include "estorno/queries/Variante.h"
 #include "report/Report.h"
@@ -51,8 +52,8 @@ QString razaoSocial(double empresa)
 }
 
 // One click on the preview: the layout and its pipeline are the window's, made before the click;
-// the clock runs from the statement's preparation.
-void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, const TituloRelatorio& titulo,
+// the clock runs from the click (the title block's queries, then the statement).
+void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, TituloRelatorio titulo,
                report::Viewer& viewer, Moments& best, const QString& png)
 {
     db::Query q;
@@ -85,6 +86,9 @@ void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, const
         throw PageOneShown{};
     });
     clock.start();
+    // As the window does: the title block's logo and user first, then the statement.
+    CarregarLogotipo(r, *layout.titulo);
+    titulo.usuario = UsuarioBanco();
     estorno::prepararRelatorio(q, v, p);
     q.open();
     if (q.isEmpty())

@@ -29,11 +29,15 @@ QString textoDaLista(const QString& sql, const QString& campoChave, const QStrin
 int gerarRelatorioPdf(estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& arquivo,
                       const report::ProgressHandler& progresso)
 {
+    const estorno::LayoutVariante& l = estorno::layoutVariante(v);
+    const std::unique_ptr<report::Report> layout = l.criar();
+    // The title block's queries run before the statement's, which then has the connection to itself.
+    CarregarLogotipo(*layout, *l.titulo);
     const TituloRelatorio titulo{
         textoDaLista(sqlEmpresas(DialetoDe()), QStringLiteral("CODIGO_EMPRESA"), QString::number(qRound64(p.codigoEmpresa)),
                      QStringLiteral("RAZAO_SOCIAL")),
         QString::number(qRound64(p.ano)),
-        textoDaLista(sqlMeses(DialetoDe()), QStringLiteral("NUMERO"), p.mes, QStringLiteral("MES"))};
+        textoDaLista(sqlMeses(DialetoDe()), QStringLiteral("NUMERO"), p.mes, QStringLiteral("MES")), UsuarioBanco()};
 
     db::Query q;
     estorno::prepararRelatorio(q, v, p);
@@ -41,8 +45,6 @@ int gerarRelatorioPdf(estorno::Variante v, const estorno::ParametrosRelatorio& p
     if (q.isEmpty())
         throw std::runtime_error("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.");
 
-    const estorno::LayoutVariante& l = estorno::layoutVariante(v);
-    const std::unique_ptr<report::Report> layout = l.criar();
     const ComponentesTitulo* componentes = l.titulo;
     report::QueryPipeline pipeline(q);
     pipeline.setCloseDataSource(estorno::descricao(v).adiante);

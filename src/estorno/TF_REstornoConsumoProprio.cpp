@@ -159,7 +159,8 @@ report::Report& TF_REstornoConsumoProprio::layout(Variante v) const
 
 TituloRelatorio TF_REstornoConsumoProprio::titulo() const
 {
-    return {DBLookupComboBox1->displayText(), SpnEdt_Ano_Calendario->displayedText(), DBLkpC_MEs->displayText()};
+    return {DBLookupComboBox1->displayText(), SpnEdt_Ano_Calendario->displayedText(), DBLkpC_MEs->displayText(),
+            m_usuario};
 }
 
 void TF_REstornoConsumoProprio::Exibir(bool modal)
@@ -208,6 +209,11 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
     // A long run keeps the window alive: its phase and counts in a small window with a Cancel that
     // stops the statement or the pages, and leaves this window as it was.
     AndamentoRelatorio andamento(this);
+    // The title block's logo and user are read before the statement: the first page then shows
+    // while the rest of a listing is still coming.
+    m_usuario.reset();
+    CarregarLogotipo(layout(v), *estorno::layoutVariante(v).titulo);
+    m_usuario = UsuarioBanco();
     try {
         estorno::prepararRelatorio(q, v, p);
         andamento.consulta();

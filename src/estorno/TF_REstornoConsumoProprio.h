@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class LookupComboBox;
 class RadioGroup;
@@ -66,6 +67,7 @@ public:
 
 private:
     void criarComandoEfd();
+    std::optional<QString> m_usuario; // the title block's user, read as the run starts
     std::unique_ptr<report::QueryPipeline> m_pipelines[4];
 };
 

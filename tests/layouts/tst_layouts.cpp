@@ -315,6 +315,19 @@ private slots:
         other->setBeforePrint([&] { PreencherTitulo(*other, kTituloSintetico, t); });
         other->generate();
         QCOMPARE(other->find<report::Image>(QStringLiteral("ppImage1"))->picture().size(), QSize(4, 4));
+
+        // Read before the statement opens, as the window does: the logo is there before the run,
+        // and the user read then is the one printed.
+        auto early = criarRB_RelatorioSintetico();
+        early->setPipeline(&p);
+        CarregarLogotipo(*early, kTituloSintetico);
+        QCOMPARE(early->find<report::Image>(QStringLiteral("ppImage1"))->picture().size(), QSize(4, 4));
+        TituloRelatorio lido = t;
+        lido.usuario = QStringLiteral("lido antes");
+        early->setBeforePrint([&] { PreencherTitulo(*early, kTituloSintetico, lido); });
+        early->generate();
+        QCOMPARE(early->find<report::Label>(QStringLiteral("ppLbl_NomeUsuario"))->caption(), QStringLiteral("lido antes"));
+        QCOMPARE(early->find<report::Image>(QStringLiteral("ppImage1"))->picture().size(), QSize(4, 4));
     }
 };
 

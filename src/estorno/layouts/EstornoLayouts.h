@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The four layouts of the reversal report and the handlers that fill their title blocks.
 
@@ -13,9 +14,10 @@ struct ComponentesTitulo {
 };
 
 // What the title block shows: the company line, the year and the month as the report window
-// displays them.
+// displays them, and the user when it was read beforehand (otherwise it is read as the title prints).
 struct TituloRelatorio {
     QString empresa, ano, mes;
+    std::optional<QString> usuario = std::nullopt;
 };
 
 std::unique_ptr<report::Report> criarRB_RelatorioSintetico();
@@ -32,6 +34,10 @@ extern const ComponentesTitulo kTituloAnaliticosEstornoCredito;
 // (marked by the image's tag; a failure is swallowed and not retried), then the company, year,
 // month and user labels. A failure of the user query ends the run.
 void PreencherTitulo(report::Report& layout, const ComponentesTitulo& componentes, const TituloRelatorio& titulo);
+// The logo part of it, for a caller that loads the logo before the report's statement opens: asked
+// while a listing's rows are still coming, the logo's and the user's queries would make the
+// connection take in every remaining row before the first page can show.
+void CarregarLogotipo(report::Report& layout, const ComponentesTitulo& componentes);
 
 // The credit listing's type header: hides the product and ICMS columns, their captions and totals
 // for the invoice-level row types (ORDER_TIPO above 1) and shows them otherwise.

@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-void PreencherTitulo(report::Report& layout, const ComponentesTitulo& c, const TituloRelatorio& titulo)
+void CarregarLogotipo(report::Report& layout, const ComponentesTitulo& c)
 {
     auto* logo = layout.find<report::Image>(c.logo);
     if (logo && logo->isVisible() && logo->tag() == 0) {
@@ -21,10 +21,15 @@ void PreencherTitulo(report::Report& layout, const ComponentesTitulo& c, const T
             // A logo that cannot be loaded leaves the frame as it is.
         }
     }
+}
+
+void PreencherTitulo(report::Report& layout, const ComponentesTitulo& c, const TituloRelatorio& titulo)
+{
+    CarregarLogotipo(layout, c);
     layout.find<report::Label>(c.empresa)->setCaption(titulo.empresa);
     layout.find<report::Label>(c.ano)->setCaption(titulo.ano);
     layout.find<report::Label>(c.mes)->setCaption(titulo.mes);
-    layout.find<report::Label>(c.usuario)->setCaption(UsuarioBanco());
+    layout.find<report::Label>(c.usuario)->setCaption(titulo.usuario ? *titulo.usuario : UsuarioBanco());
 }
 
 void ppGroupHeaderBand5BeforePrint(report::Report& layout)
