@@ -3,12 +3,14 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${ESTORNOS_BUILD:-$ROOT/build}
 
+# ensure_packages [PACKAGE...]: the packages named, or scripts/packages.txt when none is.
 ensure_packages() {
-  local missing=()
-  while read -r pkg; do
+  local wanted=("$@") missing=()
+  [ ${#wanted[@]} -eq 0 ] && mapfile -t wanted < "$ROOT/scripts/packages.txt"
+  for pkg in "${wanted[@]}"; do
     [ -z "$pkg" ] && continue
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-  done < "$ROOT/scripts/packages.txt"
+  done
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing Debian packages: ${missing[*]}" >&2
