@@ -76,8 +76,8 @@ ModuleExports loadModule(QLibrary& library, const QString& path)
         throw std::runtime_error(library.errorString().toStdString());
     ModuleExports e;
     e.DBSync = reinterpret_cast<decltype(e.DBSync)>(library.resolve("DBSync"));
-    e.Ex_F_REstornoConsumoProprio =
-        reinterpret_cast<decltype(e.Ex_F_REstornoConsumoProprio)>(library.resolve("Ex_F_REstornoConsumoProprio"));
+    e.Ex_F_REstornoConsumoProprio = reinterpret_cast<decltype(e.Ex_F_REstornoConsumoProprio)>(
+        library.resolve("Ex_F_REstornoConsumoProprio"));
     e.LibExit = reinterpret_cast<decltype(e.LibExit)>(library.resolve("LibExit"));
     if (!e.DBSync || !e.Ex_F_REstornoConsumoProprio || !e.LibExit)
         throw std::runtime_error("O módulo não exporta DBSync, Ex_F_REstornoConsumoProprio e LibExit.");

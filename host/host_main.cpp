@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("db"), QStringLiteral("SQLite folder of the schema files"), QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("pg"), QStringLiteral("PostgreSQL conninfo"), QStringLiteral("CONNINFO")});
     parser.addOption({QStringLiteral("empresa"), QStringLiteral("Default company"), QStringLiteral("N"), QStringLiteral("1")});
-    parser.addOption({QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English"), QStringLiteral("N"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English"), QStringLiteral("N"),
+                      QStringLiteral("1")});
     parser.process(app);
     if (parser.isSet(QStringLiteral("db")) == parser.isSet(QStringLiteral("pg"))) {
         fprintf(stderr, "estornos-host: give either --db DIR or --pg CONNINFO\n");
@@ -34,8 +35,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const db::ConnectionSpec endpoint = parser.isSet(QStringLiteral("db"))
-                                        ? db::ConnectionSpec::sqlite(parser.value(QStringLiteral("db")))
-                                        : db::ConnectionSpec::postgres(parser.value(QStringLiteral("pg")));
+                                            ? db::ConnectionSpec::sqlite(parser.value(QStringLiteral("db")))
+                                            : db::ConnectionSpec::postgres(parser.value(QStringLiteral("pg")));
     QLibrary library;
     int status = 0;
     try {

@@ -30,7 +30,8 @@ db::ConnectionSpec BenchDatabase::postgres(const QString& conninfo, int scale, i
     {
         auto c = db::Connection::open(endpoint);
         QSqlQuery q(c->qt());
-        installed = q.exec(QStringLiteral("SELECT to_regclass('kavro_fis.empresa') IS NOT NULL")) && q.next() && q.value(0).toBool();
+        installed = q.exec(QStringLiteral("SELECT to_regclass('kavro_fis.empresa') IS NOT NULL")) && q.next()
+                    && q.value(0).toBool();
         if (!installed) {
             QSqlDatabase qdb = c->qt();
             kavroserver::installPostgres(qdb);

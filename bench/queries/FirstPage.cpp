@@ -4,9 +4,9 @@
 
 #include "db/Query.h"
 #include "estorno/LayoutVariante.h"
-#include "frame/SessionFunctions.h"
 #include "estorno/queries/ParametrosRelatorio.h"
 #include "estorno/queries/Variante.h"
+#include "frame/SessionFunctions.h"
 #include "report/Report.h"
 #include "report/Viewer.h"
 #include "reportdb/QueryPipeline.h"
@@ -53,8 +53,8 @@ QString razaoSocial(double empresa)
 
 // One click on the preview: the layout and its pipeline are the window's, made before the click;
 // the clock runs from the click (the title block's queries, then the statement).
-void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, TituloRelatorio titulo,
-               report::Viewer& viewer, Moments& best, const QString& png)
+void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, TituloRelatorio titulo, report::Viewer& viewer,
+               Moments& best, const QString& png)
 {
     db::Query q;
     const estorno::LayoutVariante& layout = estorno::layoutVariante(v);
@@ -134,8 +134,8 @@ bool run(const Probe& probe, double empresa, int year, int repeat, const QString
                 estorno::prepararRelatorio(q, v, p);
                 measure(q, probe, statement);
                 const QString png = pngDir.isEmpty()
-                    ? QString()
-                    : QDir(pngDir).filePath(QStringLiteral("%1-%2.png").arg(estorno::nomeConsulta(v), mes));
+                                        ? QString()
+                                        : QDir(pngDir).filePath(QStringLiteral("%1-%2.png").arg(estorno::nomeConsulta(v), mes));
                 firstPage(v, p, titulo, viewer, page, png);
             }
             const bool wholeYear = mes == QStringLiteral("00");
@@ -144,8 +144,8 @@ bool run(const Probe& probe, double empresa, int year, int repeat, const QString
             allMet = allMet && met;
             std::printf("%-16s %5s %7lld | %9.0f | %9.0f %9.0f %9.0f | %7lld | %-11s %s\n",
                         estorno::credito(v) ? "credit reversal" : "own consumption", qPrintable(mes),
-                        static_cast<long long>(statement.rows),
-                        statement.wallMs, page.laidOutMs, page.shownMs, page.stopMs, static_cast<long long>(page.rowsRead),
+                        static_cast<long long>(statement.rows), statement.wallMs, page.laidOutMs, page.shownMs, page.stopMs,
+                        static_cast<long long>(page.rowsRead),
                         qPrintable(wholeYear ? QStringLiteral("stmt + 1 s") : QStringLiteral("2 s")), met ? "met" : "NOT met");
             std::fflush(stdout);
         }

@@ -2,7 +2,8 @@
 
 QString Floor::month(db::Backend backend)
 {
-    return backend == db::Backend::Sqlite ? QStringLiteral("substr(nf.data_emissao, 6, 2)") : QStringLiteral("to_char(nf.data_emissao, 'MM')");
+    return backend == db::Backend::Sqlite ? QStringLiteral("substr(nf.data_emissao, 6, 2)")
+                                          : QStringLiteral("to_char(nf.data_emissao, 'MM')");
 }
 
 QString Floor::scope(db::Backend backend)

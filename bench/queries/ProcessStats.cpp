@@ -11,10 +11,7 @@ QString ProcessStats::path(const char* file) const
                       : QStringLiteral("/proc/%1/%2").arg(m_pid).arg(QLatin1String(file));
 }
 
-bool ProcessStats::available() const
-{
-    return QFile::exists(path("status"));
-}
+bool ProcessStats::available() const { return QFile::exists(path("status")); }
 
 void ProcessStats::resetPeak() const
 {

@@ -7,11 +7,11 @@ class ProcessStats {
 public:
     explicit ProcessStats(qint64 pid = 0); // 0: this process
     bool available() const;
-    void resetPeak() const;   // clears VmHWM; false when /proc refuses
-    double cpuSeconds() const; // user + system
+    void resetPeak() const;            // clears VmHWM; false when /proc refuses
+    double cpuSeconds() const;         // user + system
     double childrenCpuSeconds() const; // user + system of its children that have ended and been waited for
     qint64 parentPid() const;
-    double peakMb() const;     // VmHWM
+    double peakMb() const; // VmHWM
     qint64 pid() const { return m_pid; }
 
 private:

@@ -75,10 +75,9 @@ QString option(const QStringList& args, const QString& name, const QString& fall
 int main(int argc, char** argv)
 {
     // The first page is shown in the preview's viewer: that mode needs the widgets.
-    const bool firstPage =
-        std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--first-page") == 0; });
-    const std::unique_ptr<QCoreApplication> app =
-        firstPage ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const bool firstPage = std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--first-page") == 0; });
+    const std::unique_ptr<QCoreApplication> app = firstPage ? std::make_unique<QApplication>(argc, argv)
+                                                            : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList args = app->arguments();
     const QString sqliteDir = option(args, QStringLiteral("sqlite"));
     const QString conninfo = option(args, QStringLiteral("pg"));
@@ -97,8 +96,8 @@ int main(int argc, char** argv)
         qputenv("ESTORNOS_ROLE_PASSWORD", QByteArray::number(QRandomGenerator::global()->generate64(), 36));
 
     try {
-        const db::ConnectionSpec endpoint =
-            sqliteDir.isEmpty() ? BenchDatabase::postgres(conninfo, scale, year) : BenchDatabase::sqlite(sqliteDir, scale, year);
+        const db::ConnectionSpec endpoint = sqliteDir.isEmpty() ? BenchDatabase::postgres(conninfo, scale, year)
+                                                                : BenchDatabase::sqlite(sqliteDir, scale, year);
         auto connection = db::Connection::open(endpoint);
         db::Database base(QStringLiteral("Data_Base"));
         base.attachHandle(connection.get());
@@ -107,7 +106,8 @@ int main(int argc, char** argv)
         for (qsizetype i = args.indexOf(QStringLiteral("--set")); i >= 0 && i + 1 < args.size();
              i = args.indexOf(QStringLiteral("--set"), i + 1)) {
             const QStringList kv = args.at(i + 1).split(QLatin1Char('='));
-            connection->exec((pg ? QStringLiteral("SET %1 = '%2'") : QStringLiteral("PRAGMA %1 = %2")).arg(kv.value(0), kv.value(1)));
+            connection->exec(
+                (pg ? QStringLiteral("SET %1 = '%2'") : QStringLiteral("PRAGMA %1 = %2")).arg(kv.value(0), kv.value(1)));
         }
         if (pg) {
             QSqlQuery q(connection->qt());
@@ -141,8 +141,8 @@ int main(int argc, char** argv)
         if (firstPage)
             return FirstPage::run(probe, empresa, year, repeat, option(args, QStringLiteral("png"))) ? 0 : 1;
         std::printf("floor of the synthetic statements: the sums per month; of the listings: the items sorted and read\n");
-        std::printf("%-24s %7s | %9s %9s %6s | %9s %6s | %7s %7s %6s | %5s | %9s %9s\n", "statement", "rows", "wall ms", "floor ms",
-                    "ratio", "rows ms", "ratio", "cpu s", "floor", "ratio", "goal", "client MB", "server MB");
+        std::printf("%-24s %7s | %9s %9s %6s | %9s %6s | %7s %7s %6s | %5s | %9s %9s\n", "statement", "rows", "wall ms",
+                    "floor ms", "ratio", "rows ms", "ratio", "cpu s", "floor", "ratio", "goal", "client MB", "server MB");
         bool allMet = true;
         const QString only = option(args, QStringLiteral("only"));
         for (const estorno::Variante v : estorno::todasVariantes()) {
@@ -164,8 +164,8 @@ int main(int argc, char** argv)
             const bool met = ratio <= goal && query.clientMb < 100;
             allMet = allMet && met;
             std::printf("%-24s %7lld | %9.0f %9.0f %6.2f | %9.0f %6.2f | %7.2f %7.2f %6.2f | %4.1fx | %9.0f %9s  %s\n",
-                        qPrintable(estorno::nomeConsulta(v).mid(12)), static_cast<long long>(query.rows), query.wallMs, base.wallMs,
-                        ratio, stepped.wallMs, stepped.wallMs / base.wallMs, query.cpuS, base.cpuS,
+                        qPrintable(estorno::nomeConsulta(v).mid(12)), static_cast<long long>(query.rows), query.wallMs,
+                        base.wallMs, ratio, stepped.wallMs, stepped.wallMs / base.wallMs, query.cpuS, base.cpuS,
                         base.cpuS > 0 ? query.cpuS / base.cpuS : 0.0, goal, query.clientMb,
                         pg ? qPrintable(QString::number(query.serverMb, 'f', 0)) : "-", met ? "met" : "NOT met");
             std::fflush(stdout);

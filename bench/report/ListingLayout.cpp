@@ -18,9 +18,8 @@ namespace {
 
 const QString kAmount = QStringLiteral("#,0.00;-#,0.00");
 
-template <typename T>
-T* place(T* c, double left, double top, double width, double height, double points, Alignment align,
-         bool bold = false, bool italic = false)
+template <typename T> T* place(T* c, double left, double top, double width, double height, double points, Alignment align,
+                               bool bold = false, bool italic = false)
 {
     c->setGeometry(mm(left), mm(top), mm(width), mm(height));
     c->setFont(FontSpec(QStringLiteral("Arial"), points, bold, italic));
@@ -36,10 +35,7 @@ Label* label(Band* band, const QString& caption, double left, double top, double
     return l;
 }
 
-void rule(Band* band, double top, double width = 266.7)
-{
-    band->add<Line>(QString())->setLine(0, mm(top), mm(width));
-}
+void rule(Band* band, double top, double width = 266.7) { band->add<Line>(QString())->setLine(0, mm(top), mm(width)); }
 
 struct Column {
     const char* caption;
@@ -92,8 +88,8 @@ void ListingLayout::build(Report& r, DataPipeline& pipeline)
     auto* image = header->add<Image>(QStringLiteral("ppImg_Empresa"));
     image->setGeometry(mm(1.06), mm(0.53), mm(40.75), mm(16.14));
     image->setPicture(logo());
-    auto* title = place(header->add<Label>(QString(), QStringLiteral(" Relatório Analítico de Estornos Consumo Próprio")),
-                        144.87, 10.85, 121.97, 6, 14, Alignment::Right, true);
+    auto* title = place(header->add<Label>(QString(), QStringLiteral(" Relatório Analítico de Estornos Consumo Próprio")), 144.87,
+                        10.85, 121.97, 6, 14, Alignment::Right, true);
     title->setAutoSize(false);
     rule(header, 17.99);
     label(header, QStringLiteral("Empresa:"), 5, 20.11, 20.98, 8, Alignment::Right, false, true);
@@ -113,16 +109,14 @@ void ListingLayout::build(Report& r, DataPipeline& pipeline)
     month->setReprintHeaderOnNewPage(true);
     month->header()->setHeight(mm(4.763));
     rule(month->header(), 0);
-    place(month->header()->add<DBText>(QString(), QStringLiteral("MES_EXTENSO")), 0.62, 0.5, 60, 3.7, 9,
-          Alignment::Left, true);
+    place(month->header()->add<DBText>(QString(), QStringLiteral("MES_EXTENSO")), 0.62, 0.5, 60, 3.7, 9, Alignment::Left, true);
     rule(month->header(), 4.23);
 
     Group* type = r.addGroup(QStringLiteral("GroupTipo"), QStringLiteral("TIPO"));
     type->setReprintHeaderOnNewPage(true);
     type->header()->setHeight(mm(8.731));
     type->header()->setCanGrow(true);
-    place(type->header()->add<DBText>(QString(), QStringLiteral("TIPO")), 0.62, 0.3, 78.14, 3.7, 9,
-          Alignment::Left, true);
+    place(type->header()->add<DBText>(QString(), QStringLiteral("TIPO")), 0.62, 0.3, 78.14, 3.7, 9, Alignment::Left, true);
     rule(type->header(), 4.24);
     for (const Column& c : kColumns)
         label(type->header(), QString::fromUtf8(c.caption), c.left, 4.76, c.width, 9, c.align);
@@ -134,8 +128,7 @@ void ListingLayout::build(Report& r, DataPipeline& pipeline)
     Band* detail = r.detail();
     detail->setHeight(mm(3.44));
     for (const Column& c : kColumns) {
-        auto* t = place(detail->add<DBText>(QString(), QString::fromLatin1(c.field)), c.left, 0, c.width, 3.44, 8,
-                        c.align);
+        auto* t = place(detail->add<DBText>(QString(), QString::fromLatin1(c.field)), c.left, 0, c.width, 3.44, 8, c.align);
         t->setDisplayFormat(QString::fromLatin1(c.format));
         if (c.suppressed) {
             t->setSuppressRepeatedValues(true);
@@ -144,8 +137,11 @@ void ListingLayout::build(Report& r, DataPipeline& pipeline)
     }
 
     auto sums = [&](Band* band, Group* reset, double top) {
-        const struct { const char* field; double left; double width; } totals[] = {
-            {"VALOR_CONTABIL", 123.96, 38.87}, {"BASE_CALCULO_ICMS", 168.76, 42.65}, {"VALOR_ICMS", 223.93, 42.60}};
+        const struct {
+            const char* field;
+            double left;
+            double width;
+        } totals[] = {{"VALOR_CONTABIL", 123.96, 38.87}, {"BASE_CALCULO_ICMS", 168.76, 42.65}, {"VALOR_ICMS", 223.93, 42.60}};
         for (const auto& t : totals) {
             auto* calc = place(band->add<DBCalc>(QString(), QString::fromLatin1(t.field)), t.left, top, t.width, 3.7, 9,
                                Alignment::Right, true);
@@ -160,17 +156,17 @@ void ListingLayout::build(Report& r, DataPipeline& pipeline)
     month->footer()->setHeight(mm(9.525));
     month->footer()->add<Line>(QString())->setLine(0, mm(0.12), mm(266.17));
     label(month->footer(), QStringLiteral("Total Mês"), 0, 1.14, 14.55, 9, Alignment::Right, true);
-    place(month->footer()->add<DBText>(QString(), QStringLiteral("MES_EXTENSO")), 15.05, 1.14, 30, 3.7, 9,
-          Alignment::Left, true);
+    place(month->footer()->add<DBText>(QString(), QStringLiteral("MES_EXTENSO")), 15.05, 1.14, 30, 3.7, 9, Alignment::Left, true);
     label(month->footer(), QStringLiteral("Crédito"), 80, 1.14, 17.45, 9, Alignment::Right, true);
-    place(month->footer()->add<DBText>(QString(), QStringLiteral("CREDITO")), 98.33, 1.14, 30, 3.7, 8,
-          Alignment::Left, true)->setDisplayFormat(kAmount);
+    place(month->footer()->add<DBText>(QString(), QStringLiteral("CREDITO")), 98.33, 1.14, 30, 3.7, 8, Alignment::Left, true)
+        ->setDisplayFormat(kAmount);
     label(month->footer(), QStringLiteral("Fator"), 140, 1.14, 16.37, 9, Alignment::Right, true);
-    place(month->footer()->add<DBText>(QString(), QStringLiteral("FATOR")), 157.04, 1.14, 30, 3.7, 8,
-          Alignment::Left, true)->setDisplayFormat(QStringLiteral("#,0.000%;-#,0.000%"));
+    place(month->footer()->add<DBText>(QString(), QStringLiteral("FATOR")), 157.04, 1.14, 30, 3.7, 8, Alignment::Left, true)
+        ->setDisplayFormat(QStringLiteral("#,0.000%;-#,0.000%"));
     label(month->footer(), QStringLiteral("ICMS Estornar"), 220, 1.14, 22.88, 9, Alignment::Right, true);
-    place(month->footer()->add<DBText>(QString(), QStringLiteral("ICMS_ESTORNAR")), 243.67, 1.14, 22, 3.7, 8,
-          Alignment::Left, true)->setDisplayFormat(kAmount);
+    place(month->footer()->add<DBText>(QString(), QStringLiteral("ICMS_ESTORNAR")), 243.67, 1.14, 22, 3.7, 8, Alignment::Left,
+          true)
+        ->setDisplayFormat(kAmount);
     sums(month->footer(), month, 5.4);
 
     r.summary()->setHeight(mm(4.763));
@@ -185,8 +181,8 @@ void ListingLayout::build(Report& r, DataPipeline& pipeline)
     label(footer, QStringLiteral("Usuário:"), 90, 1.2, 16.18, 7, Alignment::Right);
     label(footer, QStringLiteral("KAVRO"), 107.16, 1.2, 40, 7);
     label(footer, QStringLiteral("Emissão:"), 200, 1.2, 15.37, 7, Alignment::Right);
-    auto* when = place(footer->add<SystemVariable>(QString(), SystemVariable::Kind::PrintDateTime), 216.43, 1.2, 25,
-                       3.2, 7, Alignment::Left);
+    auto* when = place(footer->add<SystemVariable>(QString(), SystemVariable::Kind::PrintDateTime), 216.43, 1.2, 25, 3.2, 7,
+                       Alignment::Left);
     when->setDisplayFormat(QStringLiteral("dd/mm/yyyy h:nn"));
     place(footer->add<SystemVariable>(QString(), SystemVariable::Kind::PageDescription), 236.17, 1.2, 30, 3.2, 7,
           Alignment::Right);

@@ -5,9 +5,28 @@
 namespace {
 
 enum Field {
-    MES, MES_EXTENSO, TIPO, ORDER_TIPO, ID_NOTA_FISCAL, DOCUMENTO, ESPECIE, SERIE, DATA_EMISSAO,
-    CATEGORIA, CODIGO_PRODUTO, DESCRICAO_PRODUTO, VALOR_CONTABIL, CST_ICMS, CFOP, BASE_CALCULO_ICMS,
-    ALIQUOTA_ICMS, ALIQUOTA_REDUCAO_ICMS, VALOR_ICMS, CREDITO, FATOR, ICMS_ESTORNAR
+    MES,
+    MES_EXTENSO,
+    TIPO,
+    ORDER_TIPO,
+    ID_NOTA_FISCAL,
+    DOCUMENTO,
+    ESPECIE,
+    SERIE,
+    DATA_EMISSAO,
+    CATEGORIA,
+    CODIGO_PRODUTO,
+    DESCRICAO_PRODUTO,
+    VALOR_CONTABIL,
+    CST_ICMS,
+    CFOP,
+    BASE_CALCULO_ICMS,
+    ALIQUOTA_ICMS,
+    ALIQUOTA_REDUCAO_ICMS,
+    VALOR_ICMS,
+    CREDITO,
+    FATOR,
+    ICMS_ESTORNAR
 };
 
 QString scaled(long long units, int decimals)
@@ -18,21 +37,34 @@ QString scaled(long long units, int decimals)
     const QString sign = units < 0 ? QStringLiteral("-") : QString();
     const long long a = units < 0 ? -units : units;
     return sign + QString::number(a / div) + QLatin1Char('.')
-         + QString::number(a % div).rightJustified(decimals, QLatin1Char('0'));
+           + QString::number(a % div).rightJustified(decimals, QLatin1Char('0'));
 }
 
 } // namespace
 
 ListingPipeline::ListingPipeline(long long rows)
-    : m_rows(rows),
-      m_fields({QStringLiteral("MES"), QStringLiteral("MES_EXTENSO"), QStringLiteral("TIPO"),
-                QStringLiteral("ORDER_TIPO"), QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("DOCUMENTO"),
-                QStringLiteral("ESPECIE"), QStringLiteral("SERIE"), QStringLiteral("DATA_EMISSAO"),
-                QStringLiteral("CATEGORIA"), QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("DESCRICAO_PRODUTO"),
-                QStringLiteral("VALOR_CONTABIL"), QStringLiteral("CST_ICMS"), QStringLiteral("CFOP"),
-                QStringLiteral("BASE_CALCULO_ICMS"), QStringLiteral("ALIQUOTA_ICMS"),
-                QStringLiteral("ALIQUOTA_REDUCAO_ICMS"), QStringLiteral("VALOR_ICMS"), QStringLiteral("CREDITO"),
-                QStringLiteral("FATOR"), QStringLiteral("ICMS_ESTORNAR")})
+    : m_rows(rows), m_fields({QStringLiteral("MES"),
+                              QStringLiteral("MES_EXTENSO"),
+                              QStringLiteral("TIPO"),
+                              QStringLiteral("ORDER_TIPO"),
+                              QStringLiteral("ID_NOTA_FISCAL"),
+                              QStringLiteral("DOCUMENTO"),
+                              QStringLiteral("ESPECIE"),
+                              QStringLiteral("SERIE"),
+                              QStringLiteral("DATA_EMISSAO"),
+                              QStringLiteral("CATEGORIA"),
+                              QStringLiteral("CODIGO_PRODUTO"),
+                              QStringLiteral("DESCRICAO_PRODUTO"),
+                              QStringLiteral("VALOR_CONTABIL"),
+                              QStringLiteral("CST_ICMS"),
+                              QStringLiteral("CFOP"),
+                              QStringLiteral("BASE_CALCULO_ICMS"),
+                              QStringLiteral("ALIQUOTA_ICMS"),
+                              QStringLiteral("ALIQUOTA_REDUCAO_ICMS"),
+                              QStringLiteral("VALOR_ICMS"),
+                              QStringLiteral("CREDITO"),
+                              QStringLiteral("FATOR"),
+                              QStringLiteral("ICMS_ESTORNAR")})
 {
 }
 

@@ -60,18 +60,16 @@ void ListingRows::make()
 
 QString ListingRows::monthName(int month)
 {
-    static const QStringList names = {
-        QStringLiteral("JANEIRO"), QStringLiteral("FEVEREIRO"), QStringLiteral("MARÇO"),
-        QStringLiteral("ABRIL"),   QStringLiteral("MAIO"),      QStringLiteral("JUNHO"),
-        QStringLiteral("JULHO"),   QStringLiteral("AGOSTO"),    QStringLiteral("SETEMBRO"),
-        QStringLiteral("OUTUBRO"), QStringLiteral("NOVEMBRO"),  QStringLiteral("DEZEMBRO")};
+    static const QStringList names = {QStringLiteral("JANEIRO"), QStringLiteral("FEVEREIRO"), QStringLiteral("MARÇO"),
+                                      QStringLiteral("ABRIL"),   QStringLiteral("MAIO"),      QStringLiteral("JUNHO"),
+                                      QStringLiteral("JULHO"),   QStringLiteral("AGOSTO"),    QStringLiteral("SETEMBRO"),
+                                      QStringLiteral("OUTUBRO"), QStringLiteral("NOVEMBRO"),  QStringLiteral("DEZEMBRO")};
     return names.value(month - 1);
 }
 
 QString ListingRows::typeName(int orderType)
 {
-    static const QStringList names = {QStringLiteral("ICMS - INSUMOS Escriturado"),
-                                      QStringLiteral("ICMS - INSUMOS Devolução"),
+    static const QStringList names = {QStringLiteral("ICMS - INSUMOS Escriturado"), QStringLiteral("ICMS - INSUMOS Devolução"),
                                       QStringLiteral("FATURAMENTO - Saídas Beneficiadas"),
                                       QStringLiteral("FATURAMENTO - Saídas sem Retorno")};
     return names.value(orderType);

@@ -17,13 +17,13 @@ public:
         int day = 1;
         int category = 0;
         int product = 0;
-        long long valueCents = 0;   // VALOR_CONTABIL
+        long long valueCents = 0; // VALOR_CONTABIL
         int cst = 0;
         int cfop = 0;
-        long long baseCents = 0;    // BASE_CALCULO_ICMS
-        int rateHundredths = 0;     // ALIQUOTA_ICMS
+        long long baseCents = 0; // BASE_CALCULO_ICMS
+        int rateHundredths = 0;  // ALIQUOTA_ICMS
         int reductionThousandths = 0;
-        long long icmsCents = 0;    // VALOR_ICMS
+        long long icmsCents = 0; // VALOR_ICMS
     };
 
     explicit ListingRows(long long total);

@@ -85,8 +85,7 @@ int main(int argc, char** argv)
     // The machine may be shared: CPU seconds say more than the wall clock.
     std::printf("engine device=%s rows=%lld pages=%d layout_s=%.2f total_s=%.2f layout_cpu_s=%.2f cpu_s=%.2f "
                 "pages_per_s=%.1f pages_per_cpu_s=%.1f peak_mb=%.1f file_mb=%.1f spilled=%s\n",
-                qPrintable(device), rows, pages, layoutSeconds, totalSeconds, layoutCpu, cpu, pages / totalSeconds,
-                pages / cpu, peakKilobytes() / 1024.0, QFileInfo(out).size() / 1e6,
-                document->pagesSpilled() ? "yes" : "no");
+                qPrintable(device), rows, pages, layoutSeconds, totalSeconds, layoutCpu, cpu, pages / totalSeconds, pages / cpu,
+                peakKilobytes() / 1024.0, QFileInfo(out).size() / 1e6, document->pagesSpilled() ? "yes" : "no");
     return 0;
 }

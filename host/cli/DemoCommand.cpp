@@ -23,7 +23,8 @@ int runDemoDb(const QStringList& args)
         throw UsageError(QStringLiteral("--scale precisa ser maior que zero"));
     if (kavroserver::rolePasswordSetting().isEmpty())
         throw UsageError(QStringLiteral("a senha da função KAVRO_USER não está configurada: defina ESTORNOS_ROLE_PASSWORD "
-                                        "ou role/password em %1").arg(kavroserver::configFilePath()));
+                                        "ou role/password em %1")
+                             .arg(kavroserver::configFilePath()));
 
     QElapsedTimer timer;
     timer.start();

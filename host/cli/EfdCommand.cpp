@@ -85,23 +85,21 @@ void gravarCsv(const QString& nome, const filing::DocumentoSecoes& d)
     report::safefile::write(nome, [&](QIODevice& out) { filing::gravarCsv(d, out); });
 }
 
-void imprimir(const QString& texto)
-{
-    std::printf("%s\n", texto.toLocal8Bit().constData());
-}
+void imprimir(const QString& texto) { std::printf("%s\n", texto.toLocal8Bit().constData()); }
 
 // What the month files, printed beside the lines: the amount and the E110 field it goes to, the
 // NF-e de ajuste to issue, the notes.
 void resumo(const filing::Exportacao& e)
 {
-    imprimir(QStringLiteral("Estabelecimento %1 (%2), %3, %4")
-                 .arg(filing::cnpjFormatado(e.estabelecimento.cnpj), e.estabelecimento.uf, e.periodo(), filing::nomeTipo(e.tipo)));
+    imprimir(
+        QStringLiteral("Estabelecimento %1 (%2), %3, %4")
+            .arg(filing::cnpjFormatado(e.estabelecimento.cnpj), e.estabelecimento.uf, e.periodo(), filing::nomeTipo(e.tipo)));
     if (e.situacao != filing::Situacao::Lancar) {
         imprimir(QStringLiteral("Nada a lançar: %1").arg(e.motivo));
         return;
     }
-    imprimir(QStringLiteral("%1 %2: R$ %3 -> E110 campo %4").arg(filing::codigoModo(e.ajuste->modo), e.ajuste->codigo,
-                                                                 filing::valorBr(e.valor), e.nomeCampoE110()));
+    imprimir(QStringLiteral("%1 %2: R$ %3 -> E110 campo %4")
+                 .arg(filing::codigoModo(e.ajuste->modo), e.ajuste->codigo, filing::valorBr(e.valor), e.nomeCampoE110()));
     if (e.nfe)
         imprimir(QStringLiteral("NF-e de ajuste a emitir: valor R$ %1, CFOP %2, data %3\n  Informações adicionais: %4")
                      .arg(filing::valorBr(e.nfe->valor), e.nfe->cfop, e.nfe->data.toString(QStringLiteral("dd/MM/yyyy")),
@@ -127,8 +125,8 @@ filing::Exportacao exportacaoDe(const Pedido& p)
     return filing::exportar(filing::carregarApuracao(p.empresa, p.ano, p.mes, p.tipo));
 }
 
-const QStringList kComuns{QStringLiteral("db"), QStringLiteral("pg"), QStringLiteral("empresa"), QStringLiteral("ano"),
-                          QStringLiteral("mes"), QStringLiteral("tipo")};
+const QStringList kComuns{QStringLiteral("db"),  QStringLiteral("pg"),  QStringLiteral("empresa"),
+                          QStringLiteral("ano"), QStringLiteral("mes"), QStringLiteral("tipo")};
 
 // estornos efd export ... --out FILE [--memo FILE.pdf] [--csv FILE] [--fechar sim]
 int exportarLinhas(const QStringList& args)
@@ -143,7 +141,11 @@ int exportarLinhas(const QStringList& args)
     Sessao sessao(o);
     const filing::Exportacao e = exportacaoDe(p);
     if (e.situacao == filing::Situacao::Recusada)
-        throw std::runtime_error(QStringLiteral("%1/%2 não pode ser lançado: %3").arg(p.mes, 2, 10, QLatin1Char('0')).arg(p.ano).arg(e.motivo).toStdString());
+        throw std::runtime_error(QStringLiteral("%1/%2 não pode ser lançado: %3")
+                                     .arg(p.mes, 2, 10, QLatin1Char('0'))
+                                     .arg(p.ano)
+                                     .arg(e.motivo)
+                                     .toStdString());
 
     const QString usuario = filing::usuarioDaSessao();
     const QDateTime agora = filing::relogioDoServidor();
@@ -168,16 +170,19 @@ int exportarLinhas(const QStringList& args)
         imprimir(QStringLiteral("Fechamento nº %1 de %2 por %3: %4")
                      .arg(fechado->id)
                      .arg(fechado->dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), fechado->usuario,
-                          m.isEmpty() ? QStringLiteral("nada mudou desde então") : QStringLiteral("%1 mudança(s) desde então:").arg(m.size())));
+                          m.isEmpty() ? QStringLiteral("nada mudou desde então")
+                                      : QStringLiteral("%1 mudança(s) desde então:").arg(m.size())));
         for (const filing::Movimentacao& x : m)
-            imprimir(QStringLiteral("  %1: %2 -> %3%4").arg(x.item, x.fechado, x.agora,
-                                                           x.diferenca.isEmpty() ? QString() : QStringLiteral(" (diferença %1)").arg(x.diferenca)));
+            imprimir(QStringLiteral("  %1: %2 -> %3%4")
+                         .arg(x.item, x.fechado, x.agora,
+                              x.diferenca.isEmpty() ? QString() : QStringLiteral(" (diferença %1)").arg(x.diferenca)));
     }
     if (fechar) {
         if (e.situacao != filing::Situacao::Lancar)
             throw std::runtime_error("não há lançamento a fechar");
         const int id = filing::gravarFechamento(filing::fechamentoDe(e, usuario, agora));
-        imprimir(QStringLiteral("Fechamento nº %1 registrado: R$ %2, SHA-256 %3").arg(id).arg(filing::valorBr(e.valor), e.sha256()));
+        imprimir(
+            QStringLiteral("Fechamento nº %1 registrado: R$ %2, SHA-256 %3").arg(id).arg(filing::valorBr(e.valor), e.sha256()));
     }
     return 0;
 }
@@ -185,7 +190,8 @@ int exportarLinhas(const QStringList& args)
 // estornos efd merge ... --efd IN --out OUT [--substituir sim]
 int mesclarArquivo(const QStringList& args)
 {
-    const CliOptions o(args, QStringList(kComuns) << QStringLiteral("efd") << QStringLiteral("out") << QStringLiteral("substituir"));
+    const CliOptions o(args, QStringList(kComuns)
+                                 << QStringLiteral("efd") << QStringLiteral("out") << QStringLiteral("substituir"));
     const Pedido p = pedido(o);
     const QString entrada = obrigatorio(o, QStringLiteral("efd"), QStringLiteral("ARQUIVO da EFD do mês"));
     const QString saida = obrigatorio(o, QStringLiteral("out"), QStringLiteral("ARQUIVO novo"));
@@ -203,9 +209,12 @@ int mesclarArquivo(const QStringList& args)
     gravar(saida, r.arquivo);
     gravar(blocoE, r.blocoE);
     resumo(e);
-    imprimir(QStringLiteral("%1: %2 linha(s) incluída(s)%3").arg(saida).arg(r.linhasIncluidas)
-                 .arg(r.substituiu ? QStringLiteral(", E111 anterior de R$ %1 substituído").arg(filing::valorBr(r.valorSubstituido))
-                                   : QString()));
+    imprimir(QStringLiteral("%1: %2 linha(s) incluída(s)%3")
+                 .arg(saida)
+                 .arg(r.linhasIncluidas)
+                 .arg(r.substituiu
+                          ? QStringLiteral(", E111 anterior de R$ %1 substituído").arg(filing::valorBr(r.valorSubstituido))
+                          : QString()));
     imprimir(QStringLiteral("%1: registro 0000 e bloco E para importação do bloco").arg(blocoE));
     imprimir(QStringLiteral("E110 campo 05: %1 -> %2; campo 11: %3 -> %4; campo 13: %5 -> %6; campo 14: %7 -> %8")
                  .arg(filing::valorBr(r.antes.estornosCredito), filing::valorBr(r.depois.estornosCredito),
@@ -237,10 +246,12 @@ int conferirArquivo(const QStringList& args)
     imprimir(n == 0 ? QStringLiteral("Todas as %1 verificações conferem.").arg(v.size())
                     : QStringLiteral("%1 diferença(s) em %2 verificações.").arg(n).arg(v.size()));
     if (o.has(QStringLiteral("pdf")) || o.has(QStringLiteral("csv"))) {
-        const filing::DocumentoSecoes d =
-            filing::documentoConferencia(e, v, QFileInfo(arquivo).fileName(), filing::usuarioDaSessao(), filing::relogioDoServidor());
+        const filing::DocumentoSecoes d = filing::documentoConferencia(e, v, QFileInfo(arquivo).fileName(),
+                                                                       filing::usuarioDaSessao(), filing::relogioDoServidor());
         if (o.has(QStringLiteral("pdf")))
-            imprimir(QStringLiteral("%1: %2 página(s)").arg(o.value(QStringLiteral("pdf"))).arg(filing::gravarPdf(d, o.value(QStringLiteral("pdf")))));
+            imprimir(QStringLiteral("%1: %2 página(s)")
+                         .arg(o.value(QStringLiteral("pdf")))
+                         .arg(filing::gravarPdf(d, o.value(QStringLiteral("pdf")))));
         if (o.has(QStringLiteral("csv"))) {
             gravarCsv(o.value(QStringLiteral("csv")), d);
             imprimir(QStringLiteral("%1: conferência em CSV").arg(o.value(QStringLiteral("csv"))));

@@ -11,8 +11,9 @@ namespace {
 void printCompanies()
 {
     db::Query q;
-    q.setSql(QStringLiteral("SELECT codigo_empresa, razao_social, cgc, CASE WHEN logotipo IS NULL THEN 'não' ELSE 'sim' END AS logo "
-                            "FROM kavro_fis.empresa ORDER BY codigo_empresa"));
+    q.setSql(
+        QStringLiteral("SELECT codigo_empresa, razao_social, cgc, CASE WHEN logotipo IS NULL THEN 'não' ELSE 'sim' END AS logo "
+                       "FROM kavro_fis.empresa ORDER BY codigo_empresa"));
     q.open();
     std::printf("Empresas:\n");
     for (; !q.eof(); q.next())
@@ -25,10 +26,11 @@ void printMonths(db::Backend backend)
     const QString month = backend == db::Backend::Sqlite ? QStringLiteral("substr(n.data_emissao, 1, 7)")
                                                          : QStringLiteral("to_char(n.data_emissao, 'YYYY-MM')");
     db::Query q;
-    q.setSql(QStringLiteral("SELECT %1 AS mes, COUNT(DISTINCT n.id_nota_fiscal) AS documentos, COUNT(*) AS itens "
-                            "FROM kavro_fis.nota_fiscal n JOIN kavro_fis.nota_fiscal_item i ON i.id_nota_fiscal = n.id_nota_fiscal "
-                            "GROUP BY %1 ORDER BY 1")
-                 .arg(month));
+    q.setSql(
+        QStringLiteral("SELECT %1 AS mes, COUNT(DISTINCT n.id_nota_fiscal) AS documentos, COUNT(*) AS itens "
+                       "FROM kavro_fis.nota_fiscal n JOIN kavro_fis.nota_fiscal_item i ON i.id_nota_fiscal = n.id_nota_fiscal "
+                       "GROUP BY %1 ORDER BY 1")
+            .arg(month));
     q.open();
     std::printf("Documentos por mês de emissão:\n");
     long long docs = 0, items = 0;

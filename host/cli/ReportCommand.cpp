@@ -109,9 +109,8 @@ int runReport(const QStringList& args)
         // Written aside and put in place at the end: a failure half-way leaves the earlier file.
         const QString file = o.value(QStringLiteral("csv"));
         qint64 rows = 0;
-        report::safefile::write(file, [&](QIODevice& out) {
-            rows = estorno::CsvWriter::write(q, out, [&](qint64 n) { andamento->rows(n); });
-        });
+        report::safefile::write(
+            file, [&](QIODevice& out) { rows = estorno::CsvWriter::write(q, out, [&](qint64 n) { andamento->rows(n); }); });
         andamento.reset();
         std::printf("%s: %lld linha(s)\n", qPrintable(file), static_cast<long long>(rows));
         return 0;

@@ -8,17 +8,11 @@ namespace {
 
 constexpr int kRefreshMs = 100;
 
-QString numero(qint64 n)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n);
-}
+QString numero(qint64 n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n); }
 
 } // namespace
 
-TerminalProgress::TerminalProgress() : m_terminal(::isatty(STDERR_FILENO) == 1)
-{
-    m_last.start();
-}
+TerminalProgress::TerminalProgress() : m_terminal(::isatty(STDERR_FILENO) == 1) { m_last.start(); }
 
 TerminalProgress::~TerminalProgress()
 {
@@ -28,10 +22,7 @@ TerminalProgress::~TerminalProgress()
     }
 }
 
-void TerminalProgress::phase(const QString& text)
-{
-    show(text, true);
-}
+void TerminalProgress::phase(const QString& text) { show(text, true); }
 
 report::ProgressHandler TerminalProgress::handler()
 {

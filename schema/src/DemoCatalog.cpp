@@ -110,16 +110,11 @@ constexpr C::Partner customerTable[] = {
 };
 
 constexpr C::Partner supplierTable[] = {
-    {"Siderúrgica Vale do Aço S.A.", "MG"},
-    {"Zincagem Brasil Ltda.", "SP"},
-    {"Tintas em Pó Industrial Ltda.", "SP"},
-    {"Alumínio Sul Laminados Ltda.", "SC"},
-    {"Embalagens Piracicaba Ltda.", "SP"},
-    {"Soldas e Eletrodos Paraná Ltda.", "PR"},
-    {"Lubrificantes Guanabara Ltda.", "RJ"},
-    {"Gás Industrial Mineiro Ltda.", "MG"},
-    {"Ferramentas e EPI Bahia Ltda.", "BA"},
-    {"Distribuidora de Energia Paulista S.A.", "SP"},
+    {"Siderúrgica Vale do Aço S.A.", "MG"},         {"Zincagem Brasil Ltda.", "SP"},
+    {"Tintas em Pó Industrial Ltda.", "SP"},        {"Alumínio Sul Laminados Ltda.", "SC"},
+    {"Embalagens Piracicaba Ltda.", "SP"},          {"Soldas e Eletrodos Paraná Ltda.", "PR"},
+    {"Lubrificantes Guanabara Ltda.", "RJ"},        {"Gás Industrial Mineiro Ltda.", "MG"},
+    {"Ferramentas e EPI Bahia Ltda.", "BA"},        {"Distribuidora de Energia Paulista S.A.", "SP"},
     {"Companhia Energética das Gerais S.A.", "MG"},
 };
 
@@ -137,16 +132,11 @@ constexpr int excludedReturns[] = {5008};
 const char* DemoCatalog::regionName(int region)
 {
     switch (region) {
-    case Norte:
-        return "Norte";
-    case Nordeste:
-        return "Nordeste";
-    case Sudeste:
-        return "Sudeste";
-    case Sul:
-        return "Sul";
-    case CentroOeste:
-        return "Centro-Oeste";
+    case Norte: return "Norte";
+    case Nordeste: return "Nordeste";
+    case Sudeste: return "Sudeste";
+    case Sul: return "Sul";
+    case CentroOeste: return "Centro-Oeste";
     }
     throw std::out_of_range("região desconhecida");
 }

@@ -16,12 +16,9 @@ using C = DemoCatalog;
 using L = SqlLiteral;
 
 // Rates and reductions are kept in ten-thousandths of a percent: amount × rate / 1 000 000.
-qint64 percentOf(qint64 amount, qint64 rate)
-{
-    return (amount * rate + 500000) / 1000000;
-}
+qint64 percentOf(qint64 amount, qint64 rate) { return (amount * rate + 500000) / 1000000; }
 
-constexpr qint64 reduction = 333333;        // 33.3333 % of the base
+constexpr qint64 reduction = 333333;         // 33.3333 % of the base
 constexpr qint64 presumedCreditRate = 30000; // 3 % of the value
 
 QString totalKey(int company, int year, int month, char kind)
@@ -33,42 +30,49 @@ QString totalKey(int company, int year, int month, char kind)
 
 DemoDocuments::DemoDocuments(SplitMix64& rng, RowBatch& headers, RowBatch& items, const QList<Company>& companies,
                              const QList<Partner>& customers, const QList<Partner>& suppliers)
-    : m_rng(rng)
-    , m_headers(headers)
-    , m_itemRows(items)
-    , m_companies(companies)
-    , m_customers(customers)
-    , m_suppliers(suppliers)
+    : m_rng(rng), m_headers(headers), m_itemRows(items), m_companies(companies), m_customers(customers), m_suppliers(suppliers)
 {
 }
 
-QString DemoDocuments::headerTable()
-{
-    return QStringLiteral("kavro_fis.nota_fiscal");
-}
+QString DemoDocuments::headerTable() { return QStringLiteral("kavro_fis.nota_fiscal"); }
 
 QStringList DemoDocuments::headerColumns()
 {
-    return {QStringLiteral("id_nota_fiscal"), QStringLiteral("codigo_empresa"), QStringLiteral("entrada_saida"),
-            QStringLiteral("documento"), QStringLiteral("especie"), QStringLiteral("serie"),
-            QStringLiteral("data_emissao"), QStringLiteral("data_saida_entrada"), QStringLiteral("situacao_nfe"),
-            QStringLiteral("uf_cliente"), QStringLiteral("cgc_participante"), QStringLiteral("nome_participante"),
-            QStringLiteral("sequencial_categoria_pedido"), QStringLiteral("sequencial_categoria_entrada"),
+    return {QStringLiteral("id_nota_fiscal"),
+            QStringLiteral("codigo_empresa"),
+            QStringLiteral("entrada_saida"),
+            QStringLiteral("documento"),
+            QStringLiteral("especie"),
+            QStringLiteral("serie"),
+            QStringLiteral("data_emissao"),
+            QStringLiteral("data_saida_entrada"),
+            QStringLiteral("situacao_nfe"),
+            QStringLiteral("uf_cliente"),
+            QStringLiteral("cgc_participante"),
+            QStringLiteral("nome_participante"),
+            QStringLiteral("sequencial_categoria_pedido"),
+            QStringLiteral("sequencial_categoria_entrada"),
             QStringLiteral("chave_acesso")};
 }
 
-QString DemoDocuments::itemTable()
-{
-    return QStringLiteral("kavro_fis.nota_fiscal_item");
-}
+QString DemoDocuments::itemTable() { return QStringLiteral("kavro_fis.nota_fiscal_item"); }
 
 QStringList DemoDocuments::itemColumns()
 {
-    return {QStringLiteral("id_nota_fiscal"), QStringLiteral("numero_item"), QStringLiteral("codigo_material"),
-            QStringLiteral("codigo_produto"), QStringLiteral("descricao"), QStringLiteral("cst_icms"),
-            QStringLiteral("cfop"), QStringLiteral("quantidade"), QStringLiteral("valor_unitario"),
-            QStringLiteral("valor_contabil"), QStringLiteral("base_calculo_icms"), QStringLiteral("aliquota_icms"),
-            QStringLiteral("aliquota_reducao_icms"), QStringLiteral("valor_icms"),
+    return {QStringLiteral("id_nota_fiscal"),
+            QStringLiteral("numero_item"),
+            QStringLiteral("codigo_material"),
+            QStringLiteral("codigo_produto"),
+            QStringLiteral("descricao"),
+            QStringLiteral("cst_icms"),
+            QStringLiteral("cfop"),
+            QStringLiteral("quantidade"),
+            QStringLiteral("valor_unitario"),
+            QStringLiteral("valor_contabil"),
+            QStringLiteral("base_calculo_icms"),
+            QStringLiteral("aliquota_icms"),
+            QStringLiteral("aliquota_reducao_icms"),
+            QStringLiteral("valor_icms"),
             QStringLiteral("valor_credito_presumido")};
 }
 
@@ -95,9 +99,9 @@ const DemoDocuments::KindSpec& DemoDocuments::kindSpec(Kind kind)
 
 const DemoDocuments::KindSpec& DemoDocuments::randomKind()
 {
-    static const Kind order[] = {Kind::Venda, Kind::Consumo, Kind::Bonificacao, Kind::Transferencia,
-                                 Kind::DevolucaoCompra, Kind::CompraInsumo, Kind::UsoConsumo, Kind::Energia,
-                                 Kind::DevolucaoVenda};
+    static const Kind order[] = {Kind::Venda,         Kind::Consumo,         Kind::Bonificacao,
+                                 Kind::Transferencia, Kind::DevolucaoCompra, Kind::CompraInsumo,
+                                 Kind::UsoConsumo,    Kind::Energia,         Kind::DevolucaoVenda};
     int r = m_rng.below(100);
     for (Kind k : order) {
         const KindSpec& s = kindSpec(k);
@@ -184,8 +188,7 @@ std::optional<QString> DemoDocuments::randomSituation()
 DemoDocuments::Partner DemoDocuments::partnerFor(const Company& company, Kind kind)
 {
     switch (kind) {
-    case Kind::Consumo:
-        return {company.name, company.uf, company.cnpj};
+    case Kind::Consumo: return {company.name, company.uf, company.cnpj};
     case Kind::Transferencia: {
         // Transfers go to the other establishment group: company 3 ships to 1, the others to 3.
         const int target = company.code == 3 ? 1 : 3;
@@ -196,18 +199,15 @@ DemoDocuments::Partner DemoDocuments::partnerFor(const Company& company, Kind ki
     }
     case Kind::Venda:
     case Kind::Bonificacao:
-    case Kind::DevolucaoVenda:
-        return m_customers.at(m_rng.below(int(m_customers.size())));
+    case Kind::DevolucaoVenda: return m_customers.at(m_rng.below(int(m_customers.size())));
     case Kind::Energia:
         for (const Partner& p : m_suppliers)
             if (p.uf == company.uf && p.name.contains(QStringLiteral("Energ")))
                 return p;
         return m_suppliers.last();
-    case Kind::UsoConsumo:
-        return m_suppliers.at(m_rng.chance(50) ? 8 : 1);
+    case Kind::UsoConsumo: return m_suppliers.at(m_rng.chance(50) ? 8 : 1);
     case Kind::DevolucaoCompra:
-    case Kind::CompraInsumo:
-        return m_suppliers.at(m_rng.below(8));
+    case Kind::CompraInsumo: return m_suppliers.at(m_rng.below(8));
     }
     return m_customers.first();
 }
@@ -275,8 +275,8 @@ void DemoDocuments::write(const Company& company, const KindSpec& s, const QDate
     if (s.output)
         moved = anchor.addDays(m_rng.between(0, 2)).addSecs(m_rng.between(0, 6 * 3600));
     else
-        issued = QDateTime(anchor.date().addDays(-m_rng.between(0, 6)),
-                           QTime(0, 0).addSecs(m_rng.between(7 * 3600, 19 * 3600)), Qt::UTC);
+        issued = QDateTime(anchor.date().addDays(-m_rng.between(0, 6)), QTime(0, 0).addSecs(m_rng.between(7 * 3600, 19 * 3600)),
+                           Qt::UTC);
     const bool energy = s.kind == Kind::Energia;
     const int serie = s.output ? 1 : m_rng.between(1, 3);
     const int number = s.output ? ++m_nextNumber[company.code] : m_rng.between(1, 999999);
@@ -284,10 +284,9 @@ void DemoDocuments::write(const Company& company, const KindSpec& s, const QDate
 
     m_headers.add({L::integer(id), L::integer(company.code), L::text(s.output ? QStringLiteral("S") : QStringLiteral("E")),
                    L::integer(number), L::text(energy ? QStringLiteral("NF3E") : QStringLiteral("NFE")),
-                   L::text(QString::number(serie)), L::date(issued), L::date(moved), L::text(situation),
-                   L::text(partner.uf), L::text(partner.cnpj), L::text(partner.name),
-                   s.output ? L::integer(s.category) : L::null(), s.output ? L::null() : L::integer(s.category),
-                   L::text(accessKey(issuer, issued, energy, serie, number))});
+                   L::text(QString::number(serie)), L::date(issued), L::date(moved), L::text(situation), L::text(partner.uf),
+                   L::text(partner.cnpj), L::text(partner.name), s.output ? L::integer(s.category) : L::null(),
+                   s.output ? L::null() : L::integer(s.category), L::text(accessKey(issuer, issued, energy, serie, number))});
     ++m_documents;
 
     const bool interstate = partner.uf != company.uf;
@@ -318,9 +317,7 @@ void DemoDocuments::write(const Company& company, const KindSpec& s, const QDate
         };
         if (sold) {
             switch (m.icmsGroup) {
-            case C::BaseReduzida:
-                reduced();
-                break;
+            case C::BaseReduzida: reduced(); break;
             case C::Substituicao:
                 cst = QStringLiteral("060");
                 base = 0;
@@ -331,8 +328,7 @@ void DemoDocuments::write(const Company& company, const KindSpec& s, const QDate
                 base = 0;
                 aliquota.reset();
                 break;
-            default:
-                break;
+            default: break;
             }
             // The presumed credit is a benefit of sales (and gifts) of the product, not of its
             // own consumption or of transfers between establishments.
@@ -357,38 +353,23 @@ void DemoDocuments::write(const Company& company, const KindSpec& s, const QDate
             if (m.icmsGroup != C::Substituicao && interstate)
                 cfop += 1000;
             break;
-        case Kind::Consumo:
-            cfop = 5949;
-            break;
-        case Kind::Bonificacao:
-            cfop = interstate ? 6910 : 5910;
-            break;
-        case Kind::Transferencia:
-            cfop = (m.type == 'P' ? 5151 : 5152) + (interstate ? 1000 : 0);
-            break;
-        case Kind::DevolucaoCompra:
-            cfop = interstate ? 6201 : 5201;
-            break;
-        case Kind::CompraInsumo:
-            cfop = interstate ? 2101 : 1101;
-            break;
-        case Kind::UsoConsumo:
-            cfop = interstate ? 2556 : 1556;
-            break;
-        case Kind::Energia:
-            cfop = interstate ? 2252 : 1252;
-            break;
-        case Kind::DevolucaoVenda:
-            cfop = interstate ? 2201 : 1201;
-            break;
+        case Kind::Consumo: cfop = 5949; break;
+        case Kind::Bonificacao: cfop = interstate ? 6910 : 5910; break;
+        case Kind::Transferencia: cfop = (m.type == 'P' ? 5151 : 5152) + (interstate ? 1000 : 0); break;
+        case Kind::DevolucaoCompra: cfop = interstate ? 6201 : 5201; break;
+        case Kind::CompraInsumo: cfop = interstate ? 2101 : 1101; break;
+        case Kind::UsoConsumo: cfop = interstate ? 2556 : 1556; break;
+        case Kind::Energia: cfop = interstate ? 2252 : 1252; break;
+        case Kind::DevolucaoVenda: cfop = interstate ? 2201 : 1201; break;
         }
 
-        const QString product = sold ? QStringLiteral("%1-%2").arg(m.type == 'P' ? QStringLiteral("PA") : QStringLiteral("RV")).arg(m.code)
-                                     : QString();
-        m_itemRows.add({L::integer(id), L::integer(++itemNumber), L::integer(m.code),
-                        sold ? L::text(product) : L::null(), L::text(QString::fromUtf8(m.description)), L::text(cst),
-                        L::integer(cfop), L::integer(quantity), L::cents(unitPrice), L::cents(value), L::cents(base),
-                        L::rate(aliquota), L::rate(reducao), L::cents(icms), L::cents(presumed)});
+        const QString product =
+            sold ? QStringLiteral("%1-%2").arg(m.type == 'P' ? QStringLiteral("PA") : QStringLiteral("RV")).arg(m.code)
+                 : QString();
+        m_itemRows.add({L::integer(id), L::integer(++itemNumber), L::integer(m.code), sold ? L::text(product) : L::null(),
+                        L::text(QString::fromUtf8(m.description)), L::text(cst), L::integer(cfop), L::integer(quantity),
+                        L::cents(unitPrice), L::cents(value), L::cents(base), L::rate(aliquota), L::rate(reducao), L::cents(icms),
+                        L::cents(presumed)});
         ++m_items;
 
         if (counts && sold) {

@@ -48,7 +48,17 @@ public:
     static QStringList itemColumns();
 
 private:
-    enum class Kind { Venda, Consumo, Bonificacao, Transferencia, DevolucaoCompra, CompraInsumo, UsoConsumo, Energia, DevolucaoVenda };
+    enum class Kind {
+        Venda,
+        Consumo,
+        Bonificacao,
+        Transferencia,
+        DevolucaoCompra,
+        CompraInsumo,
+        UsoConsumo,
+        Energia,
+        DevolucaoVenda
+    };
     struct KindSpec {
         Kind kind;
         bool output;
@@ -75,8 +85,8 @@ private:
     std::optional<QString> randomSituation();
     Partner partnerFor(const Company& company, Kind kind);
     QString accessKey(const Partner& issuer, const QDateTime& issued, bool energy, int serie, int number);
-    void write(const Company& company, const KindSpec& kindSpec, const QDateTime& anchor,
-               const std::optional<QString>& situation, const QList<Item>& items);
+    void write(const Company& company, const KindSpec& kindSpec, const QDateTime& anchor, const std::optional<QString>& situation,
+               const QList<Item>& items);
 
     SplitMix64& m_rng;
     RowBatch& m_headers;

@@ -25,7 +25,8 @@ void writeDemoFilingSettings(QSqlDatabase& db)
     QMap<QString, QString> inscricao; // CGC -> the lowest code's registration
     QList<QPair<int, QString>> empresas;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT codigo_empresa, TRIM(cgc), inscricao_estadual FROM kavro_fis.empresa ORDER BY codigo_empresa")))
+    if (!q.exec(QStringLiteral(
+            "SELECT codigo_empresa, TRIM(cgc), inscricao_estadual FROM kavro_fis.empresa ORDER BY codigo_empresa")))
         throw std::runtime_error(("empresas de demonstração: " + q.lastError().databaseText()).toStdString());
     while (q.next()) {
         if (!inscricao.contains(q.value(1).toString()))
@@ -40,22 +41,24 @@ void writeDemoFilingSettings(QSqlDatabase& db)
         if (!u.exec())
             throw std::runtime_error(("empresas de demonstração: " + u.lastError().databaseText()).toStdString());
     }
-    exec(db, QString::fromUtf8(
-                 "INSERT INTO kavro_fis.efd_ajuste_estorno (id_ajuste_estorno, uf, tipo_estorno, inicio_validade, fim_validade, modo, "
-                 "codigo_ajuste, descricao, base_legal, detalhe_e113, versao) VALUES "
-                 "(1, 'SP', 'C', '2009-01-01 00:00:00', NULL, 'E111', 'SP010309', "
-                 "'Estorno de crédito - uso e consumo de mercadorias de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO} "
-                 "({BASE_LEGAL})', 'RICMS/SP art. 67, V; LC 87/96 art. 21, III', 'D', 1), "
-                 "(2, 'SP', 'B', '2009-01-01 00:00:00', NULL, 'E111', 'SP010399', "
-                 "'Outras hipóteses - estorno proporcional às saídas com crédito presumido de {MES}/{ANO}: fator {FATOR} "
-                 "sobre crédito de R$ {CREDITO} ({BASE_LEGAL})', "
-                 "'LC 87/96 art. 20 §3º e art. 21; ato concessivo do crédito presumido', 'D', 1), "
-                 "(3, 'MG', 'C', '2009-01-01 00:00:00', NULL, 'C197', 'MG50000999', "
-                 "'Estorno de crédito por consumo próprio de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}', "
-                 "'RICMS/MG 2023, arts. 42 e 44', 'D', 1), "
-                 "(4, 'MG', 'B', '2009-01-01 00:00:00', NULL, 'C197', 'MG50000999', "
-                 "'Estorno de crédito proporcional às saídas beneficiadas de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}', "
-                 "'RICMS/MG 2023, arts. 42 e 44; ato concessivo do crédito presumido', 'D', 1)"));
+    exec(
+        db,
+        QString::fromUtf8(
+            "INSERT INTO kavro_fis.efd_ajuste_estorno (id_ajuste_estorno, uf, tipo_estorno, inicio_validade, fim_validade, modo, "
+            "codigo_ajuste, descricao, base_legal, detalhe_e113, versao) VALUES "
+            "(1, 'SP', 'C', '2009-01-01 00:00:00', NULL, 'E111', 'SP010309', "
+            "'Estorno de crédito - uso e consumo de mercadorias de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO} "
+            "({BASE_LEGAL})', 'RICMS/SP art. 67, V; LC 87/96 art. 21, III', 'D', 1), "
+            "(2, 'SP', 'B', '2009-01-01 00:00:00', NULL, 'E111', 'SP010399', "
+            "'Outras hipóteses - estorno proporcional às saídas com crédito presumido de {MES}/{ANO}: fator {FATOR} "
+            "sobre crédito de R$ {CREDITO} ({BASE_LEGAL})', "
+            "'LC 87/96 art. 20 §3º e art. 21; ato concessivo do crédito presumido', 'D', 1), "
+            "(3, 'MG', 'C', '2009-01-01 00:00:00', NULL, 'C197', 'MG50000999', "
+            "'Estorno de crédito por consumo próprio de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}', "
+            "'RICMS/MG 2023, arts. 42 e 44', 'D', 1), "
+            "(4, 'MG', 'B', '2009-01-01 00:00:00', NULL, 'C197', 'MG50000999', "
+            "'Estorno de crédito proporcional às saídas beneficiadas de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}', "
+            "'RICMS/MG 2023, arts. 42 e 44; ato concessivo do crédito presumido', 'D', 1)"));
 }
 
 } // namespace kavroserver

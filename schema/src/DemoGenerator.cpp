@@ -32,8 +32,7 @@ void exec(QSqlDatabase& db, const QString& sql)
 // each schema comes back when the run ends.
 class SqliteSyncOff {
 public:
-    SqliteSyncOff(QSqlDatabase& db, Backend backend)
-        : m_db(db)
+    SqliteSyncOff(QSqlDatabase& db, Backend backend) : m_db(db)
     {
         if (backend != Backend::Sqlite)
             return;

@@ -52,9 +52,7 @@ int groupItem(int category, int group, int region)
 
 } // namespace
 
-DemoReferenceData::DemoReferenceData(QSqlDatabase& db, SplitMix64& rng)
-    : m_db(db)
-    , m_rng(rng)
+DemoReferenceData::DemoReferenceData(QSqlDatabase& db, SplitMix64& rng) : m_db(db), m_rng(rng)
 {
     for (const C::Partner& p : C::customers())
         m_customers.append({QString::fromUtf8(p.name), QString::fromLatin1(p.uf), Cnpj::random(m_rng)});
@@ -91,9 +89,10 @@ void DemoReferenceData::writeCatalog()
     for (const C::Material& m : C::materials()) {
         if (m.icmsGroup == 0)
             continue;
-        products.add({L::text(QStringLiteral("%1-%2").arg(m.type == 'P' ? QStringLiteral("PA") : QStringLiteral("RV")).arg(m.code)),
-                      L::integer(m.code), L::text(QString::fromUtf8(m.description)), L::text(QString(QLatin1Char(m.type))),
-                      L::integer(m.icmsGroup)});
+        products.add(
+            {L::text(QStringLiteral("%1-%2").arg(m.type == 'P' ? QStringLiteral("PA") : QStringLiteral("RV")).arg(m.code)),
+             L::integer(m.code), L::text(QString::fromUtf8(m.description)), L::text(QString(QLatin1Char(m.type))),
+             L::integer(m.icmsGroup)});
     }
     products.flush();
 
@@ -124,8 +123,8 @@ void DemoReferenceData::writeCatalog()
                 const bool taxed = g.seq != C::Substituicao && g.seq != C::Isenta;
                 const qint64 rate = region == C::Sul || region == C::Sudeste ? 120000 : 70000;
                 items.add({L::integer(groupItem(category, g.seq, region)), L::integer(g.seq), L::integer(category),
-                           L::integer(region), L::text(QString::fromLatin1(g.cst)),
-                           taxed ? L::rate(rate) : L::null(), g.seq == C::BaseReduzida ? L::rate(333333) : L::null(),
+                           L::integer(region), L::text(QString::fromLatin1(g.cst)), taxed ? L::rate(rate) : L::null(),
+                           g.seq == C::BaseReduzida ? L::rate(333333) : L::null(),
                            L::text(QStringLiteral("%1 - %2 - %3")
                                        .arg(QString::fromUtf8(cat->description), QString::fromUtf8(g.description),
                                             QString::fromUtf8(C::regionName(region))))});
@@ -199,7 +198,8 @@ void DemoReferenceData::writeConfiguration(const QList<DemoDocuments::Company>& 
     returns.add({L::integer(1), L::integer(C::DevolucaoCompra)});
     returns.flush();
 
-    RowBatch books(m_db, QStringLiteral("kavro_fis.parametro_livros"), columns({"id_parametro_livro", "codigo_empresa", "descricao"}));
+    RowBatch books(m_db, QStringLiteral("kavro_fis.parametro_livros"),
+                   columns({"id_parametro_livro", "codigo_empresa", "descricao"}));
     for (const auto& c : companies)
         books.add({L::integer(c.code), L::integer(c.code), L::text(QStringLiteral("Livros fiscais - %1").arg(c.name))});
     books.flush();
@@ -208,8 +208,9 @@ void DemoReferenceData::writeConfiguration(const QList<DemoDocuments::Company>& 
                            columns({"id_estorno_saidas_sem_retorno", "sequencial_item_grupo_icms", "id_parametro_livro"}));
     RowBatch benefitBooked(m_db, QStringLiteral("kavro_fis.estorno_benef_escriturada"),
                            columns({"id_estorno_benef_escriturada", "sequencial_categoria_entrada", "id_parametro_livro"}));
-    RowBatch benefitBookedMaterials(m_db, QStringLiteral("kavro_fis.estorno_material_escriturada"),
-                                    columns({"id_estorno_material_escriturada", "id_estorno_benef_escriturada", "codigo_material"}));
+    RowBatch benefitBookedMaterials(
+        m_db, QStringLiteral("kavro_fis.estorno_material_escriturada"),
+        columns({"id_estorno_material_escriturada", "id_estorno_benef_escriturada", "codigo_material"}));
     RowBatch benefitReturns(m_db, QStringLiteral("kavro_fis.estorno_benef_devolucao"),
                             columns({"id_estorno_benef_devolucao", "sequencial_categoria_pedido", "id_parametro_livro"}));
     RowBatch benefitReturnMaterials(m_db, QStringLiteral("kavro_fis.estorno_material_devolucao"),

@@ -61,8 +61,8 @@ QString ErrorWording::clean(const QString& text)
 QString ErrorWording::reword(const QString& cleaned, const QList<Rule>& rules)
 {
     for (const Rule& rule : rules) {
-        const QRegularExpression re(rule.pattern, QRegularExpression::CaseInsensitiveOption
-                                                      | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression re(rule.pattern,
+                                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         if (!re.isValid())
             throw std::invalid_argument("padrão inválido em kavro.mensagem_erro_regra: " + rule.pattern.toStdString());
         const auto m = re.match(cleaned);

@@ -15,7 +15,7 @@ class ExactDecimal {
 public:
     ExactDecimal() = default;
     static ExactDecimal fromInteger(std::int64_t v);
-    static ExactDecimal fromDouble(double v); // v finite
+    static ExactDecimal fromDouble(double v);                     // v finite
     static ExactDecimal fromScaled(__int128 mantissa, int scale); // mantissa x 10^-scale
     static std::optional<ExactDecimal> parse(std::string_view text);
 

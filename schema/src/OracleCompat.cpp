@@ -10,10 +10,7 @@ namespace kavroserver {
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 } // namespace
 
@@ -102,8 +99,8 @@ QString OracleCompat::lastDay(const QString& isoDate)
 
 QString OracleCompat::monthName(int month)
 {
-    static const char* const names[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO",
-                                        "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+    static const char* const names[] = {"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
+                                        "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
     if (month < 1 || month > 12)
         return {};
     return QString::fromUtf8(names[month - 1]).leftJustified(9, u' ');

@@ -8,10 +8,8 @@
 namespace kavroserver {
 
 RowBatch::RowBatch(QSqlDatabase& db, const QString& table, const QStringList& columns, int rowsPerStatement)
-    : m_db(db)
-    , m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", "))))
-    , m_columns(columns.size())
-    , m_limit(rowsPerStatement)
+    : m_db(db), m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")))),
+      m_columns(columns.size()), m_limit(rowsPerStatement)
 {
 }
 
@@ -35,8 +33,8 @@ void RowBatch::flush()
         return;
     QSqlQuery q(m_db);
     if (!q.exec(m_sql))
-        throw std::runtime_error((q.lastError().databaseText().trimmed() + QStringLiteral("\n  em: ") + m_sql.left(200))
-                                     .toStdString());
+        throw std::runtime_error(
+            (q.lastError().databaseText().trimmed() + QStringLiteral("\n  em: ") + m_sql.left(200)).toStdString());
     m_sql.clear();
     m_pending = 0;
 }

@@ -3,9 +3,9 @@
 #include <kavroserver/RolePassword.h>
 #include <kavroserver/SqliteSession.h>
 
-#include <kavroserver/RoleHash.h>
 #include "SqlScript.h"
 #include "SqliteConnection.h"
+#include <kavroserver/RoleHash.h>
 
 #include <QAtomicInt>
 #include <QDir>
@@ -37,9 +37,8 @@ void run(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw std::runtime_error((q.lastError().databaseText().trimmed() + QStringLiteral("\n  em: ")
-                                  + sql.left(160).simplified())
-                                     .toStdString());
+        throw std::runtime_error(
+            (q.lastError().databaseText().trimmed() + QStringLiteral("\n  em: ") + sql.left(160).simplified()).toStdString());
 }
 
 void runScript(QSqlDatabase& db, const QString& name, Backend backend)
@@ -148,9 +147,9 @@ void installSqlite(const QString& folder)
         throw std::runtime_error(("não foi possível criar a pasta " + dir.absolutePath()).toStdString());
     for (const QString& file : sqliteSchemaFiles())
         if (QFileInfo::exists(dir.absoluteFilePath(file)))
-            throw std::runtime_error(("a pasta " + dir.absolutePath() + " já contém " + file
-                                      + "; o esquema é instalado numa pasta nova")
-                                         .toStdString());
+            throw std::runtime_error(
+                ("a pasta " + dir.absolutePath() + " já contém " + file + "; o esquema é instalado numa pasta nova")
+                    .toStdString());
 
     const QString name = uniqueConnectionName();
     try {

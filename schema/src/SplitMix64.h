@@ -8,10 +8,7 @@ namespace kavroserver {
 // and build, whatever the standard library.
 class SplitMix64 {
 public:
-    explicit SplitMix64(quint64 seed)
-        : m_state(seed)
-    {
-    }
+    explicit SplitMix64(quint64 seed) : m_state(seed) {}
 
     quint64 next()
     {

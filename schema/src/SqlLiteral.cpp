@@ -23,10 +23,7 @@ QString SqlLiteral::text(const QString& value)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-QString SqlLiteral::cents(qint64 value)
-{
-    return fixed(value, 100, 2);
-}
+QString SqlLiteral::cents(qint64 value) { return fixed(value, 100, 2); }
 
 QString SqlLiteral::rate(const std::optional<qint64>& tenThousandths)
 {

@@ -19,12 +19,8 @@ struct Marker {
 // decimals on the server. SQLite keeps dates as ISO text: their declared type names a date, so
 // that a client tells them from other texts, and holds "TEXT", which keeps the text affinity.
 constexpr Marker markers[] = {
-    {"@AMOUNT@", "REAL", "NUMERIC(15,2)"},
-    {"@RATE@", "REAL", "NUMERIC(7,4)"},
-    {"@NUMBER@", "NUMERIC", "NUMERIC"},
-    {"@DATE@", "DATETIME_TEXT", "TIMESTAMP(0)"},
-    {"@BLOB@", "BLOB", "BYTEA"},
-    {"@CLOB@", "TEXT", "TEXT"},
+    {"@AMOUNT@", "REAL", "NUMERIC(15,2)"},       {"@RATE@", "REAL", "NUMERIC(7,4)"}, {"@NUMBER@", "NUMERIC", "NUMERIC"},
+    {"@DATE@", "DATETIME_TEXT", "TIMESTAMP(0)"}, {"@BLOB@", "BLOB", "BYTEA"},        {"@CLOB@", "TEXT", "TEXT"},
     {"@BIGINT@", "INTEGER", "BIGINT"},
 };
 
@@ -38,10 +34,7 @@ QString readResource(const QString& name)
 
 } // namespace
 
-QStringList SqlScript::statements(const QString& name, Backend backend)
-{
-    return split(adapt(readResource(name), backend));
-}
+QStringList SqlScript::statements(const QString& name, Backend backend) { return split(adapt(readResource(name), backend)); }
 
 QString SqlScript::adapt(const QString& text, Backend backend)
 {

@@ -49,8 +49,8 @@ void SqliteConnection::attachSchemas(QSqlDatabase& db, const QString& folder)
         q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
         q.addBindValue(target);
         if (!q.exec())
-            throw std::runtime_error(("não foi possível anexar " + dir.absoluteFilePath(file) + ": "
-                                      + q.lastError().text()).toStdString());
+            throw std::runtime_error(
+                ("não foi possível anexar " + dir.absoluteFilePath(file) + ": " + q.lastError().text()).toStdString());
     }
 }
 
@@ -58,8 +58,8 @@ void SqliteConnection::exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw std::runtime_error((q.lastError().databaseText() + QStringLiteral(" [") + sql.left(200)
-                                  + QStringLiteral("]")).toStdString());
+        throw std::runtime_error(
+            (q.lastError().databaseText() + QStringLiteral(" [") + sql.left(200) + QStringLiteral("]")).toStdString());
 }
 
 } // namespace kavroserver

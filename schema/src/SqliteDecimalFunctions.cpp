@@ -32,7 +32,8 @@ std::optional<ExactDecimal> argument(sqlite3_value* v)
     }
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        const auto parsed = ExactDecimal::parse(std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
+        const auto parsed = ExactDecimal::parse(
+            std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
         if (!parsed)
             throw std::runtime_error(kInvalidNumber);
         return parsed;
@@ -94,10 +95,7 @@ __int128 unitsOf(const SumState& s)
     return v;
 }
 
-void setUnits(SumState& s, __int128 v)
-{
-    std::memcpy(s.units, &v, sizeof v);
-}
+void setUnits(SumState& s, __int128 v) { std::memcpy(s.units, &v, sizeof v); }
 
 constexpr int kMaxScale = 30;
 
@@ -199,7 +197,8 @@ void SqliteDecimalFunctions::registerAll(sqlite3* db)
 {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     check(db, sqlite3_create_function_v2(db, "dec_sub", 2, flags, nullptr, decSub, nullptr, nullptr, nullptr), "dec_sub");
-    check(db, sqlite3_create_function_v2(db, "dec_mul_div", 4, flags, nullptr, decMulDiv, nullptr, nullptr, nullptr), "dec_mul_div");
+    check(db, sqlite3_create_function_v2(db, "dec_mul_div", 4, flags, nullptr, decMulDiv, nullptr, nullptr, nullptr),
+          "dec_mul_div");
     check(db, sqlite3_create_function_v2(db, "dec_sum", 1, flags, nullptr, nullptr, decSumStep, decSumFinal, nullptr), "dec_sum");
 }
 

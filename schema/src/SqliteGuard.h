@@ -8,8 +8,7 @@ namespace kavroserver {
 
 // A registered function's failure never leaves the callback as a C++ exception: it becomes the
 // statement's error, with the server's own text.
-template <typename Body>
-void guarded(sqlite3_context* ctx, Body body)
+template <typename Body> void guarded(sqlite3_context* ctx, Body body)
 {
     try {
         body();

@@ -92,8 +92,8 @@ void monthName(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void add(sqlite3* db, const char* name, int args, void (*fn)(sqlite3_context*, int, sqlite3_value**))
 {
-    const int rc = sqlite3_create_function_v2(db, name, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn,
-                                              nullptr, nullptr, nullptr);
+    const int rc = sqlite3_create_function_v2(db, name, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn, nullptr, nullptr,
+                                              nullptr);
     if (rc != SQLITE_OK)
         throw std::runtime_error(std::string("não foi possível registrar a função ") + name + ": " + sqlite3_errmsg(db));
 }

@@ -2,8 +2,8 @@
 
 #include "ErrorWording.h"
 #include "OracleCompat.h"
-#include <kavroserver/RoleHash.h>
 #include "SqliteStatement.h"
+#include <kavroserver/RoleHash.h>
 
 #include <QDateTime>
 
@@ -21,20 +21,11 @@ namespace {
 
 using State = SqliteSessionState;
 
-State& stateOf(sqlite3_context* ctx)
-{
-    return **static_cast<std::shared_ptr<State>*>(sqlite3_user_data(ctx));
-}
+State& stateOf(sqlite3_context* ctx) { return **static_cast<std::shared_ptr<State>*>(sqlite3_user_data(ctx)); }
 
-sqlite3* dbOf(sqlite3_context* ctx)
-{
-    return sqlite3_context_db_handle(ctx);
-}
+sqlite3* dbOf(sqlite3_context* ctx) { return sqlite3_context_db_handle(ctx); }
 
-SqliteValue arg(sqlite3_value** argv, int i)
-{
-    return SqliteValue::from(argv[i]);
-}
+SqliteValue arg(sqlite3_value** argv, int i) { return SqliteValue::from(argv[i]); }
 
 void resultText(sqlite3_context* ctx, const QString& text)
 {
@@ -93,10 +84,7 @@ void setRole(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
-void roleEnabled(sqlite3_context* ctx, int, sqlite3_value**)
-{
-    sqlite3_result_int(ctx, stateOf(ctx).roleEnabled ? 1 : 0);
-}
+void roleEnabled(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, stateOf(ctx).roleEnabled ? 1 : 0); }
 
 void setNls(sqlite3_context* ctx, int, sqlite3_value**)
 {
@@ -104,10 +92,7 @@ void setNls(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_null(ctx);
 }
 
-void nlsSet(sqlite3_context* ctx, int, sqlite3_value**)
-{
-    sqlite3_result_int(ctx, stateOf(ctx).nlsSet ? 1 : 0);
-}
+void nlsSet(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, stateOf(ctx).nlsSet ? 1 : 0); }
 
 void setCompany(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -250,9 +235,8 @@ void creditAverage(sqlite3_context* ctx, int, sqlite3_value** argv)
             return;
         }
         const qint64 reference = std::llround(*year) * 12 + std::llround(*month) - 1;
-        SqliteStatement q(dbOf(ctx),
-                          "SELECT valor FROM kavro_fis.historico_creditos_proporcional "
-                          "WHERE codigo_empresa = ? AND tipo = ? AND ano * 12 + mes - 1 BETWEEN ? AND ?");
+        SqliteStatement q(dbOf(ctx), "SELECT valor FROM kavro_fis.historico_creditos_proporcional "
+                                     "WHERE codigo_empresa = ? AND tipo = ? AND ano * 12 + mes - 1 BETWEEN ? AND ?");
         q.bind(1, *company);
         q.bind(2, kind);
         q.bind(3, reference - 11);
@@ -284,15 +268,9 @@ void sysdate(sqlite3_context* ctx, int, sqlite3_value**)
     });
 }
 
-void user(sqlite3_context* ctx, int, sqlite3_value**)
-{
-    resultText(ctx, stateOf(ctx).user.toUpper());
-}
+void user(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, stateOf(ctx).user.toUpper()); }
 
-void sessionKey(sqlite3_context* ctx, int, sqlite3_value**)
-{
-    resultText(ctx, stateOf(ctx).key);
-}
+void sessionKey(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, stateOf(ctx).key); }
 
 struct Entry {
     const char* name;
@@ -320,10 +298,7 @@ constexpr Entry entries[] = {
     {"kavro_sessao", 0, sessionKey},
 };
 
-void releaseState(void* p)
-{
-    delete static_cast<std::shared_ptr<State>*>(p);
-}
+void releaseState(void* p) { delete static_cast<std::shared_ptr<State>*>(p); }
 
 } // namespace
 
@@ -332,11 +307,9 @@ void SqliteServerFunctions::registerAll(sqlite3* db, const std::shared_ptr<Sqlit
     for (const Entry& e : entries) {
         // Each registration owns one reference; SQLite drops it when the connection closes.
         auto* holder = new std::shared_ptr<State>(state);
-        const int rc = sqlite3_create_function_v2(db, e.name, e.args, SQLITE_UTF8, holder, e.fn, nullptr, nullptr,
-                                                  releaseState);
+        const int rc = sqlite3_create_function_v2(db, e.name, e.args, SQLITE_UTF8, holder, e.fn, nullptr, nullptr, releaseState);
         if (rc != SQLITE_OK)
-            throw std::runtime_error(std::string("não foi possível registrar a rotina ") + e.name + ": "
-                                     + sqlite3_errmsg(db));
+            throw std::runtime_error(std::string("não foi possível registrar a rotina ") + e.name + ": " + sqlite3_errmsg(db));
     }
 }
 

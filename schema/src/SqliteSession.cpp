@@ -34,8 +34,8 @@ void prepareSqliteConnection(QSqlDatabase& db, const QString& folder, const Sqli
         if (!QFileInfo(dir.absoluteFilePath(file)).isFile())
             missing << file;
     if (!missing.isEmpty())
-        throw std::runtime_error(("a pasta " + dir.absolutePath() + " não contém o banco de dados completo; falta(m): "
-                                  + missing.join(QStringLiteral(", ")))
+        throw std::runtime_error(("a pasta " + dir.absolutePath()
+                                  + " não contém o banco de dados completo; falta(m): " + missing.join(QStringLiteral(", ")))
                                      .toStdString());
 
     {
@@ -53,7 +53,8 @@ void prepareSqliteConnection(QSqlDatabase& db, const QString& folder, const Sqli
     auto state = std::make_shared<SqliteSessionState>();
     state->user = options.user.toUpper();
     // Random, so that no other connection, now or later, ever reads this one's session rows.
-    state->key = QString::number(QRandomGenerator::system()->generate64(), 16) + QString::number(QRandomGenerator::system()->generate64(), 16);
+    state->key = QString::number(QRandomGenerator::system()->generate64(), 16)
+                 + QString::number(QRandomGenerator::system()->generate64(), 16);
     SqliteServerFunctions::registerAll(handle, state);
     SqliteOracleFunctions::registerAll(handle);
     SqliteDecimalFunctions::registerAll(handle);

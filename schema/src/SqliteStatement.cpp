@@ -6,16 +6,12 @@
 
 namespace kavroserver {
 
-SqliteStatement::SqliteStatement(sqlite3* db, const char* sql)
-    : m_db(db)
+SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : m_db(db)
 {
     check(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr));
 }
 
-SqliteStatement::~SqliteStatement()
-{
-    sqlite3_finalize(m_stmt);
-}
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
 
 void SqliteStatement::check(int rc) const
 {
@@ -33,20 +29,11 @@ void SqliteStatement::bind(int index, const QString& text)
     check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
 }
 
-void SqliteStatement::bind(int index, double value)
-{
-    check(sqlite3_bind_double(m_stmt, index, value));
-}
+void SqliteStatement::bind(int index, double value) { check(sqlite3_bind_double(m_stmt, index, value)); }
 
-void SqliteStatement::bind(int index, qint64 value)
-{
-    check(sqlite3_bind_int64(m_stmt, index, value));
-}
+void SqliteStatement::bind(int index, qint64 value) { check(sqlite3_bind_int64(m_stmt, index, value)); }
 
-void SqliteStatement::bindNull(int index)
-{
-    check(sqlite3_bind_null(m_stmt, index));
-}
+void SqliteStatement::bindNull(int index) { check(sqlite3_bind_null(m_stmt, index)); }
 
 bool SqliteStatement::step()
 {
@@ -64,10 +51,7 @@ void SqliteStatement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
-bool SqliteStatement::isNull(int column) const
-{
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-}
+bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 QString SqliteStatement::text(int column) const
 {
@@ -77,14 +61,8 @@ QString SqliteStatement::text(int column) const
     return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
 }
 
-double SqliteStatement::real(int column) const
-{
-    return sqlite3_column_double(m_stmt, column);
-}
+double SqliteStatement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
 
-qint64 SqliteStatement::integer(int column) const
-{
-    return sqlite3_column_int64(m_stmt, column);
-}
+qint64 SqliteStatement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
 } // namespace kavroserver

@@ -28,8 +28,7 @@ SqliteValue SqliteValue::from(sqlite3_value* v)
         out.m_kind = Kind::Blob;
         out.m_bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
         break;
-    default:
-        break;
+    default: break;
     }
     return out;
 }
@@ -37,15 +36,11 @@ SqliteValue SqliteValue::from(sqlite3_value* v)
 QString SqliteValue::text() const
 {
     switch (m_kind) {
-    case Kind::Null:
-        return {};
-    case Kind::Integer:
-        return QString::number(m_integer);
-    case Kind::Real:
-        return QString::number(m_real, 'g', 15);
+    case Kind::Null: return {};
+    case Kind::Integer: return QString::number(m_integer);
+    case Kind::Real: return QString::number(m_real, 'g', 15);
     case Kind::Text:
-    case Kind::Blob:
-        return QString::fromUtf8(m_bytes);
+    case Kind::Blob: return QString::fromUtf8(m_bytes);
     }
     return {};
 }
@@ -53,12 +48,9 @@ QString SqliteValue::text() const
 std::optional<double> SqliteValue::number() const
 {
     switch (m_kind) {
-    case Kind::Null:
-        return std::nullopt;
-    case Kind::Integer:
-        return double(m_integer);
-    case Kind::Real:
-        return m_real;
+    case Kind::Null: return std::nullopt;
+    case Kind::Integer: return double(m_integer);
+    case Kind::Real: return m_real;
     case Kind::Text:
     case Kind::Blob:
         if (const auto n = OracleCompat::toNumber(QString::fromUtf8(m_bytes)))
@@ -81,42 +73,22 @@ QString SqliteValue::numberText() const
 void SqliteValue::result(sqlite3_context* ctx) const
 {
     switch (m_kind) {
-    case Kind::Null:
-        sqlite3_result_null(ctx);
-        break;
-    case Kind::Integer:
-        sqlite3_result_int64(ctx, m_integer);
-        break;
-    case Kind::Real:
-        sqlite3_result_double(ctx, m_real);
-        break;
-    case Kind::Text:
-        sqlite3_result_text(ctx, m_bytes.constData(), int(m_bytes.size()), SQLITE_TRANSIENT);
-        break;
-    case Kind::Blob:
-        sqlite3_result_blob(ctx, m_bytes.constData(), int(m_bytes.size()), SQLITE_TRANSIENT);
-        break;
+    case Kind::Null: sqlite3_result_null(ctx); break;
+    case Kind::Integer: sqlite3_result_int64(ctx, m_integer); break;
+    case Kind::Real: sqlite3_result_double(ctx, m_real); break;
+    case Kind::Text: sqlite3_result_text(ctx, m_bytes.constData(), int(m_bytes.size()), SQLITE_TRANSIENT); break;
+    case Kind::Blob: sqlite3_result_blob(ctx, m_bytes.constData(), int(m_bytes.size()), SQLITE_TRANSIENT); break;
     }
 }
 
 void SqliteValue::bindTo(sqlite3_stmt* stmt, int index) const
 {
     switch (m_kind) {
-    case Kind::Null:
-        sqlite3_bind_null(stmt, index);
-        break;
-    case Kind::Integer:
-        sqlite3_bind_int64(stmt, index, m_integer);
-        break;
-    case Kind::Real:
-        sqlite3_bind_double(stmt, index, m_real);
-        break;
-    case Kind::Text:
-        sqlite3_bind_text(stmt, index, m_bytes.constData(), int(m_bytes.size()), SQLITE_TRANSIENT);
-        break;
-    case Kind::Blob:
-        sqlite3_bind_blob(stmt, index, m_bytes.constData(), int(m_bytes.size()), SQLITE_TRANSIENT);
-        break;
+    case Kind::Null: sqlite3_bind_null(stmt, index); break;
+    case Kind::Integer: sqlite3_bind_int64(stmt, index, m_integer); break;
+    case Kind::Real: sqlite3_bind_double(stmt, index, m_real); break;
+    case Kind::Text: sqlite3_bind_text(stmt, index, m_bytes.constData(), int(m_bytes.size()), SQLITE_TRANSIENT); break;
+    case Kind::Blob: sqlite3_bind_blob(stmt, index, m_bytes.constData(), int(m_bytes.size()), SQLITE_TRANSIENT); break;
     }
 }
 

@@ -62,8 +62,8 @@ void GridFooter::place()
         const bool shown = s.column < m_view->model()->columnCount() && !m_view->isColumnHidden(s.column);
         s.label->setVisible(shown);
         if (shown)
-            s.label->setGeometry(origin + m_view->columnViewportPosition(s.column) + 2, 0,
-                                 m_view->columnWidth(s.column) - 4, height());
+            s.label->setGeometry(origin + m_view->columnViewportPosition(s.column) + 2, 0, m_view->columnWidth(s.column) - 4,
+                                 height());
     }
 }
 

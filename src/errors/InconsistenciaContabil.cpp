@@ -20,10 +20,7 @@ void executa(const QString& sql)
 
 } // namespace
 
-void InconsistenciaContabil::grava()
-{
-    executa(DialetoDe().gravaInconsistencia());
-}
+void InconsistenciaContabil::grava() { executa(DialetoDe().gravaInconsistencia()); }
 
 void InconsistenciaContabil::zera()
 {

@@ -15,10 +15,7 @@ using report::mm;
 namespace {
 
 // Heights of one line of Arial at the sizes the layout uses.
-report::Coord alturaDe(double pontos)
-{
-    return pontos <= 8 ? mm(3.440) : pontos <= 9 ? mm(3.969) : mm(5.821);
-}
+report::Coord alturaDe(double pontos) { return pontos <= 8 ? mm(3.440) : pontos <= 9 ? mm(3.969) : mm(5.821); }
 
 report::Label* rotulo(Band* band, const QString& nome, const QString& texto, double left, double top, double width,
                       const FontSpec& fonte, Alignment alinhamento = Alignment::Left)
@@ -69,8 +66,8 @@ RelatorioInconsistencias::Cabecalho RelatorioInconsistencias::montar(report::Rep
 
     Band* header = r.pageHeader();
     header->setHeight(mm(38.1));
-    rotulo(header, QStringLiteral("ppLabelTitulo"), QStringLiteral("Relação Inconsistências Contabilização"), 99.748,
-           11.377, 97.102, titulo, Alignment::Right);
+    rotulo(header, QStringLiteral("ppLabelTitulo"), QStringLiteral("Relação Inconsistências Contabilização"), 99.748, 11.377,
+           97.102, titulo, Alignment::Right);
     regua(header, QStringLiteral("ppLineTitulo"), 0.265, 18.256, 202.142);
     rotulo(header, QStringLiteral("ppLabelEmpresa"), QStringLiteral("Empresa:"), 0.794, 20.638, 14.023, italico);
     Cabecalho c;
@@ -83,9 +80,9 @@ RelatorioInconsistencias::Cabecalho RelatorioInconsistencias::montar(report::Rep
         const char* nome;
         const char* texto;
         double left;
-    } colunas[] = {{"ppLabelColEmpresa", "Empresa", 0.794},       {"ppLabelColData", "Data", 13.229},
-                   {"ppLabelColChave", "Chave", 40.217},          {"ppLabelColEspecie", "Espécie", 49.477},
-                   {"ppLabelColDocumento", "Documento", 86.519},  {"ppLabelColDescricao", "Descrição", 107.950}};
+    } colunas[] = {{"ppLabelColEmpresa", "Empresa", 0.794},      {"ppLabelColData", "Data", 13.229},
+                   {"ppLabelColChave", "Chave", 40.217},         {"ppLabelColEspecie", "Espécie", 49.477},
+                   {"ppLabelColDocumento", "Documento", 86.519}, {"ppLabelColDescricao", "Descrição", 107.950}};
     for (const auto& col : colunas)
         rotulo(header, QLatin1String(col.nome), QString::fromUtf8(col.texto), col.left, 33.338, 0, cabecalhoColuna);
 
@@ -107,12 +104,12 @@ RelatorioInconsistencias::Cabecalho RelatorioInconsistencias::montar(report::Rep
            rodape);
     rotulo(footer, QStringLiteral("ppLabelEmissao"), QStringLiteral("Emissão:"), 138.377, 0.529, 0, rodape);
     auto* data = footer->add<report::SystemVariable>(QStringLiteral("ppSystemVariableData"),
-                                                      report::SystemVariable::Kind::PrintDate);
+                                                     report::SystemVariable::Kind::PrintDate);
     data->setFont(rodape);
     data->setGeometry(mm(153.723), mm(0.529), mm(20.0), alturaDe(9));
     rotulo(footer, QStringLiteral("ppLabelPagina"), QStringLiteral("Pag.:"), 178.859, 0.529, 0, rodape);
     auto* pagina = footer->add<report::SystemVariable>(QStringLiteral("ppSystemVariablePagina"),
-                                                        report::SystemVariable::Kind::PageNumber);
+                                                       report::SystemVariable::Kind::PageNumber);
     pagina->setFont(rodape);
     pagina->setAlignment(Alignment::Right);
     pagina->setGeometry(mm(194.998), mm(0.529), mm(7.144), alturaDe(9)); // right edge on the rule's end

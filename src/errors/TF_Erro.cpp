@@ -8,9 +8,9 @@
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
 #include "ui/Dialogs.h"
-#include "ui/WindowLook.h"
 #include "ui/Guard.h"
 #include "ui/ModuleApp.h"
+#include "ui/WindowLook.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -67,7 +67,7 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setGeometry(270, 169, 100, 25);
     SpeedButton1->setText(QStringLiteral("&OK"));
-    SpeedButton1->setAutoRaise(true); // flat
+    SpeedButton1->setAutoRaise(true);          // flat
     SpeedButton1->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
     SpeedButton1->setCursor(Qt::PointingHandCursor);
     QFont negrito = font();
@@ -155,18 +155,12 @@ QString TF_Erro::InformacoesTecnicas() const
     // The memo's own lines, each kept whole, with the line ends a clipboard reader expects.
     const QString exibida = Memo1->toPlainText().split(QLatin1Char('\n')).join(fimDeLinha);
     return QStringLiteral("****** Mensagem Exibida ******") + fimDeLinha + exibida + fimDeLinha + fimDeLinha
-         + QStringLiteral("****** Mensagem Técnica ******") + fimDeLinha + sMensagemTecnica + fimDeLinha;
+           + QStringLiteral("****** Mensagem Técnica ******") + fimDeLinha + sMensagemTecnica + fimDeLinha;
 }
 
-void TF_Erro::Copiarinformaestcnicas1Click(QObject*)
-{
-    QGuiApplication::clipboard()->setText(InformacoesTecnicas());
-}
+void TF_Erro::Copiarinformaestcnicas1Click(QObject*) { QGuiApplication::clipboard()->setText(InformacoesTecnicas()); }
 
-void TF_Erro::SpeedButton1Click(QObject*)
-{
-    done(QDialog::Accepted);
-}
+void TF_Erro::SpeedButton1Click(QObject*) { done(QDialog::Accepted); }
 
 void TF_Erro::keyPressEvent(QKeyEvent* event)
 {

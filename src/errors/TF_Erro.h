@@ -34,7 +34,7 @@ public:
     // package has been reset.
     void Translate(QObject* Sender, const std::exception& E);
 
-    void SpeedButton1Click(QObject* Sender);          // ends the modal showing with OK
+    void SpeedButton1Click(QObject* Sender);            // ends the modal showing with OK
     void Copiarinformaestcnicas1Click(QObject* Sender); // shown and raw message to the clipboard
 
     // The five lines that the copy command puts on the clipboard, each ended by CR LF.

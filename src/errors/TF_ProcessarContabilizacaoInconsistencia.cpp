@@ -25,9 +25,9 @@ struct ColunaGrade {
     int largura; // 0: the rest of the grid
 };
 
-const ColunaGrade kColunas[] = {{"CODIGO_EMPRESA", "Empresa", 76}, {"DATA", "Data", 74},
-                                {"CHAVE", "Chave", 69},            {"ESPECIE", "Espécie", 126},
-                                {"DOCUMENTO", "Documento", 146},   {"DESCRICAO", "Descrição", 0}};
+const ColunaGrade kColunas[] = {
+    {"CODIGO_EMPRESA", "Empresa", 76}, {"DATA", "Data", 74},         {"CHAVE", "Chave", 69}, {"ESPECIE", "Espécie", 126},
+    {"DOCUMENTO", "Documento", 146},   {"DESCRICAO", "Descrição", 0}};
 
 } // namespace
 
@@ -56,12 +56,11 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     addToToolBar(B_Imprime);
     ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(B_Imprime); });
 
-    Q_Inconsistencia.setSql(QStringList{
-        QStringLiteral("SELECT i.*, SUBSTR(i.descricao_erro, 1, 250) AS descricao"),
-        QStringLiteral("  FROM kavro_fis.inconsistencia_contabilizacao i"),
-        // Rows without a date or kind come last, as the ERP's server orders them.
-        QStringLiteral(" ORDER BY CASE WHEN i.data IS NULL THEN 1 ELSE 0 END, i.data,"),
-        QStringLiteral("          CASE WHEN i.especie IS NULL THEN 1 ELSE 0 END, i.especie")});
+    Q_Inconsistencia.setSql(QStringList{QStringLiteral("SELECT i.*, SUBSTR(i.descricao_erro, 1, 250) AS descricao"),
+                                        QStringLiteral("  FROM kavro_fis.inconsistencia_contabilizacao i"),
+                                        // Rows without a date or kind come last, as the ERP's server orders them.
+                                        QStringLiteral(" ORDER BY CASE WHEN i.data IS NULL THEN 1 ELSE 0 END, i.data,"),
+                                        QStringLiteral("          CASE WHEN i.especie IS NULL THEN 1 ELSE 0 END, i.especie")});
 
     cxGrid1 = new QWidget(clientArea());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));

@@ -38,10 +38,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     qApp->installEventFilter(this);
 }
 
-TF_Single_Form5::~TF_Single_Form5()
-{
-    qApp->removeEventFilter(this);
-}
+TF_Single_Form5::~TF_Single_Form5() { qApp->removeEventFilter(this); }
 
 QToolButton* TF_Single_Form5::novoBotao(const QString& nome, const QString& texto, const QString& dica, const QIcon& glifo)
 {
@@ -73,20 +70,14 @@ void TF_Single_Form5::FormCreate(QObject*)
     QApplication::processEvents();
 }
 
-bool TF_Single_Form5::FormKeyPress(QObject*, QKeyEvent* Key)
-{
-    return ui::enterAsNextControl(this, Key);
-}
+bool TF_Single_Form5::FormKeyPress(QObject*, QKeyEvent* Key) { return ui::enterAsNextControl(this, Key); }
 
 void TF_Single_Form5::B_SairClick(QObject*)
 {
     close(); // shown modally, that ends the showing with Cancel
 }
 
-void TF_Single_Form5::Sair1Click(QObject*)
-{
-    B_Sair->click();
-}
+void TF_Single_Form5::Sair1Click(QObject*) { B_Sair->click(); }
 
 bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event)
 {

@@ -7,10 +7,7 @@
 
 namespace {
 
-QString numero(qint64 n)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n);
-}
+QString numero(qint64 n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n); }
 
 } // namespace
 
@@ -62,7 +59,4 @@ void AndamentoRelatorio::encerra()
     m_run->hide();
 }
 
-bool AndamentoRelatorio::cancelado() const
-{
-    return m_run->cancelled();
-}
+bool AndamentoRelatorio::cancelado() const { return m_run->cancelled(); }

@@ -23,7 +23,8 @@ void ExecutaComandoEfd(TF_REstornoConsumoProprio& w)
     }
     const int empresa = w.DBLookupComboBox1->keyValue().toInt();
     const int ano = w.SpnEdt_Ano_Calendario->currentValue();
-    const filing::TipoEstorno tipo = w.RdG_Tipo->itemIndex() == 0 ? filing::TipoEstorno::ConsumoProprio : filing::TipoEstorno::Credito;
+    const filing::TipoEstorno tipo = w.RdG_Tipo->itemIndex() == 0 ? filing::TipoEstorno::ConsumoProprio
+                                                                  : filing::TipoEstorno::Credito;
 
     const filing::Exportacao e = filing::exportar(filing::carregarApuracao(empresa, ano, mes.toInt(), tipo));
     if (e.situacao == filing::Situacao::Recusada) {
@@ -53,7 +54,8 @@ void ExecutaComandoEfd(TF_REstornoConsumoProprio& w)
                                  .arg(e.estabelecimento.cnpj)
                                  .arg(ano)
                                  .arg(e.mes, 2, 10, QLatin1Char('0'))
-                                 .arg(tipo == filing::TipoEstorno::ConsumoProprio ? QStringLiteral("consumo") : QStringLiteral("credito"));
+                                 .arg(tipo == filing::TipoEstorno::ConsumoProprio ? QStringLiteral("consumo")
+                                                                                  : QStringLiteral("credito"));
     const QString arquivo = ui::Dialogs::current().saveFileName(&w, QStringLiteral("Salvar as linhas da EFD"), sugerido,
                                                                 QStringLiteral("Linhas da EFD (*.txt)"));
     if (arquivo.isEmpty())
@@ -64,7 +66,8 @@ void ExecutaComandoEfd(TF_REstornoConsumoProprio& w)
             throw std::runtime_error(out.errorString().toStdString());
     });
     QString texto = QStringLiteral("Linhas gravadas em %1: %2 %3 de R$ %4, campo %5 do E110.")
-                        .arg(arquivo, filing::codigoModo(e.ajuste->modo), e.ajuste->codigo, filing::valorBr(e.valor), e.nomeCampoE110());
+                        .arg(arquivo, filing::codigoModo(e.ajuste->modo), e.ajuste->codigo, filing::valorBr(e.valor),
+                             e.nomeCampoE110());
     if (e.nfe)
         texto += QStringLiteral("\nEmita a NF-e de ajuste: valor R$ %1, CFOP %2, data %3.")
                      .arg(filing::valorBr(e.nfe->valor), e.nfe->cfop, e.nfe->data.toString(QStringLiteral("dd/MM/yyyy")));

@@ -33,11 +33,11 @@ int gerarRelatorioPdf(estorno::Variante v, const estorno::ParametrosRelatorio& p
     const std::unique_ptr<report::Report> layout = l.criar();
     // The title block's queries run before the statement's, which then has the connection to itself.
     CarregarLogotipo(*layout, *l.titulo);
-    const TituloRelatorio titulo{
-        textoDaLista(sqlEmpresas(DialetoDe()), QStringLiteral("CODIGO_EMPRESA"), QString::number(qRound64(p.codigoEmpresa)),
-                     QStringLiteral("RAZAO_SOCIAL")),
-        QString::number(qRound64(p.ano)),
-        textoDaLista(sqlMeses(DialetoDe()), QStringLiteral("NUMERO"), p.mes, QStringLiteral("MES")), UsuarioBanco()};
+    const TituloRelatorio titulo{textoDaLista(sqlEmpresas(DialetoDe()), QStringLiteral("CODIGO_EMPRESA"),
+                                              QString::number(qRound64(p.codigoEmpresa)), QStringLiteral("RAZAO_SOCIAL")),
+                                 QString::number(qRound64(p.ano)),
+                                 textoDaLista(sqlMeses(DialetoDe()), QStringLiteral("NUMERO"), p.mes, QStringLiteral("MES")),
+                                 UsuarioBanco()};
 
     db::Query q;
     estorno::prepararRelatorio(q, v, p);

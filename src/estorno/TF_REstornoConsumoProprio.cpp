@@ -12,8 +12,8 @@
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
 #include "queries/ParametrosRelatorio.h"
-#include "reportframe/TF_Preview.h"
 #include "reportdb/QueryPipeline.h"
+#include "reportframe/TF_Preview.h"
 #include "ui/Dialogs.h"
 #include "ui/SilentAbort.h"
 
@@ -76,8 +76,9 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     DBLkpC_MEs = new LookupComboBox(this);
     DBLkpC_MEs->setObjectName(QStringLiteral("DBLkpC_MEs"));
     DBLkpC_MEs->setGeometry(121, 114, 127, 21);
-    RdG_Tipo = new RadioGroup({QStringLiteral("Estornos Consumo Próprio"),
-                               QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas")}, 1, this);
+    RdG_Tipo = new RadioGroup(
+        {QStringLiteral("Estornos Consumo Próprio"), QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas")},
+        1, this);
     RdG_Tipo->setObjectName(QStringLiteral("RdG_Tipo"));
     RdG_Tipo->setGeometry(113, 139, 450, 37); // wide enough for the long item in this platform's font
     RdG_Tipo->setItemIndex(0);
@@ -133,9 +134,8 @@ void TF_REstornoConsumoProprio::criarComandoEfd()
     for (QWidget* w : {static_cast<QWidget*>(B_Sair), B_Sair->parentWidget()->findChild<QWidget*>(QStringLiteral("ToolButton7"))})
         if (w)
             w->move(w->x() + B_Efd->width(), w->y());
-    connect(B_Efd, &QToolButton::clicked, this, [this](bool) {
-        executaComandoGuardado(B_Efd, [this](QObject*) { ExecutaComandoEfd(*this); });
-    });
+    connect(B_Efd, &QToolButton::clicked, this,
+            [this](bool) { executaComandoGuardado(B_Efd, [this](QObject*) { ExecutaComandoEfd(*this); }); });
 }
 
 TF_REstornoConsumoProprio::~TF_REstornoConsumoProprio()
@@ -147,20 +147,13 @@ TF_REstornoConsumoProprio::~TF_REstornoConsumoProprio()
     RB_RelatorioAnaliticosEstornoCredito.reset();
 }
 
-db::Query& TF_REstornoConsumoProprio::consulta(Variante v) const
-{
-    return *(this->*kMembros[indice(v)].consulta);
-}
+db::Query& TF_REstornoConsumoProprio::consulta(Variante v) const { return *(this->*kMembros[indice(v)].consulta); }
 
-report::Report& TF_REstornoConsumoProprio::layout(Variante v) const
-{
-    return *(this->*kMembros[indice(v)].layout);
-}
+report::Report& TF_REstornoConsumoProprio::layout(Variante v) const { return *(this->*kMembros[indice(v)].layout); }
 
 TituloRelatorio TF_REstornoConsumoProprio::titulo() const
 {
-    return {DBLookupComboBox1->displayText(), SpnEdt_Ano_Calendario->displayedText(), DBLkpC_MEs->displayText(),
-            m_usuario};
+    return {DBLookupComboBox1->displayText(), SpnEdt_Ano_Calendario->displayedText(), DBLkpC_MEs->displayText(), m_usuario};
 }
 
 void TF_REstornoConsumoProprio::Exibir(bool modal)

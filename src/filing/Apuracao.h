@@ -40,8 +40,8 @@ struct Movimento {
     QString documento, especie, serie;
     QDateTime emissao;
     QString codigoMaterial, codigoProduto, descricao;
-    QString valorIcms; // the item's ICMS
-    QString contado;   // the ICMS the statement counts for the item (0 for an excluded material)
+    QString valorIcms;    // the item's ICMS
+    QString contado;      // the ICMS the statement counts for the item (0 for an excluded material)
     QString participante; // CNPJ or CPF as stored
     QString chave;
 };

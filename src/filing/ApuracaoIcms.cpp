@@ -86,10 +86,7 @@ ApuracaoIcms localizarApuracao(const ArquivoEfd& arquivo, const QString& cnpj, c
     return a;
 }
 
-Centavos campoE110(const RegistroEfd& e110, int campo)
-{
-    return valorCampo(e110, campo);
-}
+Centavos campoE110(const RegistroEfd& e110, int campo) { return valorCampo(e110, campo); }
 
 Centavos somaEstornosE111(const ArquivoEfd& arquivo, const ApuracaoIcms& a)
 {

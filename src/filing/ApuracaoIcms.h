@@ -29,9 +29,9 @@ Centavos campoE110(const RegistroEfd& e110, int campo);
 
 // E110's fields 05, 11, 13 and 14.
 struct SaldosE110 {
-    Centavos estornosCredito = 0; // 05
-    Centavos saldoApurado = 0;    // 11
-    Centavos recolher = 0;        // 13
+    Centavos estornosCredito = 0;   // 05
+    Centavos saldoApurado = 0;      // 11
+    Centavos recolher = 0;          // 13
     Centavos credorTransportar = 0; // 14
 };
 // The sum of the month's E111 amounts whose code reverses credit: what field 05 must hold.

@@ -51,12 +51,14 @@ ArquivoEfd ArquivoEfd::ler(const QByteArray& bytes)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
         if (l.size() < 6 || !l.startsWith(QLatin1Char('|')) || !l.endsWith(QLatin1Char('|')))
-            throw ErroEfd(QStringLiteral("Linha %1 do arquivo EFD quebrada: não está entre barras (\"%2\").").arg(numero).arg(l.left(60)));
+            throw ErroEfd(
+                QStringLiteral("Linha %1 do arquivo EFD quebrada: não está entre barras (\"%2\").").arg(numero).arg(l.left(60)));
         RegistroEfd r;
         r.campos = l.mid(1, l.size() - 2).split(QLatin1Char('|'));
         r.linha = numero;
         if (!tipoValido(r.tipo()))
-            throw ErroEfd(QStringLiteral("Linha %1 do arquivo EFD quebrada: \"%2\" não é um tipo de registro.").arg(numero).arg(r.tipo()));
+            throw ErroEfd(
+                QStringLiteral("Linha %1 do arquivo EFD quebrada: \"%2\" não é um tipo de registro.").arg(numero).arg(r.tipo()));
         a.registros << r;
     }
     if (a.registros.isEmpty())
@@ -103,15 +105,23 @@ QStringList ArquivoEfd::contadoresErrados() const
             const int esperado = porBloco.value(t.at(0));
             if (r.campo(2) != QString::number(esperado))
                 erros << QStringLiteral("%1 (linha %2) diz %3 linhas no bloco %4; o bloco tem %5.")
-                             .arg(t).arg(r.linha).arg(r.campo(2), t.left(1)).arg(esperado);
+                             .arg(t)
+                             .arg(r.linha)
+                             .arg(r.campo(2), t.left(1))
+                             .arg(esperado);
         } else if (t == QLatin1String("9900")) {
             declarados[r.campo(2)] += 1;
             if (r.campo(3) != QString::number(porTipo.value(r.campo(2))))
                 erros << QStringLiteral("9900 do registro %1 (linha %2) diz %3; o arquivo tem %4.")
-                             .arg(r.campo(2)).arg(r.linha).arg(r.campo(3)).arg(porTipo.value(r.campo(2)));
+                             .arg(r.campo(2))
+                             .arg(r.linha)
+                             .arg(r.campo(3))
+                             .arg(porTipo.value(r.campo(2)));
         } else if (t == QLatin1String("9990")) {
             if (r.campo(2) != QString::number(porBloco.value(QLatin1Char('9'))))
-                erros << QStringLiteral("9990 diz %1 linhas no bloco 9; o bloco tem %2.").arg(r.campo(2)).arg(porBloco.value(QLatin1Char('9')));
+                erros << QStringLiteral("9990 diz %1 linhas no bloco 9; o bloco tem %2.")
+                             .arg(r.campo(2))
+                             .arg(porBloco.value(QLatin1Char('9')));
         } else if (t == QLatin1String("9999")) {
             if (r.campo(2) != QString::number(registros.size()))
                 erros << QStringLiteral("9999 diz %1 linhas; o arquivo tem %2.").arg(r.campo(2)).arg(registros.size());

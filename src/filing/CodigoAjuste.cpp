@@ -31,7 +31,10 @@ QString problemaCodigo(ModoAjuste modo, const QString& codigo, const QString& uf
     const QString registro = e111 ? QStringLiteral("E111") : QStringLiteral("C197");
     if (codigo.size() != tamanho)
         return QStringLiteral("O código de ajuste \"%1\" tem %2 caracteres; o %3 pede %4.")
-            .arg(codigo).arg(codigo.size()).arg(registro).arg(tamanho);
+            .arg(codigo)
+            .arg(codigo.size())
+            .arg(registro)
+            .arg(tamanho);
     if (codigo.left(2) != uf)
         return QStringLiteral("O código de ajuste %1 é da UF %2, e o estabelecimento é de %3.").arg(codigo, codigo.left(2), uf);
     if (e111) {
@@ -49,10 +52,14 @@ QString problemaCodigo(ModoAjuste modo, const QString& codigo, const QString& uf
             continue;
         if (t.inicio.isValid() && t.inicio > primeiro)
             return QStringLiteral("O código %1 vale a partir de %2, depois do início de %3/%4.")
-                .arg(codigo, data(t.inicio)).arg(mes, 2, 10, QLatin1Char('0')).arg(ano);
+                .arg(codigo, data(t.inicio))
+                .arg(mes, 2, 10, QLatin1Char('0'))
+                .arg(ano);
         if (t.fim.isValid() && t.fim < ultimo)
             return QStringLiteral("O código %1 valeu até %2, antes do fim de %3/%4.")
-                .arg(codigo, data(t.fim)).arg(mes, 2, 10, QLatin1Char('0')).arg(ano);
+                .arg(codigo, data(t.fim))
+                .arg(mes, 2, 10, QLatin1Char('0'))
+                .arg(ano);
         return {};
     }
     return QStringLiteral("O código %1 não consta da tabela de ajustes cadastrada para %2.").arg(codigo, uf);

@@ -50,7 +50,8 @@ public:
 // The E113 line's identity: participant, model, series, number, item.
 QString chaveE113(const QStringList& campos)
 {
-    return QStringList{campos.value(1), campos.value(2), campos.value(3), campos.value(5), campos.value(7)}.join(QLatin1Char('/'));
+    return QStringList{campos.value(1), campos.value(2), campos.value(3), campos.value(5), campos.value(7)}.join(
+        QLatin1Char('/'));
 }
 
 QString rotuloE113(const QStringList& campos)
@@ -133,7 +134,8 @@ void conferirE113(Conferencia& c, const ArquivoEfd& arquivo, const ApuracaoIcms&
             const QString problema = problemaChave(chave, campos.value(2), campos.value(3), campos.value(5));
             if (!problema.isEmpty()) {
                 ++chavesRuins;
-                c.diferente(cad, QStringLiteral("Chave de %1: %2").arg(rotuloE113(campos), problema), QStringLiteral("chave válida"), chave);
+                c.diferente(cad, QStringLiteral("Chave de %1: %2").arg(rotuloE113(campos), problema),
+                            QStringLiteral("chave válida"), chave);
             }
         }
     }
@@ -209,8 +211,8 @@ QList<Verificacao> conferir(const QByteArray& efd, const Exportacao& exp)
         for (const RegistroEfd& r : arquivo.registros)
             if (r.tipo() == QLatin1String("C197") && r.campo(2) == codigo)
                 noArquivo = noArquivo.value_or(0) + lerValorEfd(r.campo(7)).value_or(0);
-        c.valor(aj, QStringLiteral("C197 %1 da NF-e de ajuste").arg(codigo), lancar ? std::optional<Centavos>(exp.valor) : std::nullopt,
-                noArquivo);
+        c.valor(aj, QStringLiteral("C197 %1 da NF-e de ajuste").arg(codigo),
+                lancar ? std::optional<Centavos>(exp.valor) : std::nullopt, noArquivo);
     }
 
     // E110 field 05 and the chain that follows from it

@@ -10,18 +10,21 @@ EscolhaAjuste escolherAjuste(const QList<AjusteEstorno>& ajustes, const QString&
     const QDate ultimo(ano, mes, primeiro.daysInMonth());
     QList<AjusteEstorno> validos;
     for (const AjusteEstorno& a : ajustes)
-        if (a.uf == uf && a.tipo == tipo && (!a.inicio.isValid() || a.inicio <= primeiro) && (!a.fim.isValid() || a.fim >= ultimo))
+        if (a.uf == uf && a.tipo == tipo && (!a.inicio.isValid() || a.inicio <= primeiro)
+            && (!a.fim.isValid() || a.fim >= ultimo))
             validos << a;
     const QString periodo = QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano);
     if (validos.isEmpty())
-        return {std::nullopt, QStringLiteral("Não há configuração da EFD de %1 para %2 válida em todo o mês %3.")
-                                  .arg(nomeTipo(tipo), uf, periodo)};
+        return {
+            std::nullopt,
+            QStringLiteral("Não há configuração da EFD de %1 para %2 válida em todo o mês %3.").arg(nomeTipo(tipo), uf, periodo)};
     if (validos.size() > 1) {
         QStringList ids;
         for (const AjusteEstorno& a : validos)
             ids << QString::number(a.id);
         return {std::nullopt, QStringLiteral("Há %1 configurações da EFD de %2 para %3 válidas em %4 (%5): deixe uma só.")
-                                  .arg(validos.size()).arg(nomeTipo(tipo), uf, periodo, ids.join(QStringLiteral(", ")))};
+                                  .arg(validos.size())
+                                  .arg(nomeTipo(tipo), uf, periodo, ids.join(QStringLiteral(", ")))};
     }
     return {validos.first(), QString()};
 }
@@ -35,10 +38,7 @@ std::optional<ModeloDocumento> modeloDaEspecie(const QList<ModeloDocumento>& mod
     return std::nullopt;
 }
 
-QString codigoTipo(TipoEstorno tipo)
-{
-    return tipo == TipoEstorno::ConsumoProprio ? QStringLiteral("C") : QStringLiteral("B");
-}
+QString codigoTipo(TipoEstorno tipo) { return tipo == TipoEstorno::ConsumoProprio ? QStringLiteral("C") : QStringLiteral("B"); }
 
 QString nomeTipo(TipoEstorno tipo)
 {

@@ -38,8 +38,8 @@ struct ModeloDocumento {
 };
 
 struct ConfiguracaoEfd {
-    QList<AjusteEstorno> ajustes;   // of the establishment's state and the reversal type
-    QList<CodigoTabela> codigos;    // the state's adjustment table
+    QList<AjusteEstorno> ajustes; // of the establishment's state and the reversal type
+    QList<CodigoTabela> codigos;  // the state's adjustment table
     QList<ModeloDocumento> modelos;
     // The participant's code in the file's 0150: {CNPJ} stands for its CNPJ or CPF digits.
     QString codigoParticipante = QStringLiteral("{CNPJ}");
@@ -55,11 +55,11 @@ EscolhaAjuste escolherAjuste(const QList<AjusteEstorno>& ajustes, const QString&
 std::optional<ModeloDocumento> modeloDaEspecie(const QList<ModeloDocumento>& modelos, const QString& especie);
 
 // Codes and names as the settings store and the record prints them.
-QString codigoTipo(TipoEstorno tipo);        // "C" or "B"
-QString nomeTipo(TipoEstorno tipo);          // "Estornos Consumo Próprio", ...
-QString codigoModo(ModoAjuste modo);         // "E111", "C197", "NADA"
+QString codigoTipo(TipoEstorno tipo); // "C" or "B"
+QString nomeTipo(TipoEstorno tipo);   // "Estornos Consumo Próprio", ...
+QString codigoModo(ModoAjuste modo);  // "E111", "C197", "NADA"
 std::optional<ModoAjuste> lerModo(const QString& codigo);
-QString codigoDetalhe(DetalheE113 detalhe);  // "N", "D", "I"
+QString codigoDetalhe(DetalheE113 detalhe); // "N", "D", "I"
 std::optional<DetalheE113> lerDetalhe(const QString& codigo);
 QString nomeDetalhe(DetalheE113 detalhe);
 

@@ -19,10 +19,7 @@ bool modeloSemParticipante(const QString& modelo)
     return modelo == QLatin1String("59") || modelo == QLatin1String("63") || modelo == QLatin1String("65");
 }
 
-QString mesAno(int ano, int mes)
-{
-    return QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano);
-}
+QString mesAno(int ano, int mes) { return QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano); }
 
 // A factor as the description shows it: four decimals at most, with its percent sign.
 QString fatorTexto(const QString& fator)
@@ -99,7 +96,9 @@ QString figura(const Apuracao& a, Exportacao& e)
         const std::optional<Centavos> v = centavosDeTexto(l.estorno);
         const std::optional<Centavos> c = centavosDeTexto(l.credito);
         if (!v || !c)
-            return QStringLiteral("O estorno da empresa %1 em %2 está indefinido (média das saídas nula).").arg(l.empresa).arg(e.periodo());
+            return QStringLiteral("O estorno da empresa %1 em %2 está indefinido (média das saídas nula).")
+                .arg(l.empresa)
+                .arg(e.periodo());
         soma = soma + *report::Decimal::parse(l.estorno.trimmed().toStdString());
         e.valor += *v;
         e.credito += *c;
@@ -124,8 +123,10 @@ QString descricao(const Apuracao& a, const Exportacao& e, const AjusteEstorno& a
     QString t = ajuste.descricao;
     if (t.trimmed().isEmpty())
         t = a.tipo == TipoEstorno::ConsumoProprio
-                ? QStringLiteral("Estorno de crédito de ICMS por consumo próprio de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}")
-                : QStringLiteral("Estorno de crédito de ICMS proporcional às saídas beneficiadas de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}");
+                ? QStringLiteral(
+                    "Estorno de crédito de ICMS por consumo próprio de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}")
+                : QStringLiteral(
+                    "Estorno de crédito de ICMS proporcional às saídas beneficiadas de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}");
     t.replace(QStringLiteral("{MES}"), QStringLiteral("%1").arg(a.mes, 2, 10, QLatin1Char('0')));
     t.replace(QStringLiteral("{ANO}"), QString::number(a.ano));
     t.replace(QStringLiteral("{FATOR}"), fator);
@@ -242,7 +243,8 @@ QString completarDocumentos(const Apuracao& a, Exportacao& e)
             ++deixadas;
             continue;
         }
-        const QString documento = QStringLiteral("%1 série %2 nº %3 da empresa %4").arg(p.modelo, p.serie, p.numero).arg(p.empresa);
+        const QString documento =
+            QStringLiteral("%1 série %2 nº %3 da empresa %4").arg(p.modelo, p.serie, p.numero).arg(p.empresa);
         if (!modeloSemParticipante(p.modelo) && p.participante.isEmpty())
             problemas << documento + QStringLiteral(": sem CNPJ ou CPF do participante");
         if (m->eletronico) {
@@ -272,20 +274,14 @@ QString completarDocumentos(const Apuracao& a, Exportacao& e)
 
 } // namespace
 
-QByteArray Exportacao::bytes() const
-{
-    return codificarLinhas(linhas);
-}
+QByteArray Exportacao::bytes() const { return codificarLinhas(linhas); }
 
 QString Exportacao::sha256() const
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes(), QCryptographicHash::Sha256).toHex());
 }
 
-QString Exportacao::periodo() const
-{
-    return mesAno(ano, mes);
-}
+QString Exportacao::periodo() const { return mesAno(ano, mes); }
 
 QString Exportacao::nomeCampoE110() const
 {
@@ -342,13 +338,13 @@ Exportacao exportar(const Apuracao& a)
         if (ajuste.detalhe != DetalheE113::Nenhum)
             for (const ParcelaRateio& p : std::as_const(e.rateio))
                 if (p.valor > 0)
-                    e.linhas << linhaEfd({QStringLiteral("E113"), limparTexto(p.participante, 60), p.modelo, limparTexto(p.serie, 4),
-                                          QString(), p.numero, dataEfd(p.emissao), limparTexto(p.item, 60), valorEfd(p.valor),
-                                          p.chave});
+                    e.linhas << linhaEfd({QStringLiteral("E113"), limparTexto(p.participante, 60), p.modelo,
+                                          limparTexto(p.serie, 4), QString(), p.numero, dataEfd(p.emissao),
+                                          limparTexto(p.item, 60), valorEfd(p.valor), p.chave});
     } else {
         e.campoE110 = QStringLiteral("03");
-        e.linhas << linhaEfd({QStringLiteral("C197"), ajuste.codigo, e.descricao, QString(), QString(), QString(),
-                              valorEfd(e.valor), QString()});
+        e.linhas << linhaEfd(
+            {QStringLiteral("C197"), ajuste.codigo, e.descricao, QString(), QString(), QString(), valorEfd(e.valor), QString()});
         NfeAjuste nfe;
         nfe.valor = e.valor;
         nfe.cfop = QStringLiteral("5949");

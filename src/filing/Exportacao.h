@@ -35,8 +35,8 @@ struct ParcelaRateio {
     QString chave;        // for electronic models
     QString item;         // per item only
     QString descricao;
-    Centavos base = 0;    // the counted ICMS the share is proportional to
-    Centavos valor = 0;   // the share; 0 leaves the line out
+    Centavos base = 0;  // the counted ICMS the share is proportional to
+    Centavos valor = 0; // the share; 0 leaves the line out
 };
 
 // The "NF-e de ajuste" that states taking the reversal in C197 have the establishment issue.
@@ -72,9 +72,9 @@ struct Exportacao {
     QList<LinhaCredito> linhasCredito;
     QList<Movimento> devolucoes;
 
-    QByteArray bytes() const;  // ISO-8859-1, CR LF
-    QString sha256() const;    // of bytes(), in hexadecimal
-    QString periodo() const;   // "03/2025"
+    QByteArray bytes() const;      // ISO-8859-1, CR LF
+    QString sha256() const;        // of bytes(), in hexadecimal
+    QString periodo() const;       // "03/2025"
     QString nomeCampoE110() const; // "05 (VL_ESTORNOS_CRED)"
 };
 

@@ -18,7 +18,8 @@ QString semSeparador(QString s)
 QString rotuloDocumento(const ParcelaRateio& p)
 {
     QString s = QStringLiteral("mod. %1 série %2 nº %3 de %4")
-                    .arg(p.modelo.isEmpty() ? p.especie : p.modelo, p.serie, p.numero, p.emissao.toString(QStringLiteral("dd/MM/yyyy")));
+                    .arg(p.modelo.isEmpty() ? p.especie : p.modelo, p.serie, p.numero,
+                         p.emissao.toString(QStringLiteral("dd/MM/yyyy")));
     if (!p.item.isEmpty())
         s += QStringLiteral(" item %1").arg(p.item);
     return s;
@@ -47,7 +48,8 @@ QString documentosEmTexto(const QList<DocumentoFechado>& documentos)
 {
     QStringList linhas;
     for (const DocumentoFechado& d : documentos)
-        linhas << QStringLiteral("%1;%2;%3;%4;%5").arg(d.empresa).arg(d.idNota).arg(d.base).arg(d.valor).arg(semSeparador(d.rotulo));
+        linhas
+            << QStringLiteral("%1;%2;%3;%4;%5").arg(d.empresa).arg(d.idNota).arg(d.base).arg(d.valor).arg(semSeparador(d.rotulo));
     return linhas.join(QLatin1Char('\n'));
 }
 
@@ -58,7 +60,8 @@ QList<DocumentoFechado> documentosDoTexto(const QString& texto)
         const QStringList c = l.split(QLatin1Char(';'));
         if (c.size() < 5)
             continue;
-        out.append({c.at(0).toInt(), c.at(1).toLongLong(), c.mid(4).join(QLatin1Char(';')), c.at(2).toLongLong(), c.at(3).toLongLong()});
+        out.append(
+            {c.at(0).toInt(), c.at(1).toLongLong(), c.mid(4).join(QLatin1Char(';')), c.at(2).toLongLong(), c.at(3).toLongLong()});
     }
     return out;
 }
@@ -96,8 +99,9 @@ QList<Movimentacao> oQueMudou(const Fechamento& f, const Exportacao& e)
             m.append({QStringLiteral("Saiu: %1 (empresa %2)").arg(d.rotulo).arg(d.empresa), valorBr(baseAntes.value(it.key())),
                       QStringLiteral("—"), valorBr(-baseAntes.value(it.key()))});
         else if (baseAntes.value(it.key()) != baseAgora.value(it.key()))
-            m.append({QStringLiteral("ICMS mudou: %1 (empresa %2)").arg(d.rotulo).arg(d.empresa), valorBr(baseAntes.value(it.key())),
-                      valorBr(baseAgora.value(it.key())), valorBr(baseAgora.value(it.key()) - baseAntes.value(it.key()))});
+            m.append({QStringLiteral("ICMS mudou: %1 (empresa %2)").arg(d.rotulo).arg(d.empresa),
+                      valorBr(baseAntes.value(it.key())), valorBr(baseAgora.value(it.key())),
+                      valorBr(baseAgora.value(it.key()) - baseAntes.value(it.key()))});
     }
     for (auto it = agora.cbegin(); it != agora.cend(); ++it)
         if (!antes.contains(it.key()))

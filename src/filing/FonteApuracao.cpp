@@ -14,21 +14,12 @@ namespace filing {
 
 namespace {
 
-QString texto(const db::Query& q, const char* campo)
-{
-    return q.fieldByName(QLatin1String(campo)).asString();
-}
+QString texto(const db::Query& q, const char* campo) { return q.fieldByName(QLatin1String(campo)).asString(); }
 
 // An amount as the statement gave it, exact digits with a point; empty for null.
-QString decimal(const db::Query& q, const char* campo)
-{
-    return q.fieldByName(QLatin1String(campo)).decimalText();
-}
+QString decimal(const db::Query& q, const char* campo) { return q.fieldByName(QLatin1String(campo)).decimalText(); }
 
-QDate data(const db::Query& q, const char* campo)
-{
-    return q.fieldByName(QLatin1String(campo)).asDateTime().date();
-}
+QDate data(const db::Query& q, const char* campo) { return q.fieldByName(QLatin1String(campo)).asDateTime().date(); }
 
 QList<Empresa> empresasDoCgc(int codigo, const QString& base)
 {
@@ -169,10 +160,11 @@ ConfiguracaoEfd lerConfiguracao(const QString& uf, TipoEstorno tipo, const QStri
             const std::optional<ModoAjuste> modo = lerModo(texto(q, "MODO"));
             const std::optional<DetalheE113> detalhe = lerDetalhe(texto(q, "DETALHE_E113"));
             if (!modo || !detalhe)
-                throw std::runtime_error(QStringLiteral("A configuração da EFD nº %1 tem modo \"%2\" ou detalhe \"%3\" desconhecido.")
-                                             .arg(a.id)
-                                             .arg(texto(q, "MODO"), texto(q, "DETALHE_E113"))
-                                             .toStdString());
+                throw std::runtime_error(
+                    QStringLiteral("A configuração da EFD nº %1 tem modo \"%2\" ou detalhe \"%3\" desconhecido.")
+                        .arg(a.id)
+                        .arg(texto(q, "MODO"), texto(q, "DETALHE_E113"))
+                        .toStdString());
             a.modo = *modo;
             a.detalhe = *detalhe;
             a.codigo = texto(q, "CODIGO_AJUSTE").trimmed().toUpper();
@@ -220,7 +212,8 @@ Apuracao carregarApuracao(int codigoEmpresa, int ano, int mes, TipoEstorno tipo,
     a.empresas = empresasDoCgc(codigoEmpresa, base);
     if (a.empresas.isEmpty())
         return a; // no establishment: the export says why
-    const estorno::ParametrosRelatorio p{double(codigoEmpresa), double(ano), QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'))};
+    const estorno::ParametrosRelatorio p{double(codigoEmpresa), double(ano),
+                                         QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'))};
     lerSintetico(a, p, base);
     lerAnalitico(a, p, base);
     lerIdentidades(a, base);
@@ -235,9 +228,10 @@ Apuracao carregarApuracao(int codigoEmpresa, int ano, int mes, TipoEstorno tipo,
 std::optional<Fechamento> ultimoFechamento(const QString& cnpj, int ano, int mes, TipoEstorno tipo, const QString& base)
 {
     db::Query q(base);
-    q.setSql(QStringLiteral("SELECT ID_FECHAMENTO, VALOR, CODIGO_AJUSTE, HASH_LINHAS, ID_AJUSTE_ESTORNO, VERSAO_AJUSTE, USUARIO, "
-                            "DATA_HORA, DOCUMENTOS FROM KAVRO_FIS.EFD_FECHAMENTO "
-                            "WHERE CGC = :CGC AND ANO = :ANO AND MES = :MES AND TIPO_ESTORNO = :TIPO ORDER BY ID_FECHAMENTO DESC"));
+    q.setSql(
+        QStringLiteral("SELECT ID_FECHAMENTO, VALOR, CODIGO_AJUSTE, HASH_LINHAS, ID_AJUSTE_ESTORNO, VERSAO_AJUSTE, USUARIO, "
+                       "DATA_HORA, DOCUMENTOS FROM KAVRO_FIS.EFD_FECHAMENTO "
+                       "WHERE CGC = :CGC AND ANO = :ANO AND MES = :MES AND TIPO_ESTORNO = :TIPO ORDER BY ID_FECHAMENTO DESC"));
     q.setString(QStringLiteral("CGC"), cnpj);
     q.setInteger(QStringLiteral("ANO"), ano);
     q.setInteger(QStringLiteral("MES"), mes);

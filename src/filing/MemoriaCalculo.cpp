@@ -9,15 +9,9 @@ namespace filing {
 
 namespace {
 
-QString data(const QDate& d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
+QString data(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
-QString quandoTexto(const QDateTime& t)
-{
-    return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-}
+QString quandoTexto(const QDateTime& t) { return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
 // A statement's amount as printed, or a dash for none.
 QString numero(const QString& decimal, int casas = 2)
@@ -60,10 +54,12 @@ SecaoRelatorio estabelecimento(const Exportacao& e)
     SecaoRelatorio s{QStringLiteral("Estabelecimento e empresas do CGC"), false, {}, {}};
     const Estabelecimento& est = e.estabelecimento;
     s.linhas << QStringList{QStringLiteral("CNPJ"), cnpjFormatado(est.cnpj)};
-    s.linhas << QStringList{QStringLiteral("UF e inscrição estadual"), QStringLiteral("%1 - %2").arg(est.uf, est.inscricaoEstadual)};
+    s.linhas << QStringList{QStringLiteral("UF e inscrição estadual"),
+                            QStringLiteral("%1 - %2").arg(est.uf, est.inscricaoEstadual)};
     for (const Empresa& emp : est.empresas)
-        s.linhas << QStringList{QStringLiteral("Empresa %1").arg(emp.codigo),
-                                QStringLiteral("%1 (CGC \"%2\", %3, IE %4)").arg(emp.razaoSocial, emp.cgc, emp.uf, emp.inscricaoEstadual)};
+        s.linhas << QStringList{
+            QStringLiteral("Empresa %1").arg(emp.codigo),
+            QStringLiteral("%1 (CGC \"%2\", %3, IE %4)").arg(emp.razaoSocial, emp.cgc, emp.uf, emp.inscricaoEstadual)};
     s.linhas << QStringList{QStringLiteral("Período"), e.periodo()};
     s.linhas << QStringList{QStringLiteral("Tipo"), nomeTipo(e.tipo)};
     return s;
@@ -72,7 +68,8 @@ SecaoRelatorio estabelecimento(const Exportacao& e)
 QList<SecaoRelatorio> apuracao(const Exportacao& e)
 {
     if (e.tipo == TipoEstorno::ConsumoProprio) {
-        SecaoRelatorio s{QStringLiteral("Apuração do mês (demonstrativo de consumo próprio, todas as empresas do CGC)"), false, {}, {}};
+        SecaoRelatorio s{
+            QStringLiteral("Apuração do mês (demonstrativo de consumo próprio, todas as empresas do CGC)"), false, {}, {}};
         if (e.consumo) {
             const LinhaConsumo& c = *e.consumo;
             s.linhas << QStringList{QStringLiteral("Faturamento - consumo próprio"), numero(c.consumoProprio)};
@@ -87,15 +84,24 @@ QList<SecaoRelatorio> apuracao(const Exportacao& e)
         }
         return {s};
     }
-    SecaoRelatorio s{QStringLiteral("Apuração do mês por empresa (demonstrativo de estorno de créditos)"), true,
+    SecaoRelatorio s{QStringLiteral("Apuração do mês por empresa (demonstrativo de estorno de créditos)"),
+                     true,
                      {QStringLiteral("Empresa"), QStringLiteral("Crédito"), QStringLiteral("Média saídas benef."),
                       QStringLiteral("Média s/ retorno"), QStringLiteral("Fator"), QStringLiteral("Estorno")},
                      {}};
     for (const LinhaCredito& l : e.linhasCredito)
-        s.linhas << QStringList{nomeEmpresa(e.estabelecimento, l.empresa), numero(l.credito), numero(l.mediaSaidas, 3),
-                                numero(l.mediaSemRetorno, 3), percentual(l.fator, 4), numero(l.estorno)};
-    s.linhas << QStringList{QStringLiteral("Estabelecimento (soma dos estornos)"), valorBr(e.credito), QString(), QString(),
-                            QString(), valorBr(e.valor)};
+        s.linhas << QStringList{nomeEmpresa(e.estabelecimento, l.empresa),
+                                numero(l.credito),
+                                numero(l.mediaSaidas, 3),
+                                numero(l.mediaSemRetorno, 3),
+                                percentual(l.fator, 4),
+                                numero(l.estorno)};
+    s.linhas << QStringList{QStringLiteral("Estabelecimento (soma dos estornos)"),
+                            valorBr(e.credito),
+                            QString(),
+                            QString(),
+                            QString(),
+                            valorBr(e.valor)};
     SecaoRelatorio a{QStringLiteral("Detalhe da apuração por empresa"), false, {}, {}};
     for (const LinhaCredito& l : e.linhasCredito) {
         a.linhas << QStringList{QStringLiteral("Empresa %1").arg(l.empresa),
@@ -104,9 +110,10 @@ QList<SecaoRelatorio> apuracao(const Exportacao& e)
                                     .arg(numero(l.saidasBeneficiadas), numero(l.saidaSemRetorno), numero(l.escriturado),
                                          numero(l.devolucao), numero(l.creditoApropriado))};
     }
-    a.linhas << QStringList{QStringLiteral("Arredondamento"),
-                            QStringLiteral("cada estorno vem do demonstrativo arredondado a duas casas (metade para longe do zero); "
-                                           "o valor do estabelecimento é a soma deles")};
+    a.linhas << QStringList{
+        QStringLiteral("Arredondamento"),
+        QStringLiteral("cada estorno vem do demonstrativo arredondado a duas casas (metade para longe do zero); "
+                       "o valor do estabelecimento é a soma deles")};
     return {s, a};
 }
 
@@ -120,14 +127,17 @@ SecaoRelatorio configuracao(const Exportacao& e)
     const AjusteEstorno& a = *e.ajuste;
     s.linhas << QStringList{QStringLiteral("Configuração"), QStringLiteral("nº %1, versão %2").arg(a.id).arg(a.versao)};
     s.linhas << QStringList{QStringLiteral("UF e tipo"), QStringLiteral("%1 - %2").arg(a.uf, nomeTipo(a.tipo))};
-    s.linhas << QStringList{QStringLiteral("Validade"), a.fim.isValid() ? QStringLiteral("%1 a %2").arg(data(a.inicio), data(a.fim))
-                                                                         : QStringLiteral("a partir de %1").arg(data(a.inicio))};
-    s.linhas << QStringList{QStringLiteral("Modo"), a.modo == ModoAjuste::E111   ? QStringLiteral("E111 (ajuste da apuração)")
-                                                    : a.modo == ModoAjuste::C197 ? QStringLiteral("C197 com NF-e de ajuste")
-                                                                                 : QStringLiteral("nenhum lançamento no arquivo")};
+    s.linhas << QStringList{QStringLiteral("Validade"), a.fim.isValid()
+                                                            ? QStringLiteral("%1 a %2").arg(data(a.inicio), data(a.fim))
+                                                            : QStringLiteral("a partir de %1").arg(data(a.inicio))};
+    s.linhas << QStringList{QStringLiteral("Modo"), a.modo == ModoAjuste::E111 ? QStringLiteral("E111 (ajuste da apuração)")
+                                                    : a.modo == ModoAjuste::C197
+                                                        ? QStringLiteral("C197 com NF-e de ajuste")
+                                                        : QStringLiteral("nenhum lançamento no arquivo")};
     if (a.modo != ModoAjuste::Nenhum)
         s.linhas << QStringList{QStringLiteral("Código de ajuste"),
-                                e.descricaoCodigo.isEmpty() ? a.codigo : QStringLiteral("%1 - %2").arg(a.codigo, e.descricaoCodigo)};
+                                e.descricaoCodigo.isEmpty() ? a.codigo
+                                                            : QStringLiteral("%1 - %2").arg(a.codigo, e.descricaoCodigo)};
     s.linhas << QStringList{QStringLiteral("Detalhe"), nomeDetalhe(a.detalhe)};
     s.linhas << QStringList{QStringLiteral("Base legal"), a.baseLegal.isEmpty() ? QStringLiteral("—") : a.baseLegal};
     return s;
@@ -137,12 +147,13 @@ SecaoRelatorio lancamento(const Exportacao& e)
 {
     SecaoRelatorio s{QStringLiteral("Lançamento"), false, {}, {}};
     if (e.situacao != Situacao::Lancar) {
-        s.linhas << QStringList{e.situacao == Situacao::NadaALancar ? QStringLiteral("Nada a lançar") : QStringLiteral("Recusado"),
-                                e.motivo};
+        s.linhas << QStringList{
+            e.situacao == Situacao::NadaALancar ? QStringLiteral("Nada a lançar") : QStringLiteral("Recusado"), e.motivo};
         return s;
     }
     s.linhas << QStringList{QStringLiteral("Valor"), valorBr(e.valor)};
-    s.linhas << QStringList{QStringLiteral("E110"), QStringLiteral("campo %1 recebe %2").arg(e.nomeCampoE110(), valorBr(e.valor))};
+    s.linhas << QStringList{QStringLiteral("E110"),
+                            QStringLiteral("campo %1 recebe %2").arg(e.nomeCampoE110(), valorBr(e.valor))};
     s.linhas << QStringList{QStringLiteral("Descrição"), e.descricao};
     int n = 0;
     for (const QString& l : e.linhas)
@@ -172,9 +183,10 @@ QString documentoTexto(const ParcelaRateio& p)
 
 SecaoRelatorio rateio(const Exportacao& e)
 {
-    SecaoRelatorio s{QStringLiteral("Rateio pelo ICMS das entradas escrituradas (maior resto)"), true,
-                     {QStringLiteral("Documento"), QStringLiteral("Empresa"), QStringLiteral("ICMS contado"), QStringLiteral("Parcela"),
-                      QStringLiteral("No E113"), QString()},
+    SecaoRelatorio s{QStringLiteral("Rateio pelo ICMS das entradas escrituradas (maior resto)"),
+                     true,
+                     {QStringLiteral("Documento"), QStringLiteral("Empresa"), QStringLiteral("ICMS contado"),
+                      QStringLiteral("Parcela"), QStringLiteral("No E113"), QString()},
                      {}};
     const bool e113 = e.situacao == Situacao::Lancar && e.ajuste && e.ajuste->modo == ModoAjuste::E111
                       && e.ajuste->detalhe != DetalheE113::Nenhum;
@@ -191,9 +203,10 @@ SecaoRelatorio rateio(const Exportacao& e)
 
 SecaoRelatorio devolucoes(const Exportacao& e)
 {
-    SecaoRelatorio s{QStringLiteral("Devoluções de entradas do mês (no crédito, nunca como linhas negativas)"), true,
-                     {QStringLiteral("Documento"), QStringLiteral("Empresa"), QStringLiteral("ICMS"), QStringLiteral("ICMS contado"),
-                      QString(), QString()},
+    SecaoRelatorio s{QStringLiteral("Devoluções de entradas do mês (no crédito, nunca como linhas negativas)"),
+                     true,
+                     {QStringLiteral("Documento"), QStringLiteral("Empresa"), QStringLiteral("ICMS"),
+                      QStringLiteral("ICMS contado"), QString(), QString()},
                      {}};
     Centavos total = 0;
     for (const Movimento& m : e.devolucoes) {
@@ -210,9 +223,10 @@ SecaoRelatorio devolucoes(const Exportacao& e)
 
 SecaoRelatorio movimento(const Fechamento& f, const Exportacao& e)
 {
-    SecaoRelatorio s{QStringLiteral("Movimento desde o fechamento de %1 por %2").arg(quandoTexto(f.dataHora), f.usuario), true,
-                     {QStringLiteral("Item"), QStringLiteral("Fechado"), QStringLiteral("Agora"), QStringLiteral("Diferença"), QString(),
-                      QString()},
+    SecaoRelatorio s{QStringLiteral("Movimento desde o fechamento de %1 por %2").arg(quandoTexto(f.dataHora), f.usuario),
+                     true,
+                     {QStringLiteral("Item"), QStringLiteral("Fechado"), QStringLiteral("Agora"), QStringLiteral("Diferença"),
+                      QString(), QString()},
                      {}};
     const QList<Movimentacao> m = oQueMudou(f, e);
     for (const Movimentacao& x : m) {
@@ -277,19 +291,22 @@ DocumentoSecoes documentoConferencia(const Exportacao& e, const QList<Verificaca
     const int n = diferencas(verificacoes);
     SecaoRelatorio resumo{QStringLiteral("Resumo"), false, {}, {}};
     resumo.linhas << QStringList{QStringLiteral("Arquivo"), arquivo};
-    resumo.linhas << QStringList{QStringLiteral("Estorno do mês"),
-                                 e.situacao == Situacao::Lancar ? QStringLiteral("%1 (%2 %3)").arg(valorBr(e.valor), e.ajuste->codigo,
-                                                                                                  codigoModo(e.ajuste->modo))
-                                                                : e.motivo};
-    resumo.linhas << QStringList{QStringLiteral("Resultado"), n == 0 ? QStringLiteral("todas as %1 verificações conferem").arg(verificacoes.size())
-                                                                     : QStringLiteral("%1 diferença(s) em %2 verificações").arg(n).arg(verificacoes.size())};
+    resumo.linhas << QStringList{
+        QStringLiteral("Estorno do mês"),
+        e.situacao == Situacao::Lancar
+            ? QStringLiteral("%1 (%2 %3)").arg(valorBr(e.valor), e.ajuste->codigo, codigoModo(e.ajuste->modo))
+            : e.motivo};
+    resumo.linhas << QStringList{QStringLiteral("Resultado"),
+                                 n == 0 ? QStringLiteral("todas as %1 verificações conferem").arg(verificacoes.size())
+                                        : QStringLiteral("%1 diferença(s) em %2 verificações").arg(n).arg(verificacoes.size())};
     resumo.linhas << QStringList{QStringLiteral("Conferido em"), quandoTexto(quando)};
     d.secoes << resumo;
     QMap<QString, int> ordem;
     for (const Verificacao& v : verificacoes) {
         if (!ordem.contains(v.grupo)) {
             ordem.insert(v.grupo, static_cast<int>(d.secoes.size()));
-            d.secoes << SecaoRelatorio{v.grupo, true,
+            d.secoes << SecaoRelatorio{v.grupo,
+                                       true,
                                        {QStringLiteral("Verificação"), QStringLiteral("Situação"), QStringLiteral("Esperado"),
                                         QStringLiteral("No arquivo"), QStringLiteral("Diferença"), QString()},
                                        {}};

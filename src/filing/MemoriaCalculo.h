@@ -17,8 +17,8 @@ DocumentoSecoes memoriaDeCalculo(const Exportacao& exportacao, const QString& us
                                  const std::optional<Fechamento>& fechado = std::nullopt);
 
 // The reconciliation of a month's EFD file, one section per group of checks.
-DocumentoSecoes documentoConferencia(const Exportacao& exportacao, const QList<Verificacao>& verificacoes,
-                                     const QString& arquivo, const QString& usuario, const QDateTime& quando);
+DocumentoSecoes documentoConferencia(const Exportacao& exportacao, const QList<Verificacao>& verificacoes, const QString& arquivo,
+                                     const QString& usuario, const QDateTime& quando);
 
 // 12.345.678/0001-95 (a CPF as 123.456.789-09); other texts as they are.
 QString cnpjFormatado(const QString& digitos);

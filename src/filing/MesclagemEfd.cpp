@@ -7,10 +7,7 @@ namespace filing {
 
 namespace {
 
-RegistroEfd registroDaLinha(const QString& linha)
-{
-    return {linha.mid(1, linha.size() - 2).split(QLatin1Char('|')), 0};
-}
+RegistroEfd registroDaLinha(const QString& linha) { return {linha.mid(1, linha.size() - 2).split(QLatin1Char('|')), 0}; }
 
 } // namespace
 

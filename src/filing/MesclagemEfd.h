@@ -16,7 +16,7 @@ struct ResultadoMescla {
     SaldosE110 antes, depois;
     Centavos debitoEspecial = 0; // field 15
     Centavos somaE116 = 0;
-    Centavos diferencaE116 = 0;  // (13 + 15) − Σ E116.VL_OR after the merge
+    Centavos diferencaE116 = 0; // (13 + 15) − Σ E116.VL_OR after the merge
     int linhasIncluidas = 0;
 };
 

@@ -21,10 +21,7 @@ constexpr int kColunas = 6;
 // Columns of the tables: left edge and width in millimetres; the first takes the text.
 constexpr double kColuna[kColunas][2] = {{0.8, 76.0}, {78.0, 22.5}, {101.5, 23.5}, {126.0, 23.5}, {150.5, 23.5}, {175.0, 22.0}};
 
-QString campo(const char* prefixo, int n)
-{
-    return QStringLiteral("%1%2").arg(QLatin1String(prefixo)).arg(n);
-}
+QString campo(const char* prefixo, int n) { return QStringLiteral("%1%2").arg(QLatin1String(prefixo)).arg(n); }
 
 QStringList campos()
 {
@@ -126,7 +123,8 @@ RelatorioPronto montarRelatorio(const DocumentoSecoes& d)
     det->setBeforePrint([&rr, det] {
         const bool tabela = rr.fieldValue(QStringLiteral("FORMA")).toString() == QLatin1String("T");
         for (const auto& c : det->components())
-            c->setVisible((c->name().startsWith(QLatin1String("ppDBM_T")) || c->name().startsWith(QLatin1String("ppDBT_T"))) == tabela);
+            c->setVisible((c->name().startsWith(QLatin1String("ppDBM_T")) || c->name().startsWith(QLatin1String("ppDBT_T")))
+                          == tabela);
     });
 
     Band* sec = g->footer();

@@ -25,7 +25,7 @@ struct SecaoRelatorio {
 // A document of sections, printed through the report engine and written as CSV.
 struct DocumentoSecoes {
     QString titulo;
-    QString codigo;          // the grey box at the right of the title block ("EFD001")
+    QString codigo;            // the grey box at the right of the title block ("EFD001")
     QStringList identificacao; // lines under the title ("Estabelecimento: ...")
     QString usuario;
     QList<SecaoRelatorio> secoes;

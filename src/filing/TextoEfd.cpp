@@ -8,11 +8,23 @@ namespace {
 QString latino(QChar c)
 {
     switch (c.unicode()) {
-    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: return QStringLiteral("-");
-    case 0x2018: case 0x2019: case 0x201A: case 0x2032: return QStringLiteral("'");
-    case 0x201C: case 0x201D: case 0x201E: case 0x2033: return QStringLiteral("\"");
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2212: return QStringLiteral("-");
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x2032: return QStringLiteral("'");
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x2033: return QStringLiteral("\"");
     case 0x2026: return QStringLiteral("...");
-    case 0x2022: case 0x00B7: return QStringLiteral("-");
+    case 0x2022:
+    case 0x00B7: return QStringLiteral("-");
     case 0x20AC: return QStringLiteral("EUR");
     default: break;
     }
@@ -45,10 +57,7 @@ QString limparTexto(const QString& texto, int maximo)
     return out;
 }
 
-QString linhaEfd(const QStringList& campos)
-{
-    return QLatin1Char('|') + campos.join(QLatin1Char('|')) + QLatin1Char('|');
-}
+QString linhaEfd(const QStringList& campos) { return QLatin1Char('|') + campos.join(QLatin1Char('|')) + QLatin1Char('|'); }
 
 QByteArray codificarLinhas(const QStringList& linhas)
 {
@@ -60,10 +69,7 @@ QByteArray codificarLinhas(const QStringList& linhas)
     return out;
 }
 
-QString dataEfd(const QDate& data)
-{
-    return data.toString(QStringLiteral("ddMMyyyy"));
-}
+QString dataEfd(const QDate& data) { return data.toString(QStringLiteral("ddMMyyyy")); }
 
 QDate lerDataEfd(const QString& campo)
 {

@@ -36,17 +36,15 @@ std::optional<Centavos> centavosDeTexto(const QString& decimalText)
     return r.isNegative() ? -c : c;
 }
 
-QString valorEfd(Centavos valor)
-{
-    return QStringLiteral("%1,%2").arg(valor / 100).arg(valor % 100, 2, 10, QLatin1Char('0'));
-}
+QString valorEfd(Centavos valor) { return QStringLiteral("%1,%2").arg(valor / 100).arg(valor % 100, 2, 10, QLatin1Char('0')); }
 
 std::optional<Centavos> lerValorEfd(const QString& campo)
 {
     if (campo.isEmpty())
         return 0;
     const QStringList partes = campo.split(QLatin1Char(','));
-    if (partes.size() > 2 || partes.first().isEmpty() || partes.first().size() > 16 || (partes.size() == 2 && partes.last().size() > 2))
+    if (partes.size() > 2 || partes.first().isEmpty() || partes.first().size() > 16
+        || (partes.size() == 2 && partes.last().size() > 2))
         return std::nullopt;
     for (const QString& p : partes)
         for (QChar c : p)

@@ -11,13 +11,13 @@ class Dialect;
 // What the module's windows ask of the database session. Each function that touches the database
 // uses a query of its own on Data_Base, freed on every path.
 
-QDateTime DataHoraServidor();         // the server's clock
-int EmpresaCorrente();                // the session's current company; 0 when none
-QString UsuarioBanco();               // the database user of the session
+QDateTime DataHoraServidor();              // the server's clock
+int EmpresaCorrente();                     // the session's current company; 0 when none
+QString UsuarioBanco();                    // the database user of the session
 std::unique_ptr<QImage> LogotipoEmpresa(); // the current company's logo, or none; never fails
-QString NomeEmpresa(double codigo);   // the company's name in capitals (a-z only), "<Todas>" for codes <= 0
+QString NomeEmpresa(double codigo);        // the company's name in capitals (a-z only), "<Todas>" for codes <= 0
 bool TemPermissao(const QString& acao, const QString& janela); // the server's rule for a window command
-QString LerParametrosSessao();        // the host's "*BDE*" session rows as NAME=VALUE lines, then deleted
+QString LerParametrosSessao(); // the host's "*BDE*" session rows as NAME=VALUE lines, then deleted
 
 // The dialect of the connection behind a database name (connects it if needed).
 const db::Dialect& DialetoDe(const QString& databaseName = QStringLiteral("Data_Base"));

@@ -16,8 +16,7 @@
 TDataModule_Library* DataModule_Library = nullptr;
 
 TDataModule_Library::TDataModule_Library(QObject* owner)
-    : QObject(owner),
-      m_lang({QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}, this),
+    : QObject(owner), m_lang({QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}, this),
       m_database(std::make_unique<db::Database>(QStringLiteral("Data_Base")))
 {
     setObjectName(QStringLiteral("DataModule_Library"));

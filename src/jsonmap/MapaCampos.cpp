@@ -106,11 +106,16 @@ struct Chave {
 };
 
 const Chave kCedente[] = {
-    {"CedenteRazaoSocial", T::tpString},       {"CedenteNomeFantasia", T::tpString},
-    {"CedenteCPFCNPJ", T::tpString},           {"CedenteEnderecoLogradouro", T::tpString},
-    {"CedenteEnderecoNumero", T::tpString},    {"CedenteEnderecoComplemento", T::tpString},
-    {"CedenteEnderecoBairro", T::tpString},    {"CedenteEnderecoCEP", T::tpString},
-    {"CedenteEnderecoCidadeIBGE", T::tpString}, {"CedenteTelefone", T::tpString},
+    {"CedenteRazaoSocial", T::tpString},
+    {"CedenteNomeFantasia", T::tpString},
+    {"CedenteCPFCNPJ", T::tpString},
+    {"CedenteEnderecoLogradouro", T::tpString},
+    {"CedenteEnderecoNumero", T::tpString},
+    {"CedenteEnderecoComplemento", T::tpString},
+    {"CedenteEnderecoBairro", T::tpString},
+    {"CedenteEnderecoCEP", T::tpString},
+    {"CedenteEnderecoCidadeIBGE", T::tpString},
+    {"CedenteTelefone", T::tpString},
     {"CedenteEmail", T::tpString},
 };
 
@@ -123,18 +128,24 @@ const Chave kConta[] = {
 };
 
 const Chave kConvenio[] = {
-    {"ConvenioNumero", T::tpString},          {"ConvenioDescricao", T::tpString},
-    {"ConvenioCarteira", T::tpString},        {"ConvenioEspecie", T::tpString},
-    {"ConvenioPadraoCNAB", T::tpString},      {"ConvenioReiniciarDiariamente", T::tpBoolean},
-    {"ConvenioNumeroRemessa", T::tpString},   {"ConvenioUtilizaVan", T::tpBoolean},
-    {"Conta", T::tpInteger},                  {"ConvenioDensidaDeRemessa", T::tpInteger},
-    {"ConvenioApiId", T::tpString},           {"ConvenioApiKey", T::tpString},
-    {"ConvenioApiSecret", T::tpString},       {"ConvenioEstacao", T::tpString},
+    {"ConvenioNumero", T::tpString},
+    {"ConvenioDescricao", T::tpString},
+    {"ConvenioCarteira", T::tpString},
+    {"ConvenioEspecie", T::tpString},
+    {"ConvenioPadraoCNAB", T::tpString},
+    {"ConvenioReiniciarDiariamente", T::tpBoolean},
+    {"ConvenioNumeroRemessa", T::tpString},
+    {"ConvenioUtilizaVan", T::tpBoolean},
+    {"Conta", T::tpInteger},
+    {"ConvenioDensidaDeRemessa", T::tpInteger},
+    {"ConvenioApiId", T::tpString},
+    {"ConvenioApiKey", T::tpString},
+    {"ConvenioApiSecret", T::tpString},
+    {"ConvenioEstacao", T::tpString},
     {"ConvenioNossoNumeroBanco", T::tpBoolean},
 };
 
-template <std::size_t N>
-MapaCampos* keysOnly(const Chave (&keys)[N])
+template <std::size_t N> MapaCampos* keysOnly(const Chave (&keys)[N])
 {
     auto* m = new MapaCampos();
     for (const Chave& k : keys)
@@ -162,9 +173,9 @@ void CriarMapasCampos()
         MapaCamposTitulo->add(column, new TDeDadosParaJSON(column, QString::fromLatin1(t.api), t.kind));
     }
     MapaCamposImpressao = new MapaCampos();
-    MapaCamposImpressao->add(QStringLiteral("TIPO_IMPRESSAO_PLUGBOLETO"),
-                             new TDeDadosParaJSON(QStringLiteral("TIPO_IMPRESSAO_PLUGBOLETO"),
-                                                  QStringLiteral("TipoImpressao"), T::tpInteger));
+    MapaCamposImpressao->add(
+        QStringLiteral("TIPO_IMPRESSAO_PLUGBOLETO"),
+        new TDeDadosParaJSON(QStringLiteral("TIPO_IMPRESSAO_PLUGBOLETO"), QStringLiteral("TipoImpressao"), T::tpInteger));
     MapaCamposCedente = keysOnly(kCedente);
     MapaCamposConta = keysOnly(kConta);
     MapaCamposConvenio = keysOnly(kConvenio);

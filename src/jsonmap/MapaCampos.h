@@ -35,5 +35,5 @@ extern MapaCampos* MapaCamposCedente;
 extern MapaCampos* MapaCamposConta;
 extern MapaCampos* MapaCamposConvenio;
 
-void CriarMapasCampos();      // builds the five tables, in order
+void CriarMapasCampos();            // builds the five tables, in order
 void LiberarMapasCampos() noexcept; // releases them in the same order; never raises

@@ -1,9 +1,9 @@
 #include "Library.h"
 
-#include "frame/SessionFunctions.h"
-#include "frame/TDataModule_Library.h"
 #include "errors/TF_Erro.h"
 #include "estorno/TF_REstornoConsumoProprio.h"
+#include "frame/SessionFunctions.h"
+#include "frame/TDataModule_Library.h"
 #include "jsonmap/MapaCampos.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"
@@ -37,16 +37,14 @@ void exigeCarregada()
         throw std::logic_error(kFinalizada);
 }
 
-template <typename W>
-W* criarJanela()
+template <typename W> W* criarJanela()
 {
     auto* w = new W();
     ui::ModuleApp::instance().adopt(w);
     return w;
 }
 
-template <typename T>
-void liberar(T*& global)
+template <typename T> void liberar(T*& global)
 {
     T* object = global;
     global = nullptr; // cleared before its object goes

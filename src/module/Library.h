@@ -7,8 +7,8 @@
 // DBSync and Ex_F_REstornoConsumoProprio then throw std::logic_error with a message saying so, as
 // they do after LibExit.
 
-void InicializaBiblioteca();                    // load: creates the module-wide objects, touches no database
-void SincronizarBanco(const void* handle);      // DBSync
-void AbrirRelatorioEstornos(bool modal);        // Ex_F_REstornoConsumoProprio
-void FinalizarBiblioteca();                     // LibExit
-void DescarregarBiblioteca();                   // unload: the application object and its windows go
+void InicializaBiblioteca();               // load: creates the module-wide objects, touches no database
+void SincronizarBanco(const void* handle); // DBSync
+void AbrirRelatorioEstornos(bool modal);   // Ex_F_REstornoConsumoProprio
+void FinalizarBiblioteca();                // LibExit
+void DescarregarBiblioteca();              // unload: the application object and its windows go

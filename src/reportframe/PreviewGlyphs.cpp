@@ -50,12 +50,8 @@ QPixmap draw(PreviewGlyphs::Glyph glyph, const QColor& ink)
         triangle(p, true, 7);
         triangle(p, true, 12);
         break;
-    case PreviewGlyphs::Glyph::Prior:
-        triangle(p, true, 7);
-        break;
-    case PreviewGlyphs::Glyph::Next:
-        triangle(p, false, 7);
-        break;
+    case PreviewGlyphs::Glyph::Prior: triangle(p, true, 7); break;
+    case PreviewGlyphs::Glyph::Next: triangle(p, false, 7); break;
     case PreviewGlyphs::Glyph::Last:
         triangle(p, false, 2);
         triangle(p, false, 7);

@@ -32,10 +32,14 @@ QPointer<TF_Preview> F_Preview;
 
 namespace {
 
-const QStringList kZoomItems = {QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-                                QStringLiteral("Tamanho Normal"),    QStringLiteral("10%"),
-                                QStringLiteral("25%"),               QStringLiteral("50%"),
-                                QStringLiteral("75%"),               QStringLiteral("100%"),
+const QStringList kZoomItems = {QStringLiteral("Largura da Página"),
+                                QStringLiteral("Página Inteira"),
+                                QStringLiteral("Tamanho Normal"),
+                                QStringLiteral("10%"),
+                                QStringLiteral("25%"),
+                                QStringLiteral("50%"),
+                                QStringLiteral("75%"),
+                                QStringLiteral("100%"),
                                 QStringLiteral("150%")};
 
 QFrame* panel(QWidget* parent, const QString& name, const QRect& geometry, bool lowered)
@@ -62,8 +66,7 @@ QLabel* navyLabel(QWidget* parent, const QString& name, const QString& caption, 
 // Exactly Ctrl: no Shift, Alt or mouse button with it.
 bool exactlyCtrl(Qt::KeyboardModifiers shift)
 {
-    return (shift & ~Qt::KeypadModifier) == Qt::ControlModifier
-        && QGuiApplication::mouseButtons() == Qt::NoButton;
+    return (shift & ~Qt::KeypadModifier) == Qt::ControlModifier && QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
 } // namespace
@@ -116,15 +119,13 @@ TF_Preview::TF_Preview(QWidget* owner) : QDialog(owner)
     Imprime1 = item(QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
     N1 = PopupMenu1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
-    Irparapgina1 = item(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
-                        QKeySequence(Qt::CTRL | Qt::Key_G));
+    Irparapgina1 = item(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
     Zoom1 = item(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     N3 = PopupMenu1->addSeparator();
     N3->setObjectName(QStringLiteral("N3"));
     Sair1 = item(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
 
     setTabOrder(NumEdit1, AdrockComboBox1);
     bindHandlers();
@@ -175,8 +176,8 @@ void TF_Preview::buildToolBar()
     };
     B_Sair = bigButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), 0,
                        PreviewGlyphs::Glyph::Exit);
-    B_Imprime = bigButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                          QStringLiteral("Imprimir o relatório"), 65, PreviewGlyphs::Glyph::Print);
+    B_Imprime = bigButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), 65,
+                          PreviewGlyphs::Glyph::Print);
     ToolButton7 = panel(ToolBar1, QStringLiteral("ToolButton7"), QRect(130, 2, 8, 50), false);
 
     Panel4 = panel(ToolBar1, QStringLiteral("Panel4"), QRect(138, 2, 543, 50), false);
@@ -311,9 +312,8 @@ void TF_Preview::habilitaImpressao(bool habilitada)
 QString TF_Preview::FloatToStr(long double value)
 {
     const double asDouble = static_cast<double>(value);
-    const report::Decimal d = static_cast<long double>(asDouble) == value
-                                ? report::Decimal::fromDouble(asDouble)
-                                : report::Decimal::fromLongDouble(value, 15).trimmed(0);
+    const report::Decimal d = static_cast<long double>(asDouble) == value ? report::Decimal::fromDouble(asDouble)
+                                                                          : report::Decimal::fromLongDouble(value, 15).trimmed(0);
     QString text = QString::fromStdString(d.toString());
     text.replace(QLatin1Char('.'), report::FormatSettings::current().decimalSeparator);
     return text;
@@ -329,10 +329,7 @@ int TF_Preview::StrToInt(const QString& text)
     return static_cast<int>(v);
 }
 
-void TF_Preview::NumEdit1Exit(QObject*)
-{
-    ppViewer1->gotoPage(StrToInt(FloatToStr(NumEdit1->value())));
-}
+void TF_Preview::NumEdit1Exit(QObject*) { ppViewer1->gotoPage(StrToInt(FloatToStr(NumEdit1->value()))); }
 
 void TF_Preview::NumEdit1KeyDown(QObject* Sender, int Key, Qt::KeyboardModifiers Shift)
 {
@@ -344,9 +341,7 @@ void TF_Preview::NumEdit1KeyDown(QObject* Sender, int Key, Qt::KeyboardModifiers
     auto bottom = [&] { return vert->maximum() + vert->pageStep() - box->viewport()->height(); };
     switch (Key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        NumEdit1Exit(Sender);
-        break;
+    case Qt::Key_Enter: NumEdit1Exit(Sender); break;
     case Qt::Key_PageUp:
         if (vert->value() != 0) {
             vert->setValue(vert->value() - 10 * vert->singleStep());
@@ -375,20 +370,11 @@ void TF_Preview::NumEdit1KeyDown(QObject* Sender, int Key, Qt::KeyboardModifiers
         else
             vert->setValue(0);
         break;
-    case Qt::Key_Left:
-        horz->setValue(horz->value() - horz->singleStep());
-        break;
-    case Qt::Key_Up:
-        vert->setValue(vert->value() - vert->singleStep());
-        break;
-    case Qt::Key_Right:
-        horz->setValue(horz->value() + horz->singleStep());
-        break;
-    case Qt::Key_Down:
-        vert->setValue(vert->value() + vert->singleStep());
-        break;
-    default:
-        break;
+    case Qt::Key_Left: horz->setValue(horz->value() - horz->singleStep()); break;
+    case Qt::Key_Up: vert->setValue(vert->value() - vert->singleStep()); break;
+    case Qt::Key_Right: horz->setValue(horz->value() + horz->singleStep()); break;
+    case Qt::Key_Down: vert->setValue(vert->value() + vert->singleStep()); break;
+    default: break;
     }
 }
 

@@ -34,7 +34,7 @@ QString formatted(long double v, int decimals, bool grouped)
     // 1.005 shows 1,01; any other value by its first 20 significant digits.
     const double asDouble = static_cast<double>(v);
     const report::Decimal exact = static_cast<long double>(asDouble) == v ? report::Decimal::fromDouble(asDouble)
-                                                                           : report::Decimal::fromLongDouble(v, 20);
+                                                                          : report::Decimal::fromLongDouble(v, 20);
     const report::Decimal d = exact.rounded(decimals);
     const std::string integer = d.integerDigits();
     QString out = d.isNegative() ? QStringLiteral("-") : QString();
@@ -58,10 +58,7 @@ bool focusStaysInWindow(Qt::FocusReason reason)
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget* owner) : QLineEdit(owner)
-{
-    QLineEdit::setAlignment(m_alignment | Qt::AlignVCenter);
-}
+TNumEdit::TNumEdit(QWidget* owner) : QLineEdit(owner) { QLineEdit::setAlignment(m_alignment | Qt::AlignVCenter); }
 
 TNumEdit::~TNumEdit() = default;
 
@@ -169,8 +166,8 @@ void TNumEdit::FilterKey(QChar& key) const
     if (key == QLatin1Char(',') || key == QLatin1Char('.'))
         key = sep;
     const char16_t k = key.unicode();
-    const bool allowed = k == kCopy || k == kBackspace || k == kPaste || k == kCut || k == u',' || k == u'-'
-                      || k == u'.' || (k >= u'0' && k <= u'9');
+    const bool allowed = k == kCopy || k == kBackspace || k == kPaste || k == kCut || k == u',' || k == u'-' || k == u'.'
+                         || (k >= u'0' && k <= u'9');
     if (!allowed) {
         refuse(key);
         return;

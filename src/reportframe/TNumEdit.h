@@ -44,9 +44,9 @@ public:
     static void beep();
 
 signals:
-    void entered();                                           // focus came to the box
-    void exited();                                            // focus left it, range passed
-    void keyDown(int key, Qt::KeyboardModifiers modifiers);   // before the box handles the key
+    void entered();                                         // focus came to the box
+    void exited();                                          // focus left it, range passed
+    void keyDown(int key, Qt::KeyboardModifiers modifiers); // before the box handles the key
 
 protected:
     bool event(QEvent* e) override;

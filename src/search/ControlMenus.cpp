@@ -19,10 +19,7 @@ QKeyCombination normalised(QKeyCombination key)
 
 } // namespace
 
-ControlMenus::ControlMenus(QWidget* window) : QObject(window), m_window(window)
-{
-    qApp->installEventFilter(this);
-}
+ControlMenus::ControlMenus(QWidget* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
 
 ControlMenus::~ControlMenus()
 {

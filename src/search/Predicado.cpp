@@ -31,8 +31,8 @@ QString Predicado(const QString& operador, const QString& valor)
         return like(QString(), x, percent);
     if (operador == QLatin1String("Finalizado"))
         return like(percent, x, QString());
-    static const QStringList comparisons{QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral("<="),
-                                         QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
+    static const QStringList comparisons{QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
+                                         QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
     if (!comparisons.contains(operador))
         throw std::invalid_argument(("Operador de pesquisa inválido: " + operador).toStdString());
     return operador + QLatin1Char(' ') + stringLiteral(x) + QLatin1Char(' ');

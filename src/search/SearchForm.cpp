@@ -11,10 +11,7 @@
 
 namespace search {
 
-SearchForm::SearchForm(QWidget* parent) : QDialog(parent), m_menus(new ControlMenus(this))
-{
-    setModal(true);
-}
+SearchForm::SearchForm(QWidget* parent) : QDialog(parent), m_menus(new ControlMenus(this)) { setModal(true); }
 
 int SearchForm::exec()
 {
@@ -72,10 +69,7 @@ QMenu* SearchForm::commandMenu(QAction*& pesquisar, const QString& searchCaption
     return menu;
 }
 
-QList<QKeySequence> SearchForm::enterKeys()
-{
-    return {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
-}
+QList<QKeySequence> SearchForm::enterKeys() { return {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}; }
 
 void SearchForm::showEvent(QShowEvent* event)
 {

@@ -41,8 +41,8 @@ protected:
     static QList<QKeySequence> enterKeys();
     // "PopupMenu1", the commands every search dialog has: the search ("Pesquisar1", F3, set into
     // `pesquisar`), then OK (Enter) and Cancela (Esc).
-    QMenu* commandMenu(QAction*& pesquisar, const QString& searchCaption, std::function<void()> search,
-                       std::function<void()> ok, std::function<void()> cancel);
+    QMenu* commandMenu(QAction*& pesquisar, const QString& searchCaption, std::function<void()> search, std::function<void()> ok,
+                       std::function<void()> cancel);
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

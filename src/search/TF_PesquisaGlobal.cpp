@@ -3,8 +3,8 @@
 #include "ControlMenus.h"
 #include "OrdenarGridPorColuna.h"
 #include "SearchRun.h"
-#include "SqlText.h"
 #include "SearchWidgets.h"
+#include "SqlText.h"
 
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -77,12 +77,12 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : search::SearchForm(paren
     search::stackPage(this, {Panel_ToolBar, Panel1}, DBGrid1);
     setTabOrder(Word_Search, DBGrid1);
 
-    QMenu* PopupMenu1 = commandMenu(Pesquisar1, QStringLiteral("&Pesquisar"), [this] { Pesquisar1Click(); }, [this] { OK1Click(); },
-                                    [this] { Cancela1Click(); });
+    QMenu* PopupMenu1 = commandMenu(
+        Pesquisar1, QStringLiteral("&Pesquisar"), [this] { Pesquisar1Click(); }, [this] { OK1Click(); },
+        [this] { Cancela1Click(); });
     menus()->attach(DBGrid1, PopupMenu1);
     QMenu* PopupMenu2 = popupMenu(QStringLiteral("PopupMenu2"));
-    menuItem(PopupMenu2, QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"), enterKeys(),
-             [this] { Pesquisar2Click(); });
+    menuItem(PopupMenu2, QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"), enterKeys(), [this] { Pesquisar2Click(); });
     menus()->attach(Panel1, PopupMenu2);
 
     ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this](bool) { B_OKClick(); });
@@ -93,10 +93,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : search::SearchForm(paren
                        [this](int column, const QString&) { DBGrid1TitleClick(column); });
 }
 
-TF_PesquisaGlobal::~TF_PesquisaGlobal()
-{
-    DBGrid1->setQuery(nullptr);
-}
+TF_PesquisaGlobal::~TF_PesquisaGlobal() { DBGrid1->setQuery(nullptr); }
 
 QString TF_PesquisaGlobal::pattern()
 {
@@ -132,10 +129,7 @@ QVariant TF_PesquisaGlobal::Open()
     return result;
 }
 
-QVariant TF_PesquisaGlobal::GetResults(int index) const
-{
-    return Results.value(index - 1);
-}
+QVariant TF_PesquisaGlobal::GetResults(int index) const { return Results.value(index - 1); }
 
 void TF_PesquisaGlobal::FormShow()
 {

@@ -28,8 +28,7 @@ search::WordSearchConfig TF_PesquisaGlobal2::configuration()
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : search::WordSearchDialog(configuration(), parent) {}
 
-QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                  pgStyle Style)
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style)
 {
     return openWith(SQL, ResultField, DefaultField, DefaultOperator, Style, QString());
 }

@@ -29,8 +29,8 @@ search::WordSearchConfig TF_PesquisaGlobal5::configuration()
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : search::WordSearchDialog(configuration(), parent) {}
 
-QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                  pgStyle Style, const QString& OrderField)
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                                  const QString& OrderField)
 {
     return openWith(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField);
 }

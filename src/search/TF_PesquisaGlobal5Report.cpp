@@ -4,8 +4,8 @@
 #include "ControlMenus.h"
 #include "Predicado.h"
 #include "SearchRun.h"
-#include "SqlText.h"
 #include "SearchWidgets.h"
+#include "SqlText.h"
 #include "WaitCursor.h"
 #include "WrapperStatement.h"
 
@@ -147,18 +147,17 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::Se
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->queryModel()->setColumns(gridColumns());
     cxGrid1->setQuery(&Query);
-    cxGrid1->setCellDrawHook([this](const grid::CellDrawInfo& cell, grid::CellColors& colors) {
-        cxGrid1DBTableView1CustomDrawCell(cell, colors);
-    });
+    cxGrid1->setCellDrawHook(
+        [this](const grid::CellDrawInfo& cell, grid::CellColors& colors) { cxGrid1DBTableView1CustomDrawCell(cell, colors); });
 
     search::stackPage(this, {Panel_ToolBar, Panel1}, cxGrid1, {pnlMultiplasSelecao});
 
-    QMenu* PopupMenu1 = commandMenu(Pesquisar1, QStringLiteral("&Localizar"), [this] { Pesquisar1Click(); }, [this] { OK1Click(); },
-                                    [this] { Cancela1Click(); });
+    QMenu* PopupMenu1 = commandMenu(
+        Pesquisar1, QStringLiteral("&Localizar"), [this] { Pesquisar1Click(); }, [this] { OK1Click(); },
+        [this] { Cancela1Click(); });
     menus()->attach(this, PopupMenu1);
     QMenu* PopupMenu2 = popupMenu(QStringLiteral("PopupMenu2"));
-    menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"), enterKeys(),
-             [this] { Localizar1Click(); });
+    menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"), enterKeys(), [this] { Localizar1Click(); });
     menus()->attach(Word_Search, PopupMenu2);
 
     ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this](bool) { B_OKClick(); });
@@ -176,10 +175,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::Se
     ui::guarded(this, [this] { FormCreate(); });
 }
 
-TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report()
-{
-    cxGrid1->setQuery(nullptr);
-}
+TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() { cxGrid1->setQuery(nullptr); }
 
 bool TF_PesquisaGlobal5Report::eventFilter(QObject* watched, QEvent* event)
 {
@@ -338,8 +334,8 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
         if (Query.fieldIndex(column) < 0)
             throw db::DbError(QStringLiteral("Field '%1' not found").arg(column));
         const search::CaseMode mode = RadioMaiuscula->isChecked()   ? search::CaseMode::Upper
-                                    : RadioMinuscula->isChecked() ? search::CaseMode::Lower
-                                                                  : search::CaseMode::Exact;
+                                      : RadioMinuscula->isChecked() ? search::CaseMode::Lower
+                                                                    : search::CaseMode::Exact;
         QStringList lines = Query.sql();
         search::replaceFilter(lines, search::filterLine(mode, search::quotedColumn(Query, column), ComboBox2->currentText(),
                                                         value, Query.database().connection().backend()));
@@ -442,8 +438,7 @@ void TF_PesquisaGlobal5Report::b_InverterSelecaoClick()
     setSelection([](const db::Query& q) { return QVariant(q.fieldByName(kSel).asInteger() == 0 ? 1 : 0); });
 }
 
-void TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(const grid::CellDrawInfo& cell,
-                                                                  grid::CellColors& colors) const
+void TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(const grid::CellDrawInfo& cell, grid::CellColors& colors) const
 {
     if (cell.selected) {
         colors.text = Qt::white;

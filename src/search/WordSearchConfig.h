@@ -10,14 +10,14 @@ struct WordSearchConfig {
     QString formName;
     QSize clientSize;
     int stripHeight = 51;
-    bool caseButtonsStacked = false;   // at the right of the strip, else in a row under the lists
+    bool caseButtonsStacked = false; // at the right of the strip, else in a row under the lists
     // The search button: in the strip and always enabled, or in the tool bar and enabled exactly
     // while Word_Search holds text (the keys search even while it is disabled).
     QString searchButtonName;
     QString searchButtonCaption;
     QString searchButtonHint;
     bool searchButtonInToolBar = false;
-    QStringList operators;             // ComboBox2, in order
+    QStringList operators; // ComboBox2, in order
     QString pesquisar1Caption;
     QString localizar1Caption;
     bool localizarOnWordSearch = false; // PopupMenu2 belongs to Word_Search, else to the whole strip

@@ -4,8 +4,8 @@
 #include "ControlMenus.h"
 #include "Predicado.h"
 #include "SearchRun.h"
-#include "SqlText.h"
 #include "SearchWidgets.h"
+#include "SqlText.h"
 #include "WaitCursor.h"
 #include "WrapperStatement.h"
 
@@ -40,16 +40,12 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
 
-WordSearchDialog::WordSearchDialog(const WordSearchConfig& config, QWidget* parent)
-    : SearchForm(parent), m_config(config)
+WordSearchDialog::WordSearchDialog(const WordSearchConfig& config, QWidget* parent) : SearchForm(parent), m_config(config)
 {
     build();
 }
 
-WordSearchDialog::~WordSearchDialog()
-{
-    DBGrid1->setQuery(nullptr);
-}
+WordSearchDialog::~WordSearchDialog() { DBGrid1->setQuery(nullptr); }
 
 void WordSearchDialog::build()
 {
@@ -71,8 +67,9 @@ void WordSearchDialog::build()
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setMinimumHeight(m_config.stripHeight);
     Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    searchButton = m_config.searchButtonInToolBar ? toolBar.add(m_config.searchButtonName, m_config.searchButtonCaption)
-                                                  : toolBarButton(Panel1, m_config.searchButtonName, m_config.searchButtonCaption);
+    searchButton = m_config.searchButtonInToolBar
+                       ? toolBar.add(m_config.searchButtonName, m_config.searchButtonCaption)
+                       : toolBarButton(Panel1, m_config.searchButtonName, m_config.searchButtonCaption);
     searchButton->setToolTip(m_config.searchButtonHint);
     if (m_config.searchButtonInToolBar)
         searchButton->setEnabled(false);
@@ -111,13 +108,13 @@ void WordSearchDialog::build()
     DBGrid1 = searchGrid(this, QStringLiteral("DBGrid1"), &Query);
     stackPage(this, {Panel_ToolBar, Panel1}, DBGrid1);
 
-    QMenu* PopupMenu1 = commandMenu(Pesquisar1, m_config.pesquisar1Caption, [this] { Pesquisar1Click(); }, [this] { OK1Click(); },
-                                    [this] { Cancela1Click(); });
+    QMenu* PopupMenu1 = commandMenu(
+        Pesquisar1, m_config.pesquisar1Caption, [this] { Pesquisar1Click(); }, [this] { OK1Click(); },
+        [this] { Cancela1Click(); });
     menus()->attach(this, PopupMenu1);
     menus()->attach(DBGrid1, PopupMenu1);
     QMenu* PopupMenu2 = popupMenu(QStringLiteral("PopupMenu2"));
-    menuItem(PopupMenu2, QStringLiteral("Localizar1"), m_config.localizar1Caption, enterKeys(),
-             [this] { Localizar1Click(); });
+    menuItem(PopupMenu2, QStringLiteral("Localizar1"), m_config.localizar1Caption, enterKeys(), [this] { Localizar1Click(); });
     menus()->attach(m_config.localizarOnWordSearch ? static_cast<QWidget*>(Word_Search) : Panel1, PopupMenu2);
 
     ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this](bool) { B_OKClick(); });
@@ -146,17 +143,13 @@ bool WordSearchDialog::eventFilter(QObject* watched, QEvent* event)
     return SearchForm::eventFilter(watched, event);
 }
 
-QString WordSearchDialog::Predicado(const QString& operador, const QString& valor) const
-{
-    return ::Predicado(operador, valor);
-}
+QString WordSearchDialog::Predicado(const QString& operador, const QString& valor) const { return ::Predicado(operador, valor); }
 
-QVariant WordSearchDialog::openWith(const QString& sql, int resultField, int defaultField, int defaultOperator,
-                                    pgStyle style, const QString& orderField)
+QVariant WordSearchDialog::openWith(const QString& sql, int resultField, int defaultField, int defaultOperator, pgStyle style,
+                                    const QString& orderField)
 {
     Query.close();
-    QStringList lines{QStringLiteral("SELECT * FROM ("), sql, wrapperCloseLine(backendOf(Query)), kFilterMarker,
-                      kOrderMarker};
+    QStringList lines{QStringLiteral("SELECT * FROM ("), sql, wrapperCloseLine(backendOf(Query)), kFilterMarker, kOrderMarker};
     Query.setSql(lines);
     if (m_config.orderFieldLine && !trimBlanks(orderField).isEmpty()) {
         // The ordering names the column as the server knows it, which the rows tell.
@@ -232,8 +225,8 @@ void WordSearchDialog::Search()
         if (Query.fieldIndex(column) < 0)
             throw db::DbError(QStringLiteral("Field '%1' not found").arg(column));
         const CaseMode mode = RadioMaiuscula->isChecked()   ? CaseMode::Upper
-                            : RadioMinuscula->isChecked() ? CaseMode::Lower
-                                                          : CaseMode::Exact;
+                              : RadioMinuscula->isChecked() ? CaseMode::Lower
+                                                            : CaseMode::Exact;
         const QStringList previous = Query.sql();
         QStringList lines = previous;
         replaceFilter(lines, filterLine(mode, quotedColumn(Query, column), ComboBox2->currentText(), value, backendOf(Query)));

@@ -36,7 +36,7 @@ public:
 
     // Handlers
     void FormShow() override;
-    void Search();              // the search button's click
+    void Search(); // the search button's click
     void B_OKClick();
     void B_CancelaClick();
     void DBGrid1DblClick();

@@ -20,11 +20,10 @@ int lastMarkerLine(const QStringList& lines, const QString& marker)
     return 0;
 }
 
-QString filterLine(CaseMode mode, const QString& quotedColumn, const QString& operador, const QString& value,
-                   db::Backend backend)
+QString filterLine(CaseMode mode, const QString& quotedColumn, const QString& operador, const QString& value, db::Backend backend)
 {
     const bool like = operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado")
-                   || operador == QLatin1String("Finalizado");
+                      || operador == QLatin1String("Finalizado");
     QString k = quotedColumn;
     const bool asText = backend == db::Backend::Postgres && (mode != CaseMode::Exact || like);
     if (asText)

@@ -68,10 +68,7 @@ void addBackendRows(const char* suffix)
     QTest::newRow(qPrintable(QStringLiteral("postgres%1").arg(QLatin1String(suffix)))) << int(db::Backend::Postgres);
 }
 
-db::Backend currentBackend()
-{
-    return static_cast<db::Backend>(*static_cast<int*>(QTest::qData("backend", QMetaType::Int)));
-}
+db::Backend currentBackend() { return static_cast<db::Backend>(*static_cast<int*>(QTest::qData("backend", QMetaType::Int))); }
 
 const char* backendName(db::Backend b) { return b == db::Backend::Sqlite ? "sqlite" : "postgres"; }
 
@@ -114,7 +111,8 @@ db::ConnectionSpec freshDatabase(db::Backend backend, bool demo, int scale, int 
     const QString dbname = QStringLiteral("t%1_%2_%3")
                                .arg(QCoreApplication::applicationPid())
                                .arg(n)
-                               .arg(QCoreApplication::applicationName().toLower().remove(QRegularExpression(QStringLiteral("[^a-z0-9]"))));
+                               .arg(QCoreApplication::applicationName().toLower().remove(
+                                   QRegularExpression(QStringLiteral("[^a-z0-9]"))));
     const QString admin = QStringLiteral("testdb-admin-%1").arg(n);
     {
         QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);

@@ -2,8 +2,8 @@
 
 #include <QMutexLocker>
 #include <QtEndian>
-#include <array>
 #include <arpa/inet.h>
+#include <array>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -90,8 +90,7 @@ void FakePgServer::serve()
         if (m_mode == AskPassword)
             answer(client);
         else
-            while (readable(client, m_stop) && ::recv(client, std::array<char, 256>{}.data(), 256, 0) > 0) {
-            }
+            while (readable(client, m_stop) && ::recv(client, std::array<char, 256>{}.data(), 256, 0) > 0) {}
         ::close(client);
     }
 }

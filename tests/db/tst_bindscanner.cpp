@@ -13,6 +13,7 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("positional");
         QTest::addColumn<QStringList>("names");
+        // clang-format off
         QTest::newRow("repeated and cased") << "select :ano, :Ano, :MES from t where x = :ano"
                                             << "select ?, ?, ? from t where x = ?"
                                             << QStringList{"ANO", "ANO", "MES", "ANO"};
@@ -27,6 +28,7 @@ private slots:
         QTest::newRow("dollar body") << "do $$ begin x := :y; end $$; select :z" << "do $$ begin x := :y; end $$; select ?"
                                      << QStringList{"Z"};
         QTest::newRow("assignment is no bind") << "a := 1" << "a := 1" << QStringList{};
+        // clang-format on
     }
     void scan()
     {

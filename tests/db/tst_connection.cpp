@@ -46,6 +46,7 @@ private slots:
     {
         QTest::addColumn<QString>("conninfo");
         QTest::addColumn<QString>("shown");
+        // clang-format off
         QTest::newRow("key and value") << "host=db port=5432 password=s3gr3do user=u" << "host=db port=5432 password=**** user=u";
         QTest::newRow("quoted, with blanks and a quote")
             << "password = 'a b\\'c' dbname=x" << "password = **** dbname=x";
@@ -54,6 +55,7 @@ private slots:
         QTest::newRow("password as an address option")
             << "postgres://u@db/x?password=s3gr3do&sslmode=require" << "postgres://u@db/x?password=****&sslmode=require";
         QTest::newRow("no password") << "host=db dbname=x" << "host=db dbname=x";
+        // clang-format on
     }
     void masking()
     {
@@ -68,9 +70,11 @@ private slots:
     {
         QTest::addColumn<QString>("conninfo");
         QTest::addColumn<QString>("written");
+        // clang-format off
         QTest::newRow("key and value") << "host=db password='s3 gr3do' dbname=x" << "dbname='x' host='db'";
         QTest::newRow("address") << "postgresql://u:s3gr3do@db:5433/x" << "user='u' dbname='x' host='db' port='5433'";
         QTest::newRow("no password") << "host=db dbname=x" << "host=db dbname=x";
+        // clang-format on
     }
     void serverNameWithoutPassword()
     {
@@ -131,8 +135,8 @@ private slots:
         FakePgServer fake(FakePgServer::Silent);
         Setting timeout("ESTORNOS_SERVER_CONNECT_TIMEOUT", "2");
         Setting config("ESTORNOS_CONFIG", "/nonexistent/estornos.conf");
-        const QString failure =
-            failureOf(db::ConnectionSpec::postgres(QStringLiteral("host=127.0.0.1 port=%1 dbname=erp user=u").arg(fake.port())));
+        const QString failure = failureOf(
+            db::ConnectionSpec::postgres(QStringLiteral("host=127.0.0.1 port=%1 dbname=erp user=u").arg(fake.port())));
         QVERIFY2(failure.startsWith(QStringLiteral("Sem conexão com o servidor PostgreSQL 127.0.0.1:%1/erp").arg(fake.port())),
                  qPrintable(failure));
         QVERIFY2(failure.contains(QStringLiteral("timeout")), qPrintable(failure));

@@ -1,5 +1,5 @@
-#include "TestDatabases.h"
 #include "../queries/BackendRows.h"
+#include "TestDatabases.h"
 
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -57,8 +57,9 @@ private slots:
     {
         adopted();
         Query q(QStringLiteral("data_base")); // database names match without regard to case
-        q.setSql(QStringList{QStringLiteral("SELECT CAST(:valor AS numeric) AS a, CAST(:VALOR AS numeric) + 1 AS b,"),
-                             QStringLiteral("       CAST(:Texto AS varchar(20)) AS c, CAST(:nada AS varchar(5)) AS d FROM dual")});
+        q.setSql(
+            QStringList{QStringLiteral("SELECT CAST(:valor AS numeric) AS a, CAST(:VALOR AS numeric) + 1 AS b,"),
+                        QStringLiteral("       CAST(:Texto AS varchar(20)) AS c, CAST(:nada AS varchar(5)) AS d FROM dual")});
         QCOMPARE(q.paramNames(), (QStringList{"VALOR", "TEXTO", "NADA"}));
         q.setFloat(QStringLiteral("Valor"), 2.5);
         q.setString(QStringLiteral("texto"), QStringLiteral("it's ' ; --"));
@@ -77,7 +78,8 @@ private slots:
         QTest::addColumn<int>("backend");
         QTest::addColumn<bool>("forward");
         for (const bool forward : {false, true})
-            rowsForEachBackend(forward ? QStringLiteral("forward") : QStringLiteral("whole"), [&](QTestData& r) { r << forward; });
+            rowsForEachBackend(forward ? QStringLiteral("forward") : QStringLiteral("whole"),
+                               [&](QTestData& r) { r << forward; });
     }
     // A statement still working when the installed Interruption asks to stop is stopped: the
     // caller gets Interrupted, and the connection takes the next statement.
@@ -192,13 +194,15 @@ private slots:
         const bool pg = testdb::currentBackend() == Backend::Postgres;
         adopted();
         Query ddl;
-        ddl.setSql(QStringLiteral("CREATE TEMP TABLE fwd (k INTEGER, g BIGINT, n NUMERIC(15,4), f DOUBLE PRECISION, s VARCHAR(30), "
-                                  "d TIMESTAMP, dia DATE)"));
+        ddl.setSql(
+            QStringLiteral("CREATE TEMP TABLE fwd (k INTEGER, g BIGINT, n NUMERIC(15,4), f DOUBLE PRECISION, s VARCHAR(30), "
+                           "d TIMESTAMP, dia DATE)"));
         ddl.execSql();
-        ddl.setSql(QStringLiteral("INSERT INTO fwd VALUES (1, 9000000000, 1234.5678, 0.1, 'Ação', '2024-01-31 23:59:58', '2024-02-29'), "
-                                  "(2, -5, -0.0001, -2.5, '2026-02-30', '2024-01-31 23:59:58', '2024-03-01'), "
-                                  "(3, NULL, NULL, NULL, NULL, NULL, NULL), "
-                                  "(4, 0, 0, 1e300, 'x,\"y', '1999-12-31 00:00:00', '1999-12-31')"));
+        ddl.setSql(
+            QStringLiteral("INSERT INTO fwd VALUES (1, 9000000000, 1234.5678, 0.1, 'Ação', '2024-01-31 23:59:58', '2024-02-29'), "
+                           "(2, -5, -0.0001, -2.5, '2026-02-30', '2024-01-31 23:59:58', '2024-03-01'), "
+                           "(3, NULL, NULL, NULL, NULL, NULL, NULL), "
+                           "(4, 0, 0, 1e300, 'x,\"y', '1999-12-31 00:00:00', '1999-12-31')"));
         ddl.execSql();
         // A document's items repeat its texts and amounts: repeated values, and values of one
         // length that differ, one after the other.
@@ -266,7 +270,8 @@ private slots:
             // it are read, whether they came as read or were set aside for another statement, and
             // the connection takes the next statement.
             many.close();
-            many.setSql(QStringLiteral("SELECT CASE WHEN i < 50000 THEN i ELSE 1 / (i - i) END AS v FROM generate_series(1, :n) AS i"));
+            many.setSql(
+                QStringLiteral("SELECT CASE WHEN i < 50000 THEN i ELSE 1 / (i - i) END AS v FROM generate_series(1, :n) AS i"));
             many.setInteger(QStringLiteral("n"), 60000);
             for (const bool setAside : {false, true}) {
                 many.open();
@@ -315,7 +320,8 @@ private slots:
         forward.setInteger(QStringLiteral("desde"), 0);
         if (pg) {
             const QString msg = failureOf([&] { forward.open(); });
-            QVERIFY2(msg.contains(QStringLiteral("invalid input syntax")) && !msg.startsWith(QStringLiteral("ERROR")), qPrintable(msg));
+            QVERIFY2(msg.contains(QStringLiteral("invalid input syntax")) && !msg.startsWith(QStringLiteral("ERROR")),
+                     qPrintable(msg));
             QVERIFY(!forward.isOpen());
             other.open(); // the connection is still usable
             QCOMPARE(other.field(0).asInteger(), 8);
@@ -470,8 +476,8 @@ private slots:
         };
         for (const Backend b : {Backend::Sqlite, Backend::Postgres})
             for (const auto& [name, sql] : texts)
-                for (const auto& [how, open, forward] : {std::tuple{"open", true, false}, std::tuple{"forward", true, true},
-                                                         std::tuple{"execSql", false, false}})
+                for (const auto& [how, open, forward] :
+                     {std::tuple{"open", true, false}, std::tuple{"forward", true, true}, std::tuple{"execSql", false, false}})
                     QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(testdb::backendName(b), how, name)))
                         << int(b) << open << forward << sql;
     }
@@ -577,9 +583,11 @@ private slots:
         // A handle of another session, or no connection at all, is refused.
         Session other(QStringLiteral("Other"));
         auto foreign = Connection::open(m_specs[testdb::currentBackend()], other);
-        QCOMPARE(failureOf([&] { d.attachHandle(foreign.get()); }), QStringLiteral("Database handle owned by a different session"));
+        QCOMPARE(failureOf([&] { d.attachHandle(foreign.get()); }),
+                 QStringLiteral("Database handle owned by a different session"));
         int notAConnection = 0;
-        QCOMPARE(failureOf([&] { d.attachHandle(&notAConnection); }), QStringLiteral("Database handle owned by a different session"));
+        QCOMPARE(failureOf([&] { d.attachHandle(&notAConnection); }),
+                 QStringLiteral("Database handle owned by a different session"));
         QVERIFY(!d.hasHandle());
 
         // Closing the database only drops an adopted handle: the host's connection stays usable.

@@ -57,8 +57,7 @@ public:
             QTest::qFail(qPrintable(q.lastError().text() + " :: " + sql), __FILE__, __LINE__);
             return false;
         }
-        while (q.isSelect() && q.next()) {
-        }
+        while (q.isSelect() && q.next()) {}
         return true;
     }
     QVariant scalar(db::Backend b, const QString& sql)
@@ -76,27 +75,30 @@ public:
     // Empties the list table and the session's pending inconsistencies.
     bool limpaLista(db::Backend b)
     {
-        return exec(b, b == db::Backend::Sqlite ? QStringLiteral("SELECT kavro_fis_zera_inconsistencia()")
-                                                : QStringLiteral("SELECT kavro_fis.pkg_inconsistencia_contabil_zera_inconsistencia()"))
-            && exec(b, QStringLiteral("DELETE FROM kavro_fis.inconsistencia_contabilizacao"));
+        return exec(b, b == db::Backend::Sqlite
+                           ? QStringLiteral("SELECT kavro_fis_zera_inconsistencia()")
+                           : QStringLiteral("SELECT kavro_fis.pkg_inconsistencia_contabil_zera_inconsistencia()"))
+               && exec(b, QStringLiteral("DELETE FROM kavro_fis.inconsistencia_contabilizacao"));
     }
     // An inconsistency pending in the session, as an online accounting run leaves it.
-    bool registra(db::Backend b, int empresa, const QString& data, qint64 chave, const QString& especie,
-                  const QString& documento, const QString& descricao)
+    bool registra(db::Backend b, int empresa, const QString& data, qint64 chave, const QString& especie, const QString& documento,
+                  const QString& descricao)
     {
         const QString sql = b == db::Backend::Sqlite
                                 ? QStringLiteral("SELECT kavro_fis_registra_inconsistencia(?, ?, ?, ?, ?, ?)")
-                                : QStringLiteral("SELECT kavro_fis.registra_inconsistencia(CAST(? AS numeric), CAST(? AS timestamptz), "
-                                                 "CAST(? AS numeric), CAST(? AS text), CAST(? AS text), CAST(? AS text))");
+                                : QStringLiteral(
+                                    "SELECT kavro_fis.registra_inconsistencia(CAST(? AS numeric), CAST(? AS timestamptz), "
+                                    "CAST(? AS numeric), CAST(? AS text), CAST(? AS text), CAST(? AS text))");
         return exec(b, sql, {empresa, data, chave, especie, documento, descricao});
     }
     // A row written straight into the list table.
-    bool grava(db::Backend b, int empresa, const QString& data, qint64 chave, const QString& especie,
-               const QString& documento, const QString& descricao)
+    bool grava(db::Backend b, int empresa, const QString& data, qint64 chave, const QString& especie, const QString& documento,
+               const QString& descricao)
     {
         const QString sql = b == db::Backend::Sqlite
-                                ? QStringLiteral("INSERT INTO kavro_fis.inconsistencia_contabilizacao "
-                                                 "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES (?, ?, ?, ?, ?, ?)")
+                                ? QStringLiteral(
+                                    "INSERT INTO kavro_fis.inconsistencia_contabilizacao "
+                                    "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES (?, ?, ?, ?, ?, ?)")
                                 : QStringLiteral("INSERT INTO kavro_fis.inconsistencia_contabilizacao "
                                                  "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
                                                  "VALUES (?, CAST(? AS timestamp), ?, ?, ?, ?)");

@@ -12,7 +12,8 @@ struct ModuleSetup {
     {
         F_Erro = new TF_Erro();
         ui::ModuleApp::instance().adopt(F_Erro);
-        ui::ModuleApp::instance().setExceptionHandler([](QObject* sender, const std::exception& e) { F_Erro->Translate(sender, e); });
+        ui::ModuleApp::instance().setExceptionHandler(
+            [](QObject* sender, const std::exception& e) { F_Erro->Translate(sender, e); });
     }
     static void remove()
     {

@@ -70,7 +70,10 @@ ServerFaults::~ServerFaults()
 }
 
 namespace {
-QString privilegio(ServerFaults::Direito d) { return d == ServerFaults::Direito::Leitura ? QStringLiteral("SELECT") : QStringLiteral("INSERT"); }
+QString privilegio(ServerFaults::Direito d)
+{
+    return d == ServerFaults::Direito::Leitura ? QStringLiteral("SELECT") : QStringLiteral("INSERT");
+}
 } // namespace
 
 bool ServerFaults::nega(db::Backend b, const QString& table, Direito direito)
@@ -92,8 +95,8 @@ bool ServerFaults::nega(db::Backend b, const QString& table, Direito direito)
     return m_fx.exec(b, QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
                                        "THEN CREATE ROLE %1; END IF; END $$")
                             .arg(role))
-        && m_fx.exec(b, QStringLiteral("REVOKE %1 ON %2 FROM PUBLIC").arg(privilegio(direito), table))
-        && m_fx.exec(b, QStringLiteral("SET ROLE %1").arg(role));
+           && m_fx.exec(b, QStringLiteral("REVOKE %1 ON %2 FROM PUBLIC").arg(privilegio(direito), table))
+           && m_fx.exec(b, QStringLiteral("SET ROLE %1").arg(role));
 }
 
 bool ServerFaults::restaura(db::Backend b)
@@ -106,7 +109,7 @@ bool ServerFaults::restaura(db::Backend b)
         return h && sqlite3_set_authorizer(h, nullptr, nullptr) == SQLITE_OK;
     }
     return m_fx.exec(b, QStringLiteral("RESET ROLE"))
-        && m_fx.exec(b, QStringLiteral("GRANT %1 ON %2 TO PUBLIC").arg(privilegio(m_direitoNegado), m_tabelaNegada));
+           && m_fx.exec(b, QStringLiteral("GRANT %1 ON %2 TO PUBLIC").arg(privilegio(m_direitoNegado), m_tabelaNegada));
 }
 
 bool ServerFaults::observaExclusoes(db::Backend b)
@@ -123,13 +126,14 @@ bool ServerFaults::observaExclusoes(db::Backend b)
     }
     // A statement trigger fires even when the deletion finds no row, and is undone with its unit.
     return m_fx.exec(b, QStringLiteral("CREATE TABLE IF NOT EXISTS public.teste_exclusoes (n integer)"))
-        && m_fx.exec(b, QStringLiteral("DELETE FROM public.teste_exclusoes"))
-        && m_fx.exec(b, QStringLiteral("CREATE OR REPLACE FUNCTION public.teste_conta_exclusao() RETURNS trigger "
-                                       "LANGUAGE plpgsql SECURITY DEFINER AS $$ BEGIN INSERT INTO public.teste_exclusoes VALUES (1); "
-                                       "RETURN NULL; END $$"))
-        && m_fx.exec(b, QStringLiteral("CREATE OR REPLACE TRIGGER teste_conta_exclusao AFTER DELETE ON "
-                                       "kavro_fis.inconsistencia_contabilizacao FOR EACH STATEMENT "
-                                       "EXECUTE FUNCTION public.teste_conta_exclusao()"));
+           && m_fx.exec(b, QStringLiteral("DELETE FROM public.teste_exclusoes"))
+           && m_fx.exec(
+               b, QStringLiteral("CREATE OR REPLACE FUNCTION public.teste_conta_exclusao() RETURNS trigger "
+                                 "LANGUAGE plpgsql SECURITY DEFINER AS $$ BEGIN INSERT INTO public.teste_exclusoes VALUES (1); "
+                                 "RETURN NULL; END $$"))
+           && m_fx.exec(b, QStringLiteral("CREATE OR REPLACE TRIGGER teste_conta_exclusao AFTER DELETE ON "
+                                          "kavro_fis.inconsistencia_contabilizacao FOR EACH STATEMENT "
+                                          "EXECUTE FUNCTION public.teste_conta_exclusao()"));
 }
 
 int ServerFaults::exclusoes(db::Backend b)

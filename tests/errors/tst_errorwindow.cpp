@@ -1,7 +1,7 @@
 #include "HostFixture.h"
-#include "ScriptedDialogs.h"
 #include "ModuleSetup.h"
 #include "ModuleWindow.h"
+#include "ScriptedDialogs.h"
 #include "ServerFaults.h"
 
 #include "db/DbError.h"
@@ -18,7 +18,8 @@ using db::Backend;
 
 namespace {
 
-const QString kNaoExiste = QStringLiteral("O objeto kavro_fis.tabela_inexistente não existe no banco de dados ou o usuário não tem acesso a ele.");
+const QString kNaoExiste = QStringLiteral(
+    "O objeto kavro_fis.tabela_inexistente não existe no banco de dados ou o usuário não tem acesso a ele.");
 
 QString informacoesTecnicas(const QStringList& exibidas, const QString& tecnica)
 {
@@ -128,8 +129,8 @@ private slots:
                 << QStringList{QStringLiteral("Primeira linha da falha"), QStringLiteral("Segunda linha da falha")}
                 << QStringLiteral("enter");
             // The server's wording is NULL: an empty window is still shown.
-            QTest::newRow(qPrintable(n + "-sem-texto")) << int(b) << QStringLiteral("   ") << QStringList{QString()}
-                                                        << QStringLiteral("menu");
+            QTest::newRow(qPrintable(n + "-sem-texto"))
+                << int(b) << QStringLiteral("   ") << QStringList{QString()} << QStringLiteral("menu");
             QTest::newRow(qPrintable(n + "-etiqueta-minuscula"))
                 << int(b) << QStringLiteral("ctb_online: contabilização recusada")
                 << QStringList{QStringLiteral("ctb_online: contabilização recusada")} << QStringLiteral("ok");
@@ -170,7 +171,8 @@ private slots:
         QCOMPARE(visto.memo, QStringLiteral("Primeira falha"));
 
         // A rule the server cannot read makes the translation itself fail.
-        QVERIFY(m_fx.exec(b, QStringLiteral("INSERT INTO kavro.mensagem_erro_regra (ordem, padrao, mensagem) VALUES (1, '(', 'x')")));
+        QVERIFY(
+            m_fx.exec(b, QStringLiteral("INSERT INTO kavro.mensagem_erro_regra (ordem, padrao, mensagem) VALUES (1, '(', 'x')")));
         ModuleWindow segunda([] { throw db::DbError(QStringLiteral("Segunda falha")); });
         segunda.click();
         QVERIFY(m_fx.exec(b, QStringLiteral("DELETE FROM kavro.mensagem_erro_regra WHERE ordem = 1")));
@@ -280,7 +282,8 @@ private slots:
         QCOMPARE(m_fx.linhasDaLista(b), 0);
         QSqlQuery contabiliza(m_fx.host(b).qt());
         QVERIFY(!contabiliza.exec(HostFixture::contabilizaOnline(b)));
-        QVERIFY2(contabiliza.lastError().text().contains(QStringLiteral("CTB_ONLINE")), qPrintable(contabiliza.lastError().text()));
+        QVERIFY2(contabiliza.lastError().text().contains(QStringLiteral("CTB_ONLINE")),
+                 qPrintable(contabiliza.lastError().text()));
     }
 
     void failureInCreation_data() { testdb::addBackendRows(); }

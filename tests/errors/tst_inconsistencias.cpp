@@ -1,13 +1,13 @@
 #include "HostFixture.h"
-#include "ScriptedDialogs.h"
 #include "ModuleSetup.h"
 #include "PrintCapture.h"
+#include "ScriptedDialogs.h"
 #include "ServerFaults.h"
 
 #include "errors/GridFooter.h"
 #include "grid/DataGrid.h"
-#include "report/Document.h"
 #include "report/DisplayListDump.h"
+#include "report/Document.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -96,13 +96,17 @@ private slots:
     {
         const Backend b = m_fx.adopt();
         const QString longa = descricaoLonga();
-        QVERIFY(m_fx.grava(b, 3, QStringLiteral("2024-05-02 00:00:00"), 55, QStringLiteral("NFS"), QStringLiteral("9"), QStringLiteral("Sem conta")));
+        QVERIFY(m_fx.grava(b, 3, QStringLiteral("2024-05-02 00:00:00"), 55, QStringLiteral("NFS"), QStringLiteral("9"),
+                           QStringLiteral("Sem conta")));
         QVERIFY(m_fx.grava(b, 3, QStringLiteral("2024-05-01 00:00:00"), 56, QStringLiteral("NFE"), QStringLiteral("10"), longa));
-        QVERIFY(m_fx.grava(b, 4, QStringLiteral("2024-05-02 00:00:00"), 57, QStringLiteral("CTE"), QStringLiteral("11"), QStringLiteral("Sem histórico")));
-        QVERIFY(m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, "
-                                            "documento, descricao_erro) VALUES (5, NULL, 58, 'NFE', '12', 'Sem data')")));
-        QVERIFY(m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, "
-                                            "documento, descricao_erro) VALUES (5, '2024-05-02 00:00:00', 59, NULL, '13', 'Sem espécie')")));
+        QVERIFY(m_fx.grava(b, 4, QStringLiteral("2024-05-02 00:00:00"), 57, QStringLiteral("CTE"), QStringLiteral("11"),
+                           QStringLiteral("Sem histórico")));
+        QVERIFY(m_fx.exec(
+            b, QStringLiteral("INSERT INTO kavro_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, "
+                              "documento, descricao_erro) VALUES (5, NULL, 58, 'NFE', '12', 'Sem data')")));
+        QVERIFY(m_fx.exec(
+            b, QStringLiteral("INSERT INTO kavro_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, "
+                              "documento, descricao_erro) VALUES (5, '2024-05-02 00:00:00', 59, NULL, '13', 'Sem espécie')")));
 
         TF_ProcessarContabilizacaoInconsistencia lista;
         lista.show();
@@ -114,7 +118,8 @@ private slots:
         QStringList titulos;
         for (int c = 0; c < m->columnCount(); ++c) {
             titulos << m->headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::Alignment(Qt::AlignCenter));
+            QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                     Qt::Alignment(Qt::AlignCenter));
         }
         QCOMPARE(titulos, (QStringList{QStringLiteral("Empresa"), QStringLiteral("Data"), QStringLiteral("Chave"),
                                        QStringLiteral("Espécie"), QStringLiteral("Documento"), QStringLiteral("Descrição")}));
@@ -125,11 +130,11 @@ private slots:
         // The description takes the rest of the grid.
         QCOMPARE(grade->columnViewportPosition(5) + grade->columnWidth(5), grade->viewport()->width());
 
-        QCOMPARE(celulas(m), (QStringList{QStringLiteral("3|01/05/2024|56|NFE|10|") + longa.left(250),
-                                          QStringLiteral("4|02/05/2024|57|CTE|11|Sem histórico"),
-                                          QStringLiteral("3|02/05/2024|55|NFS|9|Sem conta"),
-                                          QStringLiteral("5|02/05/2024|59||13|Sem espécie"),
-                                          QStringLiteral("5||58|NFE|12|Sem data")}));
+        QCOMPARE(celulas(m),
+                 (QStringList{QStringLiteral("3|01/05/2024|56|NFE|10|") + longa.left(250),
+                              QStringLiteral("4|02/05/2024|57|CTE|11|Sem histórico"),
+                              QStringLiteral("3|02/05/2024|55|NFS|9|Sem conta"),
+                              QStringLiteral("5|02/05/2024|59||13|Sem espécie"), QStringLiteral("5||58|NFE|12|Sem data")}));
         QCOMPARE(longa.size(), 599);
 
         auto* total = lista.findChild<QLabel*>(QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESAFooter"));
@@ -140,7 +145,11 @@ private slots:
         const int colunaDireita = colunaEsquerda + grade->columnWidth(0);
         const int totalEsquerda = total->mapToGlobal(QPoint(0, 0)).x();
         QVERIFY2(totalEsquerda >= colunaEsquerda && totalEsquerda + total->width() <= colunaDireita,
-                 qPrintable(QStringLiteral("%1..%2 in %3..%4").arg(totalEsquerda).arg(totalEsquerda + total->width()).arg(colunaEsquerda).arg(colunaDireita)));
+                 qPrintable(QStringLiteral("%1..%2 in %3..%4")
+                                .arg(totalEsquerda)
+                                .arg(totalEsquerda + total->width())
+                                .arg(colunaEsquerda)
+                                .arg(colunaDireita)));
         QVERIFY(total->mapToGlobal(QPoint(0, 0)).y() >= grade->mapToGlobal(QPoint(0, grade->height())).y());
     }
 
@@ -161,14 +170,16 @@ private slots:
         QFETCH(QString, nome);
         const Backend b = m_fx.adopt();
         QVERIFY(m_fx.exec(b, QStringLiteral("DELETE FROM kavro_fis.empresa WHERE codigo_empresa = 901")));
-        QVERIFY(m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (901, ?, '1')"),
-                          {QStringLiteral("Indústria Ação Ltda.")}));
+        QVERIFY(
+            m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (901, ?, '1')"),
+                      {QStringLiteral("Indústria Ação Ltda.")}));
         if (empresa > 0)
             QVERIFY(m_fx.setEmpresa(b, empresa));
         // Three days behind: the period is the server's date, not the workstation's.
         const qint64 atraso = -3 * 24 * 3600;
         QVERIFY(m_fx.setDeslocamentoRelogio(b, atraso));
-        QVERIFY(m_fx.grava(b, 901, QStringLiteral("2024-05-01 00:00:00"), 1, QStringLiteral("NFE"), QStringLiteral("1"), QStringLiteral("x")));
+        QVERIFY(m_fx.grava(b, 901, QStringLiteral("2024-05-01 00:00:00"), 1, QStringLiteral("NFE"), QStringLiteral("1"),
+                           QStringLiteral("x")));
 
         TF_ProcessarContabilizacaoInconsistencia lista;
         QVERIFY(m_fx.setDeslocamentoRelogio(b, 0));
@@ -190,7 +201,8 @@ private slots:
     {
         const Backend b = m_fx.adopt();
         const QString longa = descricaoLonga();
-        QVERIFY(m_fx.grava(b, 12, QStringLiteral("2024-06-10 00:00:00"), 4321, QStringLiteral("NFE"), QStringLiteral("000321"), longa));
+        QVERIFY(m_fx.grava(b, 12, QStringLiteral("2024-06-10 00:00:00"), 4321, QStringLiteral("NFE"), QStringLiteral("000321"),
+                           longa));
         QVERIFY(m_fx.grava(b, 12, QStringLiteral("2024-06-11 00:00:00"), 4322, QStringLiteral("CTE"), QStringLiteral("000322"),
                            QStringLiteral("Linha A\n\nLinha C")));
 
@@ -205,9 +217,11 @@ private slots:
         const QStringList impresso = PrintCapture::lines(pdf);
 
         QCOMPARE(linhaCom(impresso, QStringLiteral("Relação")), QStringLiteral("Relação Inconsistências Contabilização"));
-        QCOMPARE(linhaCom(impresso, QStringLiteral("Documento")), QStringLiteral("Empresa Data Chave Espécie Documento Descrição"));
-        QVERIFY2(linhaCom(impresso, QStringLiteral("4321")).startsWith(QStringLiteral("12 10/06/2024 4321 NFE 000321 palavra01 ")),
-                 qPrintable(linhaCom(impresso, QStringLiteral("4321"))));
+        QCOMPARE(linhaCom(impresso, QStringLiteral("Documento")),
+                 QStringLiteral("Empresa Data Chave Espécie Documento Descrição"));
+        QVERIFY2(
+            linhaCom(impresso, QStringLiteral("4321")).startsWith(QStringLiteral("12 10/06/2024 4321 NFE 000321 palavra01 ")),
+            qPrintable(linhaCom(impresso, QStringLiteral("4321"))));
         QCOMPARE(linhaCom(impresso, QStringLiteral("Kavro")),
                  QStringLiteral("Kavro - Sistemas Corporativos - RB Emissão: %1 Pag.: 1")
                      .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
@@ -287,8 +301,9 @@ private slots:
         }
         for (const QString& esperado : esperados) {
             const QRegularExpression re(QRegularExpression::anchoredPattern(esperado));
-            QVERIFY2(std::any_of(desenhados.cbegin(), desenhados.cend(), [&](const QString& d) { return re.match(d).hasMatch(); }),
-                     qPrintable(esperado + QStringLiteral("\n") + desenhados.join(QLatin1Char('\n'))));
+            QVERIFY2(
+                std::any_of(desenhados.cbegin(), desenhados.cend(), [&](const QString& d) { return re.match(d).hasMatch(); }),
+                qPrintable(esperado + QStringLiteral("\n") + desenhados.join(QLatin1Char('\n'))));
         }
         // The page number ends where the rules end.
         const QRegularExpression pagina(QStringLiteral("^T (\\d+) 273315 (\\d+) right Arial 9 \"1\"$"));
@@ -301,7 +316,8 @@ private slots:
     void keys()
     {
         const Backend b = m_fx.adopt();
-        QVERIFY(m_fx.grava(b, 1, QStringLiteral("2024-05-01 00:00:00"), 1, QStringLiteral("NFE"), QStringLiteral("1"), QStringLiteral("x")));
+        QVERIFY(m_fx.grava(b, 1, QStringLiteral("2024-05-01 00:00:00"), 1, QStringLiteral("NFE"), QStringLiteral("1"),
+                           QStringLiteral("x")));
         TF_ProcessarContabilizacaoInconsistencia lista;
         QString focoAposEnter;
         int colunaAntes = -1, colunaDepois = -1;
@@ -328,9 +344,12 @@ private slots:
     {
         const Backend b = m_fx.adopt();
         QVERIFY(m_fx.exec(b, QStringLiteral("DELETE FROM kavro_fis.empresa WHERE codigo_empresa = 902")));
-        QVERIFY(m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (902, 'Sem acesso', '2')")));
+        QVERIFY(m_fx.exec(
+            b,
+            QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (902, 'Sem acesso', '2')")));
         QVERIFY(m_fx.setEmpresa(b, 902));
-        QVERIFY(m_fx.grava(b, 902, QStringLiteral("2024-05-01 00:00:00"), 1, QStringLiteral("NFE"), QStringLiteral("1"), QStringLiteral("x")));
+        QVERIFY(m_fx.grava(b, 902, QStringLiteral("2024-05-01 00:00:00"), 1, QStringLiteral("NFE"), QStringLiteral("1"),
+                           QStringLiteral("x")));
         ServerFaults faults(m_fx);
         QVERIFY(faults.nega(b, QStringLiteral("kavro_fis.empresa"), ServerFaults::Direito::Leitura));
         QString memo;

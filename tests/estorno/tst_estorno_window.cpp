@@ -1,5 +1,6 @@
 #include "TestDatabases.h"
 
+#include "ScriptedDialogs.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -10,7 +11,6 @@
 #include "report/PrinterDevice.h"
 #include "report/Report.h"
 #include "reportframe/TF_Preview.h"
-#include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
@@ -18,19 +18,18 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QPushButton>
-#include <QThread>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <map>
 
 using db::Backend;
 
 namespace {
-
 
 } // namespace
 
@@ -82,7 +81,8 @@ private slots:
         std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
         QVERIFY(m_errors.isEmpty());
         QCOMPARE(w->DBLookupComboBox1->keyValue().toInt(), 1);
-        QVERIFY2(w->DBLookupComboBox1->displayText().startsWith(QStringLiteral(" 01 - ")), qPrintable(w->DBLookupComboBox1->displayText()));
+        QVERIFY2(w->DBLookupComboBox1->displayText().startsWith(QStringLiteral(" 01 - ")),
+                 qPrintable(w->DBLookupComboBox1->displayText()));
         QCOMPARE(w->SpnEdt_Ano_Calendario->value(), QDate::currentDate().year());
         QCOMPARE(w->DBLkpC_MEs->keyValue().toString(), QStringLiteral("00"));
         QCOMPARE(w->DBLkpC_MEs->displayText(), QStringLiteral("<Todos>"));
@@ -177,9 +177,12 @@ private slots:
         QVERIFY(w->B_Visualiza->isEnabled() && w->B_Imprime->isEnabled());
         // A rule that denies printing for this user and window disables both commands at the next show.
         QSqlQuery q(m_host->qt());
-        QVERIFY(q.exec(b == Backend::Sqlite ? QStringLiteral("SELECT kavro_user()") : QStringLiteral("SELECT upper(session_user)")) && q.next());
+        QVERIFY(
+            q.exec(b == Backend::Sqlite ? QStringLiteral("SELECT kavro_user()") : QStringLiteral("SELECT upper(session_user)"))
+            && q.next());
         const QString user = q.value(0).toString();
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO kavro.regra_comando (usuario, acao, janela, permitido) VALUES (?, 'print', 'F_REstornoConsumoProprio', 0)")));
+        QVERIFY(q.prepare(QStringLiteral(
+            "INSERT INTO kavro.regra_comando (usuario, acao, janela, permitido) VALUES (?, 'print', 'F_REstornoConsumoProprio', 0)")));
         q.addBindValue(user);
         QVERIFY(q.exec());
         w->hide();
@@ -283,8 +286,8 @@ private slots:
         w->RdG_Opcoes->setItemIndex(0); // analytic: a year without documents has no rows
         w->SpnEdt_Ano_Calendario->setValue(1990);
         QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
-        QCOMPARE(m_dialogs.messages,
-                 QStringList{QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.")});
+        QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral(
+                                         "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.")});
         QVERIFY(m_errors.isEmpty()); // the silent abort showed nothing more
         QVERIFY(m_dialogs.shown.isEmpty());
         QVERIFY(!w->BotaoClicado());

@@ -26,9 +26,12 @@ inline filing::ConfiguracaoEfd configuracao()
     a.descricao = QStringLiteral("Estorno de crédito | serviço {MES}/{ANO} fator {FATOR}");
     a.baseLegal = QStringLiteral("RICMS/SP art. 67, V");
     c.ajustes << a;
-    c.codigos.append({QStringLiteral("SP010309"), QStringLiteral("SP"), QStringLiteral("Uso ou consumo"), QDate(2009, 1, 1), QDate()});
-    c.codigos.append({QStringLiteral("SP019999"), QStringLiteral("SP"), QStringLiteral("Outros"), QDate(2009, 1, 1), QDate(2015, 3, 31)});
-    c.codigos.append({QStringLiteral("MG50000999"), QStringLiteral("MG"), QStringLiteral("NF-e de ajuste"), QDate(2009, 1, 1), QDate()});
+    c.codigos.append(
+        {QStringLiteral("SP010309"), QStringLiteral("SP"), QStringLiteral("Uso ou consumo"), QDate(2009, 1, 1), QDate()});
+    c.codigos.append(
+        {QStringLiteral("SP019999"), QStringLiteral("SP"), QStringLiteral("Outros"), QDate(2009, 1, 1), QDate(2015, 3, 31)});
+    c.codigos.append(
+        {QStringLiteral("MG50000999"), QStringLiteral("MG"), QStringLiteral("NF-e de ajuste"), QDate(2009, 1, 1), QDate()});
     c.modelos.append({QStringLiteral("NFE"), QStringLiteral("55"), true});
     c.modelos.append({QStringLiteral("NF"), QStringLiteral("01"), false});
     return c;
@@ -62,19 +65,25 @@ inline filing::Apuracao marco()
     a.ano = 2025;
     a.mes = 3;
     a.empresaEscolhida = 1;
-    a.empresas.append({1, QStringLiteral("Matriz Ltda."), QStringLiteral("11.222.333/0001-81"), QStringLiteral("SP"), QStringLiteral("111.222.333.444")});
-    a.empresas.append({2, QStringLiteral("Filial Ltda."), QStringLiteral(" 11222333000181 "), QStringLiteral("sp"), QStringLiteral("111222333444")});
-    a.consumo = filing::LinhaConsumo{QStringLiteral("1000"), QStringLiteral("4000"), QStringLiteral("5100"), QStringLiteral("161.74"),
-                                     QStringLiteral("4938.26"), QStringLiteral("24.99946742"), QStringLiteral("1234.565")};
-    a.entradas << entrada(1, 10, QStringLiteral("1234"), QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("29.960.102/0001-30"), kChave1);
-    a.entradas << entrada(2, 11, QStringLiteral("5678"), QStringLiteral("2"), QStringLiteral("200.00"), QStringLiteral("36429326000186"), kChave2);
+    a.empresas.append({1, QStringLiteral("Matriz Ltda."), QStringLiteral("11.222.333/0001-81"), QStringLiteral("SP"),
+                       QStringLiteral("111.222.333.444")});
+    a.empresas.append({2, QStringLiteral("Filial Ltda."), QStringLiteral(" 11222333000181 "), QStringLiteral("sp"),
+                       QStringLiteral("111222333444")});
+    a.consumo = filing::LinhaConsumo{QStringLiteral("1000"),    QStringLiteral("4000"),    QStringLiteral("5100"),
+                                     QStringLiteral("161.74"),  QStringLiteral("4938.26"), QStringLiteral("24.99946742"),
+                                     QStringLiteral("1234.565")};
+    a.entradas << entrada(1, 10, QStringLiteral("1234"), QStringLiteral("1"), QStringLiteral("100"),
+                          QStringLiteral("29.960.102/0001-30"), kChave1);
+    a.entradas << entrada(2, 11, QStringLiteral("5678"), QStringLiteral("2"), QStringLiteral("200.00"),
+                          QStringLiteral("36429326000186"), kChave2);
     a.configuracao = configuracao();
     return a;
 }
 
 // The month's EFD of 11.222.333/0001-81 as the ERP exports it: one E111 of another reversal
 // (SP010302, 100,00), E110 with 1.600,00 to pay and one E116 of that amount.
-inline QStringList efdMarco(const QString& e110 = QStringLiteral("|E110|10000,00|0|0|100,00|8000,00|0|0|0|500,00|1600,00|0|1600,00|0|0|"))
+inline QStringList
+efdMarco(const QString& e110 = QStringLiteral("|E110|10000,00|0|0|100,00|8000,00|0|0|0|500,00|1600,00|0|1600,00|0|0|"))
 {
     return {
         QStringLiteral("|0000|018|0|01032025|31032025|MATRIZ LTDA|11222333000181||SP|111222333444|3550308|||A|1|"),

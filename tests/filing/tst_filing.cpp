@@ -49,6 +49,7 @@ void TstFiling::codeValidation_data()
     QTest::addColumn<int>("mes");
     QTest::addColumn<QString>("problema");
     const int e111 = int(ModoAjuste::E111), c197 = int(ModoAjuste::C197);
+    // clang-format off
     QTest::newRow("accepted") << e111 << "SP010309" << "SP" << 2025 << 3 << "";
     QTest::newRow("wrong state") << e111 << "SP010309" << "MG" << 2025 << 3
                                  << "O código de ajuste SP010309 é da UF SP, e o estabelecimento é de MG.";
@@ -71,6 +72,7 @@ void TstFiling::codeValidation_data()
                                  << "O código de ajuste \"MG5000099\" tem 9 caracteres; o C197 pede 10.";
     QTest::newRow("C197 code in E111") << e111 << "MG50000999" << "MG" << 2025 << 3
                                        << "O código de ajuste \"MG50000999\" tem 10 caracteres; o E111 pede 8.";
+    // clang-format on
 }
 
 void TstFiling::codeValidation()
@@ -128,6 +130,7 @@ void TstFiling::accessKey_data()
     QTest::addColumn<QString>("serie");
     QTest::addColumn<QString>("numero");
     QTest::addColumn<QString>("problema");
+    // clang-format off
     QTest::newRow("valid") << amostra::kChave1 << "1" << "1234" << "";
     QTest::newRow("series written with zeros") << amostra::kChave1 << "001" << "1234" << "";
     QTest::newRow("check digit") << QString(amostra::kChave1).replace(43, 1, QLatin1Char('1')) << "1" << "1234"
@@ -136,6 +139,7 @@ void TstFiling::accessKey_data()
     QTest::newRow("other number") << amostra::kChave1 << "1" << "1235" << "a chave é do número 1234, o documento do número 1235";
     QTest::newRow("short") << amostra::kChave1.left(43) << "1" << "1234" << "chave de acesso com 43 caracteres, não 44";
     QTest::newRow("none") << QString() << "1" << "1234" << "sem chave de acesso";
+    // clang-format on
 }
 
 void TstFiling::accessKey()
@@ -156,7 +160,8 @@ void TstFiling::goldenFragment()
     QCOMPARE(e.motivo, QString());
     QCOMPARE(int(e.situacao), int(Situacao::Lancar));
     const QByteArray esperado =
-        "|E111|SP010309|Estorno de cr\xe9" "dito servi\xe7o 03/2025 fator 24,9995%|1234,57|\r\n"
+        "|E111|SP010309|Estorno de cr\xe9"
+        "dito servi\xe7o 03/2025 fator 24,9995%|1234,57|\r\n"
         "|E113|29960102000130|55|1||1234|10032025||411,52|35250329960102000130550010000012341123456780|\r\n"
         "|E113|36429326000186|55|2||5678|10032025||823,05|35250336429326000186550020000056781876543211|\r\n";
     QCOMPARE(e.bytes(), esperado);
@@ -169,6 +174,7 @@ void TstFiling::descriptionCleaning_data()
 {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("limpo");
+    // clang-format off
     QTest::newRow("bar") << "a|b" << "a b";
     QTest::newRow("control characters") << QStringLiteral("a\tb\r\nc\x01") << "a b c";
     QTest::newRow("blanks") << "  a   b  " << "a b";
@@ -176,6 +182,7 @@ void TstFiling::descriptionCleaning_data()
     QTest::newRow("typography") << QStringLiteral("art. 67 \u2013 \u201cV\u201d\u2026") << "art. 67 - \"V\"...";
     QTest::newRow("outside Latin-1") << QStringLiteral("\u0160koda \u20ac") << "Skoda EUR";
     QTest::newRow("255 at most") << QString(300, QLatin1Char('x')) << QString(255, QLatin1Char('x'));
+    // clang-format on
 }
 
 void TstFiling::descriptionCleaning()
@@ -196,14 +203,18 @@ void TstFiling::exportRefusals_data()
     QTest::newRow("negative") << "negativo" << recusa
                               << "O estorno de 03/2025 é negativo (R$ -0,01): as devoluções superam o crédito escriturado, e um "
                                  "estorno negativo não se lança como estorno de crédito.";
-    QTest::newRow("state registrations differ") << "ie" << recusa
-                                                << "As empresas do CGC 11222333000181 não são um só estabelecimento: UF ou inscrição "
-                                                   "estadual diferem entre 1 (SP, IE 111222333444), 2 (SP, IE 999).";
-    QTest::newRow("no setting for the month") << "sem configuracao" << recusa
-                                              << "Não há configuração da EFD de Estornos Consumo Próprio para SP válida em todo o mês 03/2025.";
-    QTest::newRow("state files nothing") << "modo nada" << nada << "A configuração 7 (SP, Estornos Consumo Próprio) não lança o estorno no arquivo.";
-    QTest::newRow("bad key") << "chave" << recusa
-                             << "Documentos que não podem ir ao E113:\n55 série 1 nº 1235 da empresa 1: a chave é do número 1234, o documento do número 1235";
+    QTest::newRow("state registrations differ")
+        << "ie" << recusa
+        << "As empresas do CGC 11222333000181 não são um só estabelecimento: UF ou inscrição "
+           "estadual diferem entre 1 (SP, IE 111222333444), 2 (SP, IE 999).";
+    QTest::newRow("no setting for the month")
+        << "sem configuracao" << recusa
+        << "Não há configuração da EFD de Estornos Consumo Próprio para SP válida em todo o mês 03/2025.";
+    QTest::newRow("state files nothing") << "modo nada" << nada
+                                         << "A configuração 7 (SP, Estornos Consumo Próprio) não lança o estorno no arquivo.";
+    QTest::newRow("bad key")
+        << "chave" << recusa
+        << "Documentos que não podem ir ao E113:\n55 série 1 nº 1235 da empresa 1: a chave é do número 1234, o documento do número 1235";
     QTest::newRow("kind without model") << "especie" << recusa << "Espécie de documento sem modelo da EFD cadastrado: CTX.";
     QTest::newRow("paper model needs no key") << "papel" << int(Situacao::Lancar) << "";
 }
@@ -265,8 +276,9 @@ void TstFiling::c197Line()
     QCOMPARE(e.nfe->valor, Centavos(123457));
     QCOMPARE(e.nfe->cfop, QStringLiteral("5949"));
     QCOMPARE(e.nfe->data, QDate(2025, 3, 31));
-    QCOMPARE(e.nfe->informacoes, QStringLiteral("NF-e de ajuste emitida para estorno de crédito de ICMS (Estornos Consumo Próprio) de "
-                                                "03/2025, no valor de R$ 1.234,57, sem destaque do imposto. RICMS/MG 2023, art. 42"));
+    QCOMPARE(e.nfe->informacoes,
+             QStringLiteral("NF-e de ajuste emitida para estorno de crédito de ICMS (Estornos Consumo Próprio) de "
+                            "03/2025, no valor de R$ 1.234,57, sem destaque do imposto. RICMS/MG 2023, art. 42"));
 }
 
 void TstFiling::mergeRoundTrip_data()
@@ -276,10 +288,12 @@ void TstFiling::mergeRoundTrip_data()
     QTest::addColumn<Centavos>("diferencaE116");
     // 1.600,00 to pay: the reversal adds to field 05 and to what is paid.
     QTest::newRow("tax to pay") << "|E110|10000,00|0|0|100,00|8000,00|0|0|0|500,00|1600,00|0|1600,00|0|0|"
-                                << "|E110|10000,00|0|0|1334,57|8000,00|0|0|0|500,00|2834,57|0|2834,57|0,00|0|" << Centavos(123457);
+                                << "|E110|10000,00|0|0|1334,57|8000,00|0|0|0|500,00|2834,57|0|2834,57|0,00|0|"
+                                << Centavos(123457);
     // A credit balance of 2.400,00 shrinks to 1.165,43; still nothing to pay.
     QTest::newRow("credit balance") << "|E110|10000,00|0|0|100,00|12000,00|0|0|0|500,00|0|0|0|2400,00|0|"
-                                    << "|E110|10000,00|0|0|1334,57|12000,00|0|0|0|500,00|0,00|0|0,00|1165,43|0|" << Centavos(-160000);
+                                    << "|E110|10000,00|0|0|1334,57|12000,00|0|0|0|500,00|0,00|0|0,00|1165,43|0|"
+                                    << Centavos(-160000);
 }
 
 void TstFiling::mergeRoundTrip()
@@ -302,7 +316,8 @@ void TstFiling::mergeRoundTrip()
     esperado[esperado.indexOf(QStringLiteral("|9900|9900|17|"))] = QStringLiteral("|9900|9900|18|");
     esperado[esperado.indexOf(QStringLiteral("|9990|20|"))] = QStringLiteral("|9990|21|");
     esperado[esperado.indexOf(QStringLiteral("|9999|34|"))] = QStringLiteral("|9999|38|");
-    QCOMPARE(QString::fromLatin1(r.arquivo).split(QStringLiteral("\r\n")), QString::fromLatin1(amostra::bytes(esperado)).split(QStringLiteral("\r\n")));
+    QCOMPARE(QString::fromLatin1(r.arquivo).split(QStringLiteral("\r\n")),
+             QString::fromLatin1(amostra::bytes(esperado)).split(QStringLiteral("\r\n")));
     QCOMPARE(r.arquivo, amostra::bytes(esperado));
 
     // E116 stays as it was; its difference with 13 + 15 is reported.
@@ -361,12 +376,14 @@ void TstFiling::mergeRefusesBadInput_data()
     QTest::addColumn<QString>("erro");
     QTest::newRow("another CNPJ") << 0 << "|0000|018|0|01032025|31032025|OUTRA|44555666000199||SP|111222333444|3550308|||A|1|"
                                   << "O arquivo é do CNPJ 44555666000199, não do estabelecimento 11222333000181.";
-    QTest::newRow("another month") << 0 << "|0000|018|0|01022025|28022025|MATRIZ LTDA|11222333000181||SP|111222333444|3550308|||A|1|"
+    QTest::newRow("another month") << 0
+                                   << "|0000|018|0|01022025|28022025|MATRIZ LTDA|11222333000181||SP|111222333444|3550308|||A|1|"
                                    << "O arquivo é do período 01022025 a 28022025, não de 03/2025.";
     QTest::newRow("broken line") << 4 << "|0200|5001|BOBINA"
                                  << "Linha 5 do arquivo EFD quebrada: não está entre barras (\"|0200|5001|BOBINA\").";
-    QTest::newRow("wrong counter") << 13 << "|E990|7|"
-                                   << "Os contadores do arquivo de entrada não conferem:\nE990 (linha 14) diz 7 linhas no bloco E; o bloco tem 6.";
+    QTest::newRow("wrong counter")
+        << 13 << "|E990|7|"
+        << "Os contadores do arquivo de entrada não conferem:\nE990 (linha 14) diz 7 linhas no bloco E; o bloco tem 6.";
     QTest::newRow("E110 short") << 10 << "|E110|10000,00|0|0|100,00|"
                                 << "O E110 da linha 11 tem 5 campos; o registro tem 15.";
 }
@@ -397,7 +414,8 @@ void TstFiling::reconciliation()
     for (const Verificacao& x : v)
         if (!x.ok)
             diferentes << QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(x.grupo, x.item, x.esperado, x.noArquivo, x.diferenca);
-    QCOMPARE(diferentes, QStringList{QStringLiteral("E116 | Soma dos E116 (VL_OR) = campos 13 + 15 do E110 | 2.834,57 | 1.600,00 | -1.234,57")});
+    QCOMPARE(diferentes, QStringList{QStringLiteral(
+                             "E116 | Soma dos E116 (VL_OR) = campos 13 + 15 do E110 | 2.834,57 | 1.600,00 | -1.234,57")});
     QStringList itens;
     for (const Verificacao& x : v)
         itens << x.grupo + QStringLiteral(": ") + x.item;
@@ -412,22 +430,24 @@ void TstFiling::reconciliation()
     for (const Verificacao& x : conferir(alterado.toLatin1(), e))
         if (!x.ok)
             diferentes << QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(x.grupo, x.item, x.esperado, x.noArquivo, x.diferenca);
-    QCOMPARE(diferentes, (QStringList{
-                             QStringLiteral("E116 | Soma dos E116 (VL_OR) = campos 13 + 15 do E110 | 2.834,57 | 1.600,00 | -1.234,57"),
-                             QStringLiteral("E113 | Valor diferente: mod. 55 série 2 nº 5678 part. 36429326000186 | 823,05 | 823,06 | 0,01"),
-                             QStringLiteral("Cadastros | Participante 36429326000186 sem 0150 | 36429326000186 | — | "),
-                         }));
+    QCOMPARE(diferentes,
+             (QStringList{
+                 QStringLiteral("E116 | Soma dos E116 (VL_OR) = campos 13 + 15 do E110 | 2.834,57 | 1.600,00 | -1.234,57"),
+                 QStringLiteral("E113 | Valor diferente: mod. 55 série 2 nº 5678 part. 36429326000186 | 823,05 | 823,06 | 0,01"),
+                 QStringLiteral("Cadastros | Participante 36429326000186 sem 0150 | 36429326000186 | — | "),
+             }));
 
     // The file before the merge: our E111 and E113 are missing, field 05 still adds up.
     diferentes.clear();
     for (const Verificacao& x : conferir(amostra::bytes(amostra::efdMarco()), e))
         if (!x.ok)
             diferentes << QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(x.grupo, x.item, x.esperado, x.noArquivo, x.diferenca);
-    QCOMPARE(diferentes, (QStringList{
-                             QStringLiteral("Ajuste | E111 SP010309 deste estorno | 1.234,57 | — | -1.234,57"),
-                             QStringLiteral("E113 | Falta no arquivo: mod. 55 série 1 nº 1234 part. 29960102000130 | 411,52 | — | -411,52"),
-                             QStringLiteral("E113 | Falta no arquivo: mod. 55 série 2 nº 5678 part. 36429326000186 | 823,05 | — | -823,05"),
-                         }));
+    QCOMPARE(diferentes,
+             (QStringList{
+                 QStringLiteral("Ajuste | E111 SP010309 deste estorno | 1.234,57 | — | -1.234,57"),
+                 QStringLiteral("E113 | Falta no arquivo: mod. 55 série 1 nº 1234 part. 29960102000130 | 411,52 | — | -411,52"),
+                 QStringLiteral("E113 | Falta no arquivo: mod. 55 série 2 nº 5678 part. 36429326000186 | 823,05 | — | -823,05"),
+             }));
 }
 
 QTEST_GUILESS_MAIN(TstFiling)

@@ -6,6 +6,7 @@
 #include "ReportFixture.h"
 #include "TestDatabases.h"
 
+#include "ScriptedDialogs.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "estorno/LookupComboBox.h"
@@ -15,7 +16,6 @@
 #include "filing/FonteApuracao.h"
 #include "report/Viewer.h"
 #include "reportframe/TF_Preview.h"
-#include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
@@ -51,7 +51,6 @@ QString chave(const QString& emitente, int ano, int serie, qint64 numero)
     return k + QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
 }
 
-
 } // namespace
 
 class TstFilingDb : public QObject {
@@ -71,20 +70,23 @@ class TstFilingDb : public QObject {
         if (prepared.contains(int(f.backend())))
             return;
         prepared << int(f.backend());
-        f.exec(QStringLiteral("UPDATE kavro_fis.empresa SET uf = 'SP', inscricao_estadual = '111222333444' WHERE codigo_empresa IN (1, 2)"));
-        f.exec(QStringLiteral("INSERT INTO kavro_fis.efd_ajuste_estorno (id_ajuste_estorno, uf, tipo_estorno, inicio_validade, "
-                              "fim_validade, modo, codigo_ajuste, descricao, base_legal, detalhe_e113, versao) VALUES "
-                              "(1, 'SP', 'C', '2009-01-01 00:00:00', NULL, 'E111', 'SP010309', 'Consumo {MES}/{ANO} fator {FATOR}', "
-                              "'RICMS/SP art. 67, V', 'D', 1), "
-                              "(2, 'SP', 'B', '2009-01-01 00:00:00', NULL, 'E111', 'SP010399', 'Benefício {MES}/{ANO} fator {FATOR}', "
-                              "'LC 87/96 art. 21', 'D', 1)"));
+        f.exec(QStringLiteral(
+            "UPDATE kavro_fis.empresa SET uf = 'SP', inscricao_estadual = '111222333444' WHERE codigo_empresa IN (1, 2)"));
+        f.exec(QStringLiteral(
+            "INSERT INTO kavro_fis.efd_ajuste_estorno (id_ajuste_estorno, uf, tipo_estorno, inicio_validade, "
+            "fim_validade, modo, codigo_ajuste, descricao, base_legal, detalhe_e113, versao) VALUES "
+            "(1, 'SP', 'C', '2009-01-01 00:00:00', NULL, 'E111', 'SP010309', 'Consumo {MES}/{ANO} fator {FATOR}', "
+            "'RICMS/SP art. 67, V', 'D', 1), "
+            "(2, 'SP', 'B', '2009-01-01 00:00:00', NULL, 'E111', 'SP010399', 'Benefício {MES}/{ANO} fator {FATOR}', "
+            "'LC 87/96 art. 21', 'D', 1)"));
     }
 
     static qint64 nota(ReportFixture& f, Nota n, const QString& participante = QString())
     {
         const qint64 id = f.nota(n);
         if (!participante.isEmpty())
-            f.exec(QStringLiteral("UPDATE kavro_fis.nota_fiscal SET cgc_participante = '%1', chave_acesso = '%2' WHERE id_nota_fiscal = %3")
+            f.exec(QStringLiteral(
+                       "UPDATE kavro_fis.nota_fiscal SET cgc_participante = '%1', chave_acesso = '%2' WHERE id_nota_fiscal = %3")
                        .arg(participante, chave(participante, QStringView(n.emissao).left(4).toInt(), 1, 1000 + id))
                        .arg(id));
         return id;
@@ -118,9 +120,9 @@ class TstFilingDb : public QObject {
     static void mes(ReportFixture& f, int ano)
     {
         const QString dia = QStringLiteral("%1-03-10 10:00:00").arg(ano);
-        nota(f, saida(1, dia, 2, 100));        // own consumption
-        nota(f, saida(1, dia, 1, 100, 3));     // a benefited sale, also without return
-        nota(f, saida(1, dia, 1, 100));        // a sale
+        nota(f, saida(1, dia, 2, 100));    // own consumption
+        nota(f, saida(1, dia, 1, 100, 3)); // a benefited sale, also without return
+        nota(f, saida(1, dia, 1, 100));    // a sale
         nota(f, saida(2, dia, 1, 50, 1.5));
         nota(f, saida(2, dia, 1, 150));
         nota(f, entrada(1, dia, 181.11), kCnpjA);
@@ -229,8 +231,8 @@ void TstFilingDb::twoCompaniesOneE111()
         feitos << chaveMes;
         mes(f, ano);
     }
-    const filing::Exportacao e =
-        filing::exportar(filing::carregarApuracao(empresa, ano, 3, filing::TipoEstorno(tipo), f.databaseName()));
+    const filing::Exportacao e = filing::exportar(
+        filing::carregarApuracao(empresa, ano, 3, filing::TipoEstorno(tipo), f.databaseName()));
     QCOMPARE(e.motivo, QString());
     QCOMPARE(e.estabelecimento.empresas.size(), 2);
     QCOMPARE(e.linhas.size(), 3);
@@ -250,12 +252,13 @@ void TstFilingDb::closingShowsWhatMoved()
     prepare(f);
     const int ano = 2311;
     mes(f, ano);
-    const filing::Exportacao antes = filing::exportar(filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+    const filing::Exportacao antes = filing::exportar(
+        filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
     QCOMPARE(antes.valor, filing::Centavos(7528));
     const QDateTime quando(QDate(ano, 4, 5), QTime(14, 30, 0));
     const int id = filing::gravarFechamento(filing::fechamentoDe(antes, QStringLiteral("CONTADOR"), quando), f.databaseName());
-    const std::optional<filing::Fechamento> lido =
-        filing::ultimoFechamento(QStringLiteral("11222333000181"), ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName());
+    const std::optional<filing::Fechamento> lido = filing::ultimoFechamento(
+        QStringLiteral("11222333000181"), ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName());
     QVERIFY(lido.has_value());
     QCOMPARE(lido->id, id);
     QCOMPARE(lido->valor, filing::Centavos(7528));
@@ -267,16 +270,22 @@ void TstFilingDb::closingShowsWhatMoved()
     QCOMPARE(lido->dataHora, quando);
     QCOMPARE(lido->documentos.size(), 2);
     QVERIFY(filing::oQueMudou(*lido, antes).isEmpty());
-    QVERIFY(!filing::ultimoFechamento(QStringLiteral("11222333000181"), ano, 4, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+    QVERIFY(!filing::ultimoFechamento(QStringLiteral("11222333000181"), ano, 4, filing::TipoEstorno::ConsumoProprio,
+                                      f.databaseName()));
 
     // A late input of company 2: the amount and the lines move, the new document is named.
     const qint64 nova = nota(f, entrada(2, QStringLiteral("%1-03-20 08:00:00").arg(ano), 60.00), kCnpjB);
-    const filing::Exportacao depois = filing::exportar(filing::carregarApuracao(2, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+    const filing::Exportacao depois = filing::exportar(
+        filing::carregarApuracao(2, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
     QStringList mudou;
     for (const filing::Movimentacao& m : filing::oQueMudou(*lido, depois))
-        mudou << (m.item.startsWith(QLatin1String("SHA")) ? m.item : QStringLiteral("%1 | %2 | %3 | %4").arg(m.item, m.fechado, m.agora, m.diferenca));
+        mudou << (m.item.startsWith(QLatin1String("SHA"))
+                      ? m.item
+                      : QStringLiteral("%1 | %2 | %3 | %4").arg(m.item, m.fechado, m.agora, m.diferenca));
     QCOMPARE(mudou, (QStringList{QStringLiteral("Valor do estorno | 75,28 | 90,28 | 15,00"), QStringLiteral("SHA-256 das linhas"),
-                                 QStringLiteral("Entrou: mod. 55 série 1 nº %1 de 20/03/%2 (empresa 2) | — | 60,00 | 60,00").arg(1000 + nova).arg(ano)}));
+                                 QStringLiteral("Entrou: mod. 55 série 1 nº %1 de 20/03/%2 (empresa 2) | — | 60,00 | 60,00")
+                                     .arg(1000 + nova)
+                                     .arg(ano)}));
 }
 
 void TstFilingDb::commandLine()
@@ -287,25 +296,29 @@ void TstFilingDb::commandLine()
     mes(f, ano);
     const QString linhas = m_dir.filePath(QStringLiteral("linhas-%1.txt").arg(int(f.backend())));
     const QString memo = m_dir.filePath(QStringLiteral("memoria-%1.pdf").arg(int(f.backend())));
-    const QStringList base = conexao(f) + QStringList{QStringLiteral("--empresa"), QStringLiteral("2"), QStringLiteral("--ano"),
-                                                      QString::number(ano), QStringLiteral("--tipo"), QStringLiteral("consumo")};
+    const QStringList base = conexao(f) + QStringList{QStringLiteral("--empresa"), QStringLiteral("2"),
+                                                      QStringLiteral("--ano"),     QString::number(ano),
+                                                      QStringLiteral("--tipo"),    QStringLiteral("consumo")};
 
     // The month's lines, the record, and the closing.
     Cli r = cli(QStringList{QStringLiteral("export")} + base
-                + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), linhas, QStringLiteral("--memo"), memo,
-                              QStringLiteral("--fechar"), QStringLiteral("sim")});
+                + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), linhas,
+                              QStringLiteral("--memo"), memo, QStringLiteral("--fechar"), QStringLiteral("sim")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    const filing::Exportacao e = filing::exportar(filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+    const filing::Exportacao e = filing::exportar(
+        filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
     QCOMPARE(ler(linhas), e.bytes());
     QVERIFY2(r.out.contains(QStringLiteral("E111 SP010309: R$ 75,28 -> E110 campo 05 (VL_ESTORNOS_CRED)")), qPrintable(r.out));
     QVERIFY2(r.out.contains(QStringLiteral("Fechamento nº")), qPrintable(r.out));
     QVERIFY(ler(memo).startsWith("%PDF"));
 
     // A month without movement: an empty file and the reason, exit 0.
-    r = cli(QStringList{QStringLiteral("export")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("04"), QStringLiteral("--out"), linhas});
+    r = cli(QStringList{QStringLiteral("export")} + base
+            + QStringList{QStringLiteral("--mes"), QStringLiteral("04"), QStringLiteral("--out"), linhas});
     QCOMPARE(r.code, 0);
     QCOMPARE(ler(linhas), QByteArray());
-    QVERIFY2(r.out.contains(QStringLiteral("Nada a lançar: O estorno de 04/%1 é zero: nada a lançar.").arg(ano)), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Nada a lançar: O estorno de 04/%1 é zero: nada a lançar.").arg(ano)),
+             qPrintable(r.out));
 
     // A month of returns only: negative, refused with the reason, nothing written.
     Nota devolucao = saida(1, QStringLiteral("%1-05-10 10:00:00").arg(ano), 3, 10);
@@ -315,16 +328,21 @@ void TstFilingDb::commandLine()
     nota(f, saida(1, QStringLiteral("%1-05-10 10:00:00").arg(ano), 2, 100));
     nota(f, saida(1, QStringLiteral("%1-05-10 10:00:00").arg(ano), 1, 100));
     const QString negativo = m_dir.filePath(QStringLiteral("negativo-%1.txt").arg(int(f.backend())));
-    r = cli(QStringList{QStringLiteral("export")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("05"), QStringLiteral("--out"), negativo});
+    r = cli(QStringList{QStringLiteral("export")} + base
+            + QStringList{QStringLiteral("--mes"), QStringLiteral("05"), QStringLiteral("--out"), negativo});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("é negativo (R$ -9,00)")), qPrintable(r.err));
     QVERIFY(!QFile::exists(negativo));
 
     // Bad arguments: exit 2 before any database work.
-    for (const QStringList& a : {QStringList{QStringLiteral("export")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("00"), QStringLiteral("--out"), linhas},
-                                 QStringList{QStringLiteral("export")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("03")},
-                                 QStringList{QStringLiteral("merge")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--efd"), linhas, QStringLiteral("--out"), linhas},
-                                 QStringList{QStringLiteral("undo")}}) {
+    for (const QStringList& a :
+         {QStringList{QStringLiteral("export")} + base
+              + QStringList{QStringLiteral("--mes"), QStringLiteral("00"), QStringLiteral("--out"), linhas},
+          QStringList{QStringLiteral("export")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("03")},
+          QStringList{QStringLiteral("merge")} + base
+              + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--efd"), linhas,
+                            QStringLiteral("--out"), linhas},
+          QStringList{QStringLiteral("undo")}}) {
         r = cli(a);
         QVERIFY2(r.code == 2, qPrintable(a.join(QLatin1Char(' ')) + QStringLiteral(" -> ") + r.err));
     }
@@ -336,7 +354,9 @@ void TstFilingDb::commandLine()
     o.write("|0000|018|0|01032321|31032321|OUTRA|44555666000199||SP|1|3550308|||A|1|\r\n|9999|2|\r\n");
     o.close();
     const QString mesclado = m_dir.filePath(QStringLiteral("mesclado-%1.txt").arg(int(f.backend())));
-    r = cli(QStringList{QStringLiteral("merge")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--efd"), outro, QStringLiteral("--out"), mesclado});
+    r = cli(QStringList{QStringLiteral("merge")} + base
+            + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--efd"), outro, QStringLiteral("--out"),
+                          mesclado});
     QCOMPARE(r.code, 1);
     QVERIFY(!QFile::exists(mesclado));
 }
@@ -380,9 +400,12 @@ void TstFilingDb::windowCommand()
     QTest::mouseClick(w->B_Efd, Qt::LeftButton);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('|'))));
     QCOMPARE(m_dialogs.shown, QStringList{QStringLiteral("F_Preview")});
-    const filing::Exportacao e = filing::exportar(filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+    const filing::Exportacao e = filing::exportar(
+        filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
     QCOMPARE(ler(arquivo), e.bytes());
-    QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Linhas gravadas em %1: E111 SP010309 de R$ 75,28, campo 05 (VL_ESTORNOS_CRED) do E110.").arg(arquivo)});
+    QCOMPARE(m_dialogs.messages,
+             QStringList{QStringLiteral("Linhas gravadas em %1: E111 SP010309 de R$ 75,28, campo 05 (VL_ESTORNOS_CRED) do E110.")
+                             .arg(arquivo)});
     QVERIFY(!w->BotaoClicado());
     QVERIFY(paginas >= 1);
 
@@ -392,7 +415,9 @@ void TstFilingDb::windowCommand()
     w->SpnEdt_Ano_Calendario->setValue(2008);
     mes(f, 2008);
     QTest::mouseClick(w->B_Efd, Qt::LeftButton);
-    QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Não há configuração da EFD de Estornos Consumo Próprio para SP válida em todo o mês 03/2008.")});
+    QCOMPARE(m_dialogs.messages,
+             QStringList{
+                 QStringLiteral("Não há configuração da EFD de Estornos Consumo Próprio para SP válida em todo o mês 03/2008.")});
     QVERIFY(m_dialogs.shown.isEmpty());
     QVERIFY(m_errors.isEmpty());
     w.reset();

@@ -1,23 +1,18 @@
 #include "FrameFixture.h"
 
+#include "ScriptedDialogs.h"
 #include "db/DbError.h"
 #include "db/PgConninfo.h"
 #include "db/Query.h"
 #include "db/RoleProof.h"
 #include "frame/SessionFunctions.h"
 #include "frame/TDataModule_Library.h"
-#include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 using db::Backend;
-
-namespace {
-
-
-} // namespace
 
 class TstDataModule : public QObject {
     Q_OBJECT
@@ -40,7 +35,8 @@ class TstDataModule : public QObject {
     static QVariant sessionValue(const QString& sqliteExpr, const QString& pgExpr)
     {
         db::Query q;
-        q.setSql(QStringLiteral("SELECT %1 AS v FROM dual").arg(testdb::currentBackend() == Backend::Sqlite ? sqliteExpr : pgExpr));
+        q.setSql(
+            QStringLiteral("SELECT %1 AS v FROM dual").arg(testdb::currentBackend() == Backend::Sqlite ? sqliteExpr : pgExpr));
         q.open();
         return q.field(0).value();
     }
@@ -180,11 +176,13 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("errors");
+        // clang-format off
         QTest::newRow("none") << QString() << QString() << "Total" << 0;
         QTest::newRow("one language") << "[Portuguese]\nsTotal=Soma\n" << "Portuguese" << "Soma" << 0;
         QTest::newRow("several: the second") << "; kit texts\n[English]\nsTotal=Sum\n[Portuguese]\nsTotal=Soma\n[Spanish]\nsTotal=Suma\n"
                                              << "Portuguese" << "Soma" << 0;
         QTest::newRow("malformed") << "[Portuguese]\nsem sinal de igual\n" << QString() << "Total" << 1;
+        // clang-format on
     }
     void translationFile()
     {

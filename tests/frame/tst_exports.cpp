@@ -82,7 +82,8 @@ private slots:
     {
         const Backend b = testdb::currentBackend();
         m_fx.exec(b, QStringLiteral("DELETE FROM kavro_fis.empresa WHERE codigo_empresa IN (1, 2, 3)"));
-        for (const auto& [code, name] : {std::pair{1, "Alfa Metais Ltda."}, std::pair{2, "Beta Aços Ltda."}, std::pair{3, "Gama S.A."}})
+        for (const auto& [code, name] :
+             {std::pair{1, "Alfa Metais Ltda."}, std::pair{2, "Beta Aços Ltda."}, std::pair{3, "Gama S.A."}})
             m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (?, ?, ?)"),
                       {code, QString::fromUtf8(name), QStringLiteral("1%1").arg(code)});
 
@@ -138,6 +139,7 @@ private slots:
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("expected"); // 0: refused
+        // clang-format off
         QTest::newRow("company 7") << "empresa" << "7" << 7;
         QTest::newRow("company with blanks") << "empresa" << " 12 " << 12;
         QTest::newRow("company not a number") << "empresa" << "abc" << 0;
@@ -147,6 +149,7 @@ private slots:
         QTest::newRow("English") << "language" << "3" << 3;
         QTest::newRow("language not a number") << "language" << "pt" << 0;
         QTest::newRow("language 4") << "language" << "4" << 0;
+        // clang-format on
     }
     void hostOptions()
     {
@@ -163,7 +166,8 @@ private slots:
         }
         QCOMPARE(got, expected);
         if (!expected)
-            QVERIFY2(message.startsWith(QStringLiteral("--") + option) && message.contains(QLatin1Char('\'') + text + QLatin1Char('\'')),
+            QVERIFY2(message.startsWith(QStringLiteral("--") + option)
+                         && message.contains(QLatin1Char('\'') + text + QLatin1Char('\'')),
                      qPrintable(message));
     }
 
@@ -172,8 +176,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("option");
-        QTest::newRow("company") << QStringList{QStringLiteral("--empresa"), QStringLiteral("abc")} << QStringLiteral("--empresa");
-        QTest::newRow("language") << QStringList{QStringLiteral("--language"), QStringLiteral("x")} << QStringLiteral("--language");
+        QTest::newRow("company") << QStringList{QStringLiteral("--empresa"), QStringLiteral("abc")}
+                                 << QStringLiteral("--empresa");
+        QTest::newRow("language") << QStringList{QStringLiteral("--language"), QStringLiteral("x")}
+                                  << QStringLiteral("--language");
     }
     void hostProgramRefusesBadOptions()
     {
@@ -244,7 +250,8 @@ private slots:
         // Start at the beginning of a second so that both clocks are read within it.
         while (QTime::currentTime().msec() > 300)
             QThread::msleep(20);
-        const QString answered = answerModal([&] { m_module.Ex_F_REstornoConsumoProprio(nullptr, static_cast<unsigned char>(modal)); });
+        const QString answered = answerModal(
+            [&] { m_module.Ex_F_REstornoConsumoProprio(nullptr, static_cast<unsigned char>(modal)); });
         m_fx.exec(b, QStringLiteral("UPDATE kavro.relogio_servidor SET deslocamento_segundos = 0"));
         QCOMPARE(answered, seen);
         QVERIFY(!reportWindow()); // freed before the call returned, shown or not

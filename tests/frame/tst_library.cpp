@@ -1,25 +1,24 @@
 #include "FrameFixture.h"
 
+#include "ScriptedDialogs.h"
 #include "db/DbError.h"
 #include "errors/TF_Erro.h"
 #include "estorno/TF_REstornoConsumoProprio.h"
-#include "module/Library.h"
 #include "frame/SessionFunctions.h"
 #include "frame/TDataModule_Library.h"
+#include "module/Library.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"
 #include "search/TF_PesquisaGlobal5.h"
 #include "search/TF_PesquisaGlobal5Report.h"
-#include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
-#include "ui/SilentAbort.h"
 #include "ui/ModuleApp.h"
+#include "ui/SilentAbort.h"
 
 #include <QApplication>
 
 using db::Backend;
-
 
 // Load, DBSync and LibExit through the library's routines, on both backends.
 class TstLibrary : public QObject {

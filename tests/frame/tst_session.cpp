@@ -63,9 +63,13 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         logo.save(&buffer, "PNG");
         m_fx.exec(b, QStringLiteral("DELETE FROM kavro_fis.empresa WHERE codigo_empresa IN (911, 912)"));
-        m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc, logotipo) VALUES (911, 'Com logo', '2', ?)"),
-                  {png});
-        m_fx.exec(b, QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (912, 'Sem logo', '3')"));
+        m_fx.exec(
+            b,
+            QStringLiteral(
+                "INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc, logotipo) VALUES (911, 'Com logo', '2', ?)"),
+            {png});
+        m_fx.exec(
+            b, QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (912, 'Sem logo', '3')"));
 
         m_fx.exec(b, setEmpresa(b, QStringLiteral("911")));
         QCOMPARE(EmpresaCorrente(), 911);
@@ -77,7 +81,8 @@ private slots:
         m_fx.exec(b, setEmpresa(b, QStringLiteral("912")));
         QVERIFY(!LogotipoEmpresa());
         // Garbage in the column is no picture, never a failure.
-        m_fx.exec(b, QStringLiteral("UPDATE kavro_fis.empresa SET logotipo = ? WHERE codigo_empresa = 912"), {QByteArray("not an image")});
+        m_fx.exec(b, QStringLiteral("UPDATE kavro_fis.empresa SET logotipo = ? WHERE codigo_empresa = 912"),
+                  {QByteArray("not an image")});
         QVERIFY(!LogotipoEmpresa());
         m_base->close(); // the database is gone: still no failure
         QVERIFY(!LogotipoEmpresa());
@@ -97,8 +102,11 @@ private slots:
         QVERIFY2(ahead >= 7198 && ahead <= 7201, qPrintable(QString::number(ahead)));
 
         QVERIFY(TemPermissao(QStringLiteral("print"), QStringLiteral("F_REstornoConsumoProprio")));
-        m_fx.exec(b, QStringLiteral("INSERT INTO kavro.regra_comando (usuario, acao, janela, permitido) VALUES (?, 'print', 'F_REstornoConsumoProprio', 0)"),
-                  {user});
+        m_fx.exec(
+            b,
+            QStringLiteral(
+                "INSERT INTO kavro.regra_comando (usuario, acao, janela, permitido) VALUES (?, 'print', 'F_REstornoConsumoProprio', 0)"),
+            {user});
         QVERIFY(!TemPermissao(QStringLiteral("print"), QStringLiteral("F_REstornoConsumoProprio")));
         QVERIFY(TemPermissao(QStringLiteral("print"), QStringLiteral("OutraJanela")));
         m_fx.exec(b, QStringLiteral("DELETE FROM kavro.regra_comando"));

@@ -58,10 +58,12 @@ class TstGolden : public QObject {
     static QByteArray firstPage(const QString& pdf)
     {
         int code = 0;
-        QString text = QString::fromUtf8(run({QStringLiteral("pdftotext"), QStringLiteral("-layout"), QStringLiteral("-f"),
-                                              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")},
-                                             &code));
-        text.replace(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d{1,2}:\\d\\d(:\\d\\d)?")), QStringLiteral("<data e hora>"));
+        QString text = QString::fromUtf8(
+            run({QStringLiteral("pdftotext"), QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("1"),
+                 QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")},
+                &code));
+        text.replace(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d{1,2}:\\d\\d(:\\d\\d)?")),
+                     QStringLiteral("<data e hora>"));
         text.replace(QRegularExpression(QStringLiteral("Usuário: *\\S+")), QStringLiteral("Usuário: <usuário>"));
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString& l : lines) // the layout's blanks differ with the widths of the replaced texts
@@ -78,7 +80,8 @@ class TstGolden : public QObject {
             f.write(actual);
             return;
         }
-        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path + QStringLiteral(": no reference; scripts/renew-golden.sh writes it")));
+        QVERIFY2(f.open(QIODevice::ReadOnly),
+                 qPrintable(path + QStringLiteral(": no reference; scripts/renew-golden.sh writes it")));
         const QList<QByteArray> expected = f.readAll().split('\n');
         const QList<QByteArray> seen = actual.split('\n');
         for (int i = 0; i < std::max(expected.size(), seen.size()); ++i)
@@ -104,8 +107,9 @@ private slots:
         for (const db::Backend b : {db::Backend::Sqlite, db::Backend::Postgres})
             for (const char* tipo : {"consumo", "credito"})
                 for (const char* opcao : {"sintetico", "analitico"})
-                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(testdb::backendName(b)), QLatin1String(tipo),
-                                                                            QLatin1String(opcao))))
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1 %2 %3")
+                                       .arg(QLatin1String(testdb::backendName(b)), QLatin1String(tipo), QLatin1String(opcao))))
                         << int(b) << QString::fromLatin1(tipo) << QString::fromLatin1(opcao);
     }
     void reports()
@@ -123,7 +127,8 @@ private slots:
                                                            : QStringList{QStringLiteral("--pg"), spec.pgConninfo};
         const QString stem = QStringLiteral("%1-%2").arg(tipo, opcao);
         const QStringList report = QStringList{QStringLiteral(ESTORNOS_CLI), QStringLiteral("report")} + where
-                                   + QStringList{"--empresa", "1", "--ano", "2025", "--mes", "00", "--tipo", tipo, "--opcao", opcao};
+                                   + QStringList{"--empresa", "1",      "--ano", "2025",    "--mes",
+                                                 "00",        "--tipo", tipo,    "--opcao", opcao};
         const QString csv = m_dir.filePath(stem + QLatin1String(testdb::backendName(b)) + QStringLiteral(".csv"));
         const QString pdf = m_dir.filePath(stem + QLatin1String(testdb::backendName(b)) + QStringLiteral(".pdf"));
         int code = 0;

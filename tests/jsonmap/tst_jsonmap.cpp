@@ -43,8 +43,7 @@ private slots:
     void kinds()
     {
         QStringList money, integers;
-        const MapaCampos* all[] = {MapaCamposTitulo, MapaCamposImpressao, MapaCamposCedente, MapaCamposConta,
-                                   MapaCamposConvenio};
+        const MapaCampos* all[] = {MapaCamposTitulo, MapaCamposImpressao, MapaCamposCedente, MapaCamposConta, MapaCamposConvenio};
         for (const MapaCampos* t : all)
             for (int i = 0; i < t->count(); ++i) {
                 const TDeDadosParaJSON* m = t->object(i);

@@ -23,15 +23,44 @@ using report::MemoryPipeline;
 
 namespace {
 
-const QStringList kSinteticoCampos = {"MES", "MES_EXTENSO", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO",
-                                      "DEVOLUCAO", "CREDITO", "FATOR", "ICMS_ESTORNAR"};
-const QStringList kCreditoCampos = {"CODIGO_EMPRESA", "ANO", "MES", "MES_EXTENSO", "SAIDA_BENEFICIADAS", "MEDIA_SAIDAS",
-                                    "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO",
-                                    "FATOR", "ESTORNO", "CREDITO_APROPRIADO"};
-const QStringList kAnaliticoCampos = {"MES", "MES_EXTENSO", "TIPO", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE",
-                                      "DATA_EMISSAO", "CATEGORIA", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "VALOR_CONTABIL",
-                                      "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS", "ALIQUOTA_REDUCAO_ICMS",
-                                      "VALOR_ICMS", "VALOR_ICMS_ESTORNAR", "ID_NOTA_FISCAL", "CREDITO", "FATOR",
+const QStringList kSinteticoCampos = {"MES",       "MES_EXTENSO", "CONSUMO_PROPRIO", "FATURAMENTO",  "ESCRITURADO",
+                                      "DEVOLUCAO", "CREDITO",     "FATOR",           "ICMS_ESTORNAR"};
+const QStringList kCreditoCampos = {"CODIGO_EMPRESA",
+                                    "ANO",
+                                    "MES",
+                                    "MES_EXTENSO",
+                                    "SAIDA_BENEFICIADAS",
+                                    "MEDIA_SAIDAS",
+                                    "SAIDA_SEM_RETORNO",
+                                    "MEDIA_SEM_RETORNO",
+                                    "ESCRITURADO",
+                                    "DEVOLUCAO",
+                                    "CREDITO",
+                                    "FATOR",
+                                    "ESTORNO",
+                                    "CREDITO_APROPRIADO"};
+const QStringList kAnaliticoCampos = {"MES",
+                                      "MES_EXTENSO",
+                                      "TIPO",
+                                      "ORDER_TIPO",
+                                      "DOCUMENTO",
+                                      "ESPECIE",
+                                      "SERIE",
+                                      "DATA_EMISSAO",
+                                      "CATEGORIA",
+                                      "CODIGO_PRODUTO",
+                                      "DESCRICAO_PRODUTO",
+                                      "VALOR_CONTABIL",
+                                      "CST_ICMS",
+                                      "CFOP",
+                                      "BASE_CALCULO_ICMS",
+                                      "ALIQUOTA_ICMS",
+                                      "ALIQUOTA_REDUCAO_ICMS",
+                                      "VALOR_ICMS",
+                                      "VALOR_ICMS_ESTORNAR",
+                                      "ID_NOTA_FISCAL",
+                                      "CREDITO",
+                                      "FATOR",
                                       "ICMS_ESTORNAR"};
 
 QString mesExtenso(int m)
@@ -72,9 +101,29 @@ QString itemOf(const report::Document& d, int page, const QString& text)
 QVariantList linha(int m, const char* tipo, int ordem, int id, const QString& documento, const char* produto, double valor,
                    double icms)
 {
-    return {mes(m), mesExtenso(m), QString::fromUtf8(tipo), ordem, documento, "NFE", "1",
-            QDateTime(QDate(2026, m, 10), QTime(9, 30)), 510, QString::fromUtf8(produto), QStringLiteral("Item %1").arg(produto),
-            valor, "000", "5101", valor, 18.0, 0.0, icms, ordem == 0 ? icms : 0.0, id, 4321.09, 12.3456, 533.4412};
+    return {mes(m),
+            mesExtenso(m),
+            QString::fromUtf8(tipo),
+            ordem,
+            documento,
+            "NFE",
+            "1",
+            QDateTime(QDate(2026, m, 10), QTime(9, 30)),
+            510,
+            QString::fromUtf8(produto),
+            QStringLiteral("Item %1").arg(produto),
+            valor,
+            "000",
+            "5101",
+            valor,
+            18.0,
+            0.0,
+            icms,
+            ordem == 0 ? icms : 0.0,
+            id,
+            4321.09,
+            12.3456,
+            533.4412};
 }
 
 } // namespace
@@ -100,12 +149,12 @@ private slots:
         QVERIFY(t.contains(QStringLiteral("TOTAL")));
         QVERIFY(t.contains(QStringLiteral("12,346%")));
         QVERIFY(t.contains(QStringLiteral("-1.234,56")));
-        QVERIFY(t.contains(QStringLiteral("78.000,00")));  // sum of CONSUMO_PROPRIO
-        QVERIFY(t.contains(QStringLiteral("24.006,00")));  // sum of FATURAMENTO
-        QVERIFY(t.contains(QStringLiteral("12,38")));      // ICMS_ESTORNAR with two decimals
-        QCOMPARE(t.count(QStringLiteral("12,38")), 2);     // the line and the total
+        QVERIFY(t.contains(QStringLiteral("78.000,00"))); // sum of CONSUMO_PROPRIO
+        QVERIFY(t.contains(QStringLiteral("24.006,00"))); // sum of FATURAMENTO
+        QVERIFY(t.contains(QStringLiteral("12,38")));     // ICMS_ESTORNAR with two decimals
+        QCOMPARE(t.count(QStringLiteral("12,38")), 2);    // the line and the total
         QCOMPARE(t.count(QStringLiteral("FIS007")), 1);
-        QVERIFY(!t.contains(QStringLiteral("12,35%")));    // no total for FATOR
+        QVERIFY(!t.contains(QStringLiteral("12,35%"))); // no total for FATOR
         // TOTAL stands at the left of the summary band, 0.79 mm inside the left margin.
         QVERIFY2(itemOf(*doc, 0, QStringLiteral("TOTAL")).startsWith(QStringLiteral("T 7140 ")),
                  qPrintable(itemOf(*doc, 0, QStringLiteral("TOTAL"))));
@@ -120,16 +169,17 @@ private slots:
         // Two companies of the scope in two months: one line each, the company not shown.
         for (int m = 1; m <= 2; ++m)
             for (int empresa : {1, 2})
-                p.addRow({empresa, "2026", mes(m), mesExtenso(m), 100.0, 10.5, 200.0, 20.25, 50.0, 5.0, 45.0, 12.3456, 5.56, 39.44});
+                p.addRow(
+                    {empresa, "2026", mes(m), mesExtenso(m), 100.0, 10.5, 200.0, 20.25, 50.0, 5.0, 45.0, 12.3456, 5.56, 39.44});
         r->setPipeline(&p);
         titulo(*r, kTituloSinteticoEstornoCredito);
         const auto doc = r->generate();
         const QStringList t = texts(*doc);
         QCOMPARE(t.count(QStringLiteral("12,35%")), 4);
-        QVERIFY(t.contains(QStringLiteral("42,00"))); // both "Média" columns summed: 4 x 10,50
+        QVERIFY(t.contains(QStringLiteral("42,00")));  // both "Média" columns summed: 4 x 10,50
         QVERIFY(t.contains(QStringLiteral("81,00")));  // 4 x 20,25
         QVERIFY(t.contains(QStringLiteral("157,76"))); // 4 x 39,44
-        QCOMPARE(t.count(QStringLiteral("2026")), 1); // the title's year only: ANO is not printed
+        QCOMPARE(t.count(QStringLiteral("2026")), 1);  // the title's year only: ANO is not printed
     }
 
     void captionsAndMonthsFitTheirColumns_data()
@@ -280,7 +330,8 @@ private slots:
         db::Database base(QStringLiteral("Data_Base"));
         base.attachHandle(host.get());
         QSqlQuery q(host->qt());
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (31, 'Sem logo', '9')")));
+        QVERIFY(q.exec(
+            QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (31, 'Sem logo', '9')")));
         QVERIFY(q.exec(b == db::Backend::Sqlite ? QStringLiteral("SELECT kavro_set_empresa(31)")
                                                 : QStringLiteral("SELECT kavro.pkg_kavro_set_empresa(31)")));
 

@@ -84,15 +84,9 @@ ReportFixture& ReportFixture::of(db::Backend backend)
     return *f;
 }
 
-void ReportFixture::releaseAll()
-{
-    g_fixtures.clear();
-}
+void ReportFixture::releaseAll() { g_fixtures.clear(); }
 
-void ReportFixture::exec(const QString& sql)
-{
-    m_connection->exec(sql);
-}
+void ReportFixture::exec(const QString& sql) { m_connection->exec(sql); }
 
 // Companies 1 and 2 share a CGC (company 2 writes it with blanks around), 3 stands alone, 4 has a
 // blank CGC and 5 none. Book parameter sets 10, 20, 30 and 40 belong to companies 1 to 4.
@@ -165,16 +159,18 @@ qint64 ReportFixture::nota(const Nota& n)
     for (const Item& it : n.itens) {
         ++numero;
         const bool produto = it.material >= 100 && it.material <= 102;
-        exec(QStringLiteral("INSERT INTO kavro_fis.nota_fiscal_item (id_nota_fiscal, numero_item, codigo_material, codigo_produto, "
-                            "descricao, cst_icms, cfop, valor_contabil, base_calculo_icms, aliquota_icms, aliquota_reducao_icms, "
-                            "valor_icms, valor_credito_presumido) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13)")
+        exec(QStringLiteral(
+                 "INSERT INTO kavro_fis.nota_fiscal_item (id_nota_fiscal, numero_item, codigo_material, codigo_produto, "
+                 "descricao, cst_icms, cfop, valor_contabil, base_calculo_icms, aliquota_icms, aliquota_reducao_icms, "
+                 "valor_icms, valor_credito_presumido) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13)")
                  .arg(id)
                  .arg(numero)
                  .arg(it.material)
                  .arg(produto ? literal(QStringLiteral("P%1").arg(it.material)) : QStringLiteral("NULL"),
-                      literal(it.descricao.isEmpty() ? QStringLiteral("Material %1 item %2").arg(it.material).arg(numero) : it.descricao), literal(it.cst),
-                      QString::number(it.cfop), literal(it.valorContabil), literal(it.base), literal(it.aliquota),
-                      literal(it.reducao), literal(it.icms), literal(it.presumido)));
+                      literal(it.descricao.isEmpty() ? QStringLiteral("Material %1 item %2").arg(it.material).arg(numero)
+                                                     : it.descricao),
+                      literal(it.cst), QString::number(it.cfop), literal(it.valorContabil), literal(it.base),
+                      literal(it.aliquota), literal(it.reducao), literal(it.icms), literal(it.presumido)));
     }
     return id;
 }
@@ -213,8 +209,8 @@ ReportRows ReportFixture::read(db::Query& q)
             const QVariant v = q.field(i).value();
             if (r.kinds.at(i) != QLatin1String("null") || v.isNull())
                 continue;
-            r.kinds[i] = v.typeId() == QMetaType::QDateTime ? QStringLiteral("date")
-                         : q.field(i).isNumber()             ? QStringLiteral("number")
+            r.kinds[i] = v.typeId() == QMetaType::QDateTime    ? QStringLiteral("date")
+                         : q.field(i).isNumber()               ? QStringLiteral("number")
                          : v.typeId() == QMetaType::QByteArray ? QStringLiteral("bytes")
                                                                : QStringLiteral("text");
         }
@@ -223,7 +219,9 @@ ReportRows ReportFixture::read(db::Query& q)
         for (int i = 0; i < q.fieldCount(); ++i) {
             const db::Field f = q.field(i);
             cells << cell(f.value());
-            exact << (f.isNull() ? QStringLiteral("null") : f.isNumber() ? estorno::CsvWriter::number(f.decimalText()) : cells.last());
+            exact << (f.isNull()     ? QStringLiteral("null")
+                      : f.isNumber() ? estorno::CsvWriter::number(f.decimalText())
+                                     : cells.last());
         }
         r.rows << cells;
         r.exact << exact;

@@ -63,11 +63,13 @@ private slots:
     void monthNames()
     {
         const ReportRows r = fixture().run(Variante::SinteticoConsumo, 1, 2001);
-        QCOMPARE(r.column("MES_EXTENSO"), (QStringList{"JANEIRO  ", "FEVEREIRO", "MARÇO    ", "ABRIL    ", "MAIO     ", "JUNHO    ",
-                                                        "JULHO    ", "AGOSTO   ", "SETEMBRO ", "OUTUBRO  ", "NOVEMBRO ", "DEZEMBRO "}));
+        QCOMPARE(r.column("MES_EXTENSO"),
+                 (QStringList{"JANEIRO  ", "FEVEREIRO", "MARÇO    ", "ABRIL    ", "MAIO     ", "JUNHO    ", "JULHO    ",
+                              "AGOSTO   ", "SETEMBRO ", "OUTUBRO  ", "NOVEMBRO ", "DEZEMBRO "}));
         // A month without movement: zeros, factor 0, nothing to reverse.
-        QCOMPARE(r.lines({"CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR", "ICMS_ESTORNAR"}).first(),
-                 QStringLiteral("0|0|0|0|0|0|0"));
+        QCOMPARE(
+            r.lines({"CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR", "ICMS_ESTORNAR"}).first(),
+            QStringLiteral("0|0|0|0|0|0|0"));
     }
 
     void monthTextThatIsNoNumber_data() { testdb::addBackendRows(); }
@@ -147,7 +149,8 @@ private slots:
         rowsForEachBackend("C", [&](QTestData& r) { r << QVariant(QStringLiteral("C")) << ano++ << false; });
         rowsForEachBackend("G", [&](QTestData& r) { r << QVariant(QStringLiteral("G")) << ano++ << false; });
         rowsForEachBackend("null", [&](QTestData& r) { r << QVariant() << ano++ << false; });
-        rowsForEachBackend("empty text (null on the ERP)", [&](QTestData& r) { r << QVariant(QStringLiteral("")) << ano++ << false; });
+        rowsForEachBackend("empty text (null on the ERP)",
+                           [&](QTestData& r) { r << QVariant(QStringLiteral("")) << ano++ << false; });
     }
     void situation()
     {

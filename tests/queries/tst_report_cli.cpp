@@ -42,7 +42,7 @@ class TstReportCli : public QObject {
     static QStringList connection(const db::ConnectionSpec& endpoint)
     {
         return endpoint.backend == db::Backend::Sqlite ? QStringList{QStringLiteral("--db"), endpoint.sqliteFolder}
-                                                   : QStringList{QStringLiteral("--pg"), endpoint.pgConninfo};
+                                                       : QStringList{QStringLiteral("--pg"), endpoint.pgConninfo};
     }
 
     static QStringList lines(const QString& file)
@@ -67,8 +67,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        const QStringList ok{"--db", "/nonexistent", "--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "consumo",
-                             "--opcao", "sintetico", "--csv", "/nonexistent/x.csv"};
+        const QStringList ok{"--db", "/nonexistent", "--empresa", "1",       "--ano",     "2031",  "--mes",
+                             "02",   "--tipo",       "consumo",   "--opcao", "sintetico", "--csv", "/nonexistent/x.csv"};
         auto with = [&](const QString& option, const QString& value) {
             QStringList a = ok;
             a[a.indexOf(option) + 1] = value;
@@ -82,8 +82,8 @@ private slots:
         for (const char* year : {"nan", "inf", "-inf", "1e308", "2031.5", "99999", "0", "-2031", "", "0x7ef"})
             QTest::newRow(qPrintable(QStringLiteral("year '%1'").arg(QLatin1String(year)))) << with("--ano", year) << "--ano";
         for (const char* company : {"nan", "1.5", "inf", "1e3", "0", "-1", "2147483648", "99999999999999999999"})
-            QTest::newRow(qPrintable(QStringLiteral("company '%1'").arg(QLatin1String(company)))) << with("--empresa", company)
-                                                                                                  << "--empresa";
+            QTest::newRow(qPrintable(QStringLiteral("company '%1'").arg(QLatin1String(company))))
+                << with("--empresa", company) << "--empresa";
         QTest::newRow("unknown type") << with("--tipo", "outro") << "--tipo";
         QTest::newRow("unknown option") << with("--opcao", "outra") << "--opcao";
         QTest::newRow("no output file") << ok.mid(0, ok.size() - 2) << "--csv";
@@ -103,9 +103,11 @@ private slots:
     void shortYearsTaken()
     {
         ReportFixture f(testdb::currentBackend());
-        const QString file = m_dir.filePath(QStringLiteral("ano-curto-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
-        const Result r = cli(connection(f.endpoint()) + QStringList{"--empresa", "+1", "--ano", " 31 ", "--mes", "02", "--tipo",
-                                                                 "consumo", "--opcao", "analitico", "--csv", file});
+        const QString file = m_dir.filePath(
+            QStringLiteral("ano-curto-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
+        const Result r = cli(connection(f.endpoint())
+                             + QStringList{"--empresa", "+1", "--ano", " 31 ", "--mes", "02", "--tipo", "consumo", "--opcao",
+                                           "analitico", "--csv", file});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(lines(file).size(), 1); // the header alone
     }
@@ -134,9 +136,11 @@ private slots:
         entrada.itens[0].icms = 120.0;
         f.nota(entrada);
 
-        const QString file = m_dir.filePath(QStringLiteral("analitico-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
-        Result r = cli(connection(f.endpoint()) + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "consumo",
-                                                           "--opcao", "analitico", "--csv", file});
+        const QString file = m_dir.filePath(
+            QStringLiteral("analitico-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
+        Result r = cli(connection(f.endpoint())
+                       + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "consumo", "--opcao",
+                                     "analitico", "--csv", file});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(lines(file),
                  (QStringList{"MES,MES_EXTENSO,TIPO,ORDER_TIPO,DOCUMENTO,ESPECIE,SERIE,DATA_EMISSAO,CATEGORIA,CODIGO_MATERIAL,"
@@ -148,13 +152,16 @@ private slots:
                               "02,FEVEREIRO,ICMS - INSUMOS Escriturado,2,1002,NFE,1,2031-01-30 10:00:00,CIN,500,,"
                               "Material 500 item 1,1000,000,5101,100,18,0,120,1,1,Compra para industrialização,2,120,0,0"}));
 
-        const QString sintetico = m_dir.filePath(QStringLiteral("sintetico-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
-        r = cli(connection(f.endpoint()) + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "credito",
-                                                    "--opcao", "sintetico", "--csv", sintetico});
+        const QString sintetico = m_dir.filePath(
+            QStringLiteral("sintetico-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
+        r = cli(connection(f.endpoint())
+                + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "credito", "--opcao", "sintetico",
+                              "--csv", sintetico});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QCOMPARE(lines(sintetico), (QStringList{"CODIGO_EMPRESA,ANO,MES,MES_EXTENSO,SAIDA_BENEFICIADAS,MEDIA_SAIDAS,SAIDA_SEM_RETORNO,"
-                                                "MEDIA_SEM_RETORNO,ESCRITURADO,DEVOLUCAO,CREDITO,FATOR,ESTORNO,CREDITO_APROPRIADO",
-                                                "1,2031,02,FEVEREIRO,0,0,0,0,120,0,120,0,0,120"}));
+        QCOMPARE(lines(sintetico),
+                 (QStringList{"CODIGO_EMPRESA,ANO,MES,MES_EXTENSO,SAIDA_BENEFICIADAS,MEDIA_SAIDAS,SAIDA_SEM_RETORNO,"
+                              "MEDIA_SEM_RETORNO,ESCRITURADO,DEVOLUCAO,CREDITO,FATOR,ESTORNO,CREDITO_APROPRIADO",
+                              "1,2031,02,FEVEREIRO,0,0,0,0,120,0,120,0,0,120"}));
     }
 
     void printedCents_data() { testdb::addBackendRows(); }
@@ -163,8 +170,8 @@ private slots:
     void printedCents()
     {
         ReportFixture f(testdb::currentBackend());
-        auto nota = [&](const char* emissao, char tipo, const char* uf, int categoria, int material, QVariant valor, QVariant icms,
-                        QVariant presumido) {
+        auto nota = [&](const char* emissao, char tipo, const char* uf, int categoria, int material, QVariant valor,
+                        QVariant icms, QVariant presumido) {
             Nota n;
             n.empresa = 3;
             n.tipo = tipo;
@@ -199,7 +206,8 @@ private slots:
             if (r.code != 0)
                 return r.err;
             QProcess text;
-            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), stem + QStringLiteral(".pdf"), QStringLiteral("-")});
+            text.start(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-layout"), stem + QStringLiteral(".pdf"), QStringLiteral("-")});
             text.waitForFinished(60000);
             for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n')))
                 if (line.simplified().startsWith(month + QLatin1Char(' ')))
@@ -210,7 +218,8 @@ private slots:
         Result r = cli(args("03", "credito") + QStringList{"--csv", stem + QStringLiteral(".csv")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QStringList campos = lines(stem + QStringLiteral(".csv")).value(1).split(QLatin1Char(','));
-        QVERIFY2(campos.value(11).startsWith(QLatin1String("83.333333333333")), qPrintable(campos.value(11))); // FATOR, as each server divides
+        QVERIFY2(campos.value(11).startsWith(QLatin1String("83.333333333333")),
+                 qPrintable(campos.value(11))); // FATOR, as each server divides
         campos.removeAt(11);
         QCOMPARE(campos.mid(4), (QStringList{"5", "5", "6", "6", "0.03", "0", "0.03", "0.03", "0"}));
         QCOMPARE(printedLine(args("03", "credito"), QStringLiteral("MARÇO")),
@@ -221,7 +230,8 @@ private slots:
         campos = lines(stem + QStringLiteral(".csv")).value(1).split(QLatin1Char(','));
         campos.removeAt(7); // FATOR
         QCOMPARE(campos.mid(2), (QStringList{"5", "6", "0.03", "0", "0.03", "0.025"}));
-        QCOMPARE(printedLine(args("04", "consumo"), QStringLiteral("ABRIL")), QStringLiteral("ABRIL 5,00 6,00 0,03 0,00 0,03 83,333% 0,03"));
+        QCOMPARE(printedLine(args("04", "consumo"), QStringLiteral("ABRIL")),
+                 QStringLiteral("ABRIL 5,00 6,00 0,03 0,00 0,03 83,333% 0,03"));
     }
 
     void failedWriteKeepsEarlierFile_data()
@@ -249,8 +259,18 @@ private slots:
         QTemporaryDir pasta;
         const QString file = pasta.filePath(QStringLiteral("relatorio.") + formato);
         const QStringList args = QStringList{QStringLiteral("report")} + connection(f.endpoint())
-                                 + QStringList{"--empresa", "1", "--ano", "2042", "--mes", "05", "--tipo", "consumo", "--opcao",
-                                               "analitico", QStringLiteral("--") + formato, file};
+                                 + QStringList{"--empresa",
+                                               "1",
+                                               "--ano",
+                                               "2042",
+                                               "--mes",
+                                               "05",
+                                               "--tipo",
+                                               "consumo",
+                                               "--opcao",
+                                               "analitico",
+                                               QStringLiteral("--") + formato,
+                                               file};
         QProcess antes;
         antes.start(QStringLiteral(ESTORNOS_CLI), args);
         QVERIFY(antes.waitForFinished(120000));
@@ -262,7 +282,8 @@ private slots:
         QVERIFY2(bom.size() > 32 * 1024, qPrintable(QString::number(bom.size())));
 
         QProcess cheio;
-        QStringList shell{QStringLiteral("-c"), QStringLiteral("ulimit -f 16; trap '' XFSZ; exec \"$0\" \"$@\""), QStringLiteral(ESTORNOS_CLI)};
+        QStringList shell{QStringLiteral("-c"), QStringLiteral("ulimit -f 16; trap '' XFSZ; exec \"$0\" \"$@\""),
+                          QStringLiteral(ESTORNOS_CLI)};
         cheio.start(QStringLiteral("bash"), shell + args);
         QVERIFY(cheio.waitForFinished(120000));
         const QString erro = QString::fromUtf8(cheio.readAllStandardError());
@@ -295,8 +316,8 @@ private slots:
         Result r = cli({folder, QStringLiteral("--scale"), QStringLiteral("1"), QStringLiteral("--year"), QStringLiteral("2031")},
                        &out, QStringLiteral("demo-db"));
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        const QStringList report{"--db", folder, "--empresa", "1", "--ano", "2031", "--mes", "00", "--tipo", "credito",
-                                 "--opcao", "analitico", "--csv"};
+        const QStringList report{"--db", folder,   "--empresa", "1",       "--ano",     "2031", "--mes",
+                                 "00",   "--tipo", "credito",   "--opcao", "analitico", "--csv"};
         const QString writable = m_dir.filePath(QStringLiteral("gravavel.csv"));
         r = cli(report + QStringList{writable});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -311,8 +332,9 @@ private slots:
         const QStringList args = QStringList{QStringLiteral("report")} + report + QStringList{readOnly};
         if (geteuid() == 0) {
             p.start(QStringLiteral("unshare"), QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                                           QStringLiteral("mount --bind -o ro \"$0\" \"$0\" && exec \"$@\""), folder,
-                                                           QStringLiteral(ESTORNOS_CLI)} + args);
+                                                           QStringLiteral("mount --bind -o ro \"$0\" \"$0\" && exec \"$@\""),
+                                                           folder, QStringLiteral(ESTORNOS_CLI)}
+                                                   + args);
         } else {
             for (const QString& f : files)
                 QFile::setPermissions(QDir(folder).filePath(f), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -350,10 +372,12 @@ private slots:
         const db::Backend b = testdb::currentBackend();
         if (!m_demo.count(b))
             m_demo[b] = testdb::freshDatabase(b, true, 4);
-        const QString file = m_dir.filePath(QStringLiteral("logo-%1-%2.pdf").arg(QLatin1String(testdb::backendName(b))).arg(empresa));
-        const Result r = cli(connection(m_demo[b]) + QStringList{"--empresa", QString::number(empresa), "--ano",
-                                                              QString::number(QDate::currentDate().year()), "--mes", "00",
-                                                              "--tipo", "consumo", "--opcao", "sintetico", "--pdf", file});
+        const QString file = m_dir.filePath(
+            QStringLiteral("logo-%1-%2.pdf").arg(QLatin1String(testdb::backendName(b))).arg(empresa));
+        const Result r = cli(connection(m_demo[b])
+                             + QStringList{"--empresa", QString::number(empresa), "--ano",
+                                           QString::number(QDate::currentDate().year()), "--mes", "00", "--tipo", "consumo",
+                                           "--opcao", "sintetico", "--pdf", file});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QProcess list;
         list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
@@ -372,11 +396,13 @@ private slots:
         venda.emissao = QStringLiteral("2043-05-10 10:00:00");
         f.nota(venda);
         const QString file = m_dir.filePath(QStringLiteral("andamento.pdf"));
-        const QStringList args = connection(f.endpoint()) + QStringList{"--empresa", "1", "--ano", "2043", "--mes", "05", "--tipo",
-                                                                         "consumo", "--opcao", "analitico", "--pdf", file};
+        const QStringList args = connection(f.endpoint()) + QStringList{"--empresa", "1",         "--ano",  "2043",
+                                                                        "--mes",     "05",        "--tipo", "consumo",
+                                                                        "--opcao",   "analitico", "--pdf",  file};
         const Result quiet = cli(args);
         QCOMPARE(quiet.code, 0);
-        QVERIFY2(!quiet.err.contains(QStringLiteral("Consultando")) && !quiet.err.contains(QStringLiteral("Gravando")), qPrintable(quiet.err));
+        QVERIFY2(!quiet.err.contains(QStringLiteral("Consultando")) && !quiet.err.contains(QStringLiteral("Gravando")),
+                 qPrintable(quiet.err));
 
         QStringList command{QStringLiteral(ESTORNOS_CLI), QStringLiteral("report")};
         command += args;
@@ -387,11 +413,13 @@ private slots:
         if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
         terminal.setProcessEnvironment(env);
-        terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"), command.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+        terminal.start(QStringLiteral("script"),
+                       {QStringLiteral("-qec"), command.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
         QVERIFY(terminal.waitForFinished(120000));
         QCOMPARE(terminal.exitCode(), 0);
         const QString seen = QString::fromUtf8(terminal.readAllStandardOutput());
-        QVERIFY2(seen.contains(QStringLiteral("Consultando o banco de dados")) && seen.contains(QStringLiteral("Gravando: página 1 de 1")),
+        QVERIFY2(seen.contains(QStringLiteral("Consultando o banco de dados"))
+                     && seen.contains(QStringLiteral("Gravando: página 1 de 1")),
                  qPrintable(seen));
     }
 
@@ -402,8 +430,9 @@ private slots:
         ReportFixture f(testdb::currentBackend());
         f.exec(QStringLiteral("DROP VIEW kavro_fis.v_nota_saida_icms"));
         const QString file = m_dir.filePath(QStringLiteral("falha-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
-        const Result r = cli(connection(f.endpoint()) + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "00", "--tipo", "consumo",
-                                                                 "--opcao", "sintetico", "--csv", file});
+        const Result r = cli(connection(f.endpoint())
+                             + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "00", "--tipo", "consumo", "--opcao",
+                                           "sintetico", "--csv", file});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("não existe no banco de dados")), qPrintable(r.err));
         QVERIFY(!QFile::exists(file));

@@ -2,7 +2,6 @@
 #include "ReportFixture.h"
 #include "TestDatabases.h"
 
-
 #include <QRegularExpression>
 #include <QTest>
 
@@ -56,7 +55,8 @@ private slots:
         int ano = 2101;
         auto add = [&](const char* name, double c, double f, double e, double d, const char* esperado) {
             const int y = ano++;
-            rowsForEachBackend(QString::fromLatin1(name), [&](QTestData& r) { r << y << c << f << e << d << QString::fromLatin1(esperado); });
+            rowsForEachBackend(QString::fromLatin1(name),
+                               [&](QTestData& r) { r << y << c << f << e << d << QString::fromLatin1(esperado); });
         };
         add("share of the turnover", 25, 100, 40, 10, "30|25|7.5");
         add("a third, not rounded", 1, 3, 30, 0, "30|33.3333333333|10");
@@ -137,16 +137,19 @@ private slots:
             "02|FEVEREIRO|ICMS - INSUMOS Devolução|4|2131-02-20 10:00:00|500|null|50|18|0|null|1|3|Devolução de compra|120|37.5|45",
             "03|MARÇO|ICMS - INSUMOS Escriturado|2|2131-03-03 10:00:00|500|null|100|18|0|12|1|1|Compra para industrialização|12|0|0",
         };
-        QStringList lines = r.lines({"MES", "MES_EXTENSO", "TIPO", "ORDER_TIPO", "DATA_EMISSAO", "CODIGO_MATERIAL", "CODIGO_PRODUTO",
-                                     "VALOR_CONTABIL", "ALIQUOTA_ICMS", "ALIQUOTA_REDUCAO_ICMS", "VALOR_ICMS", "CODIGO_EMPRESA",
-                                     "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO_CATEGORIA_PEDIDO", "CREDITO", "FATOR", "ICMS_ESTORNAR"});
+        QStringList lines = r.lines({"MES", "MES_EXTENSO", "TIPO", "ORDER_TIPO", "DATA_EMISSAO", "CODIGO_MATERIAL",
+                                     "CODIGO_PRODUTO", "VALOR_CONTABIL", "ALIQUOTA_ICMS", "ALIQUOTA_REDUCAO_ICMS", "VALOR_ICMS",
+                                     "CODIGO_EMPRESA", "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO_CATEGORIA_PEDIDO", "CREDITO",
+                                     "FATOR", "ICMS_ESTORNAR"});
         for (QString& l : lines) // month names are blank-padded; the golden lines are not
             l.replace(QRegularExpression(QStringLiteral(" +\\|")), QStringLiteral("|"));
         QCOMPARE(lines, golden);
 
         const ReportRows s = f.run(Variante::SinteticoConsumo, 1, 2131);
-        QCOMPARE(s.lines({"MES", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR", "ICMS_ESTORNAR"}).mid(1, 2),
-                 (QStringList{"02|300|800|120|0|120|37.5|45", "03|0|0|12|0|12|0|0"}));
+        QCOMPARE(
+            s.lines({"MES", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR", "ICMS_ESTORNAR"})
+                .mid(1, 2),
+            (QStringList{"02|300|800|120|0|120|37.5|45", "03|0|0|12|0|12|0|0"}));
     }
 
     void noMovement_data() { testdb::addBackendRows(); }

@@ -59,8 +59,9 @@ class TstReportCredito : public QObject {
 
     static const QStringList& monthColumns()
     {
-        static const QStringList c{"SAIDA_BENEFICIADAS", "MEDIA_SAIDAS", "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO", "ESCRITURADO",
-                                   "DEVOLUCAO", "CREDITO", "FATOR", "ICMS_ESTORNAR", "CREDITO_APROPRIADO"};
+        static const QStringList c{"SAIDA_BENEFICIADAS", "MEDIA_SAIDAS",      "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO",
+                                   "ESCRITURADO",        "DEVOLUCAO",         "CREDITO",           "FATOR",
+                                   "ICMS_ESTORNAR",      "CREDITO_APROPRIADO"};
         return c;
     }
 
@@ -91,8 +92,7 @@ private slots:
         add("amount rounds half away from zero", 1, 8, 10.04, 0, "", "1|1|8|8|10.04|0|10.04|12.5|1.26|8.78");
         add("amount of five thousandths rounds up", 1, 2, 2.01, 0, "", "1|1|2|2|2.01|0|2.01|50|1.01|1");
         add("negative credit rounds away from zero", 1, 8, 0, 10.04, "", "1|1|8|8|0|10.04|-10.04|12.5|-1.26|-8.78");
-        add("average rounds half away from zero", 0.01, 1, 1000, 0, "B:1:0 B:2:0 B:3:0",
-            "0.01|0.003|1|1|1000|0|1000|0.3|3|997");
+        add("average rounds half away from zero", 0.01, 1, 1000, 0, "B:1:0 B:2:0 B:3:0", "0.01|0.003|1|1|1000|0|1000|0.3|3|997");
         add("averages over the stored months", 100, 100, 10, 0, "B:1:300 R:11:500 R:12:9999",
             "100|200|100|300|10|0|10|66.6666666667|6.67|3.33");
         add("factor above one", 300, 100, 50, 0, "", "300|300|100|100|50|0|50|300|150|-100");
@@ -174,7 +174,8 @@ private slots:
         f.nota(retorno);
 
         const ReportRows a = f.run(Variante::AnaliticoCredito, 1, 2301, QStringLiteral("06"));
-        QCOMPARE(a.lines({"TIPO", "ORDER_TIPO", "CODIGO_MATERIAL", "VALOR_ICMS", "VALOR_ICMS_ESTORNAR", "ESCRITURADO", "DEVOLUCAO", "CREDITO"}),
+        QCOMPARE(a.lines({"TIPO", "ORDER_TIPO", "CODIGO_MATERIAL", "VALOR_ICMS", "VALOR_ICMS_ESTORNAR", "ESCRITURADO",
+                          "DEVOLUCAO", "CREDITO"}),
                  (QStringList{"ICMS - INSUMOS Escriturado|0|500|30|30|30|5|25", "ICMS - INSUMOS Escriturado|0|501|7|0|30|5|25",
                               "ICMS - INSUMOS Devolução|1|500|5|5|30|5|25", "ICMS - INSUMOS Devolução|1|501|2|0|30|5|25"}));
         const ReportRows s = f.run(Variante::SinteticoCredito, 1, 2301, QStringLiteral("06"));
@@ -200,9 +201,10 @@ private slots:
         venda.itens[2].cfop = 5405;
         f.nota(venda);
         const ReportRows a = f.run(Variante::AnaliticoCredito, 1, 2302, QStringLiteral("08"));
-        QStringList lines = a.lines({"ORDER_TIPO", "CST_ICMS", "CFOP", "VALOR_CONTABIL", "VALOR_ICMS", "CODIGO_MATERIAL", "CODIGO_PRODUTO",
-                                     "DESCRICAO_PRODUTO", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS", "ALIQUOTA_REDUCAO_ICMS",
-                                     "VALOR_ICMS_ESTORNAR", "SEQUENCIAL_CATEGORIA_PEDIDO", "SAIDA_BENEFICIADAS", "SAIDA_SEM_RETORNO"});
+        QStringList lines = a.lines({"ORDER_TIPO", "CST_ICMS", "CFOP", "VALOR_CONTABIL", "VALOR_ICMS", "CODIGO_MATERIAL",
+                                     "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS",
+                                     "ALIQUOTA_REDUCAO_ICMS", "VALOR_ICMS_ESTORNAR", "SEQUENCIAL_CATEGORIA_PEDIDO",
+                                     "SAIDA_BENEFICIADAS", "SAIDA_SEM_RETORNO"});
         // The rows of one invoice and type follow each other by CST and CFOP.
         QCOMPARE(lines, (QStringList{"2|000|5101|150|27|null|null|null|null|0|0|0|null|180|180",
                                      "2|060|5405|30|0|null|null|null|null|0|0|0|null|180|180",
@@ -231,7 +233,8 @@ private slots:
         const qint64 agostoSaida = f.nota(notaSemRetorno(1, QStringLiteral("2304-08-01 08:00:00"), 10));
         const qint64 julhoSaida = f.nota(notaBeneficiada(1, QStringLiteral("2304-07-31 23:00:00"), 10));
         const qint64 distante = entrada(QStringLiteral("9999-12-31 10:00:00"), QStringLiteral("2304-07-03 10:00:00"), {"A"});
-        const qint64 mesmoDiaB = entrada(QStringLiteral("2304-07-05 10:00:00"), QStringLiteral("2304-07-06 10:00:00"), {"Z", "M"});
+        const qint64 mesmoDiaB = entrada(QStringLiteral("2304-07-05 10:00:00"), QStringLiteral("2304-07-06 10:00:00"),
+                                         {"Z", "M"});
         const qint64 mesmoDiaA = entrada(QStringLiteral("2304-07-05 10:00:00"), QStringLiteral("2304-07-06 11:00:00"), {"Y"});
         const qint64 antiga = entrada(QStringLiteral("1850-03-01 10:00:00"), QStringLiteral("2304-07-09 10:00:00"), {"C"});
         const qint64 agostoEntrada = entrada(QStringLiteral("2304-06-30 10:00:00"), QStringLiteral("2304-08-02 10:00:00"), {"D"});
@@ -265,8 +268,8 @@ private slots:
         // Each type's text goes with its number.
         QStringList tipos = a.lines({"ORDER_TIPO", "TIPO"});
         tipos.removeDuplicates();
-        QCOMPARE(tipos, (QStringList{"0|ICMS - INSUMOS Escriturado", "1|ICMS - INSUMOS Devolução", "2|FATURAMENTO - Saídas Beneficiadas",
-                                     "3|FATURAMENTO - Saídas sem Retorno"}));
+        QCOMPARE(tipos, (QStringList{"0|ICMS - INSUMOS Escriturado", "1|ICMS - INSUMOS Devolução",
+                                     "2|FATURAMENTO - Saídas Beneficiadas", "3|FATURAMENTO - Saídas sem Retorno"}));
     }
 
     void integerKeyBeyondItsSpan_data()
@@ -311,7 +314,7 @@ private slots:
         cols.prepend(QStringLiteral("MES"));
         cols.prepend(QStringLiteral("CODIGO_EMPRESA"));
         QCOMPARE(s.lines(cols).mid(3, 3), (QStringList{"1|04|0|0|0|0|0|0|0|0|0|0", "1|05|100|100|400|400|50|0|50|25|12.5|37.5",
-                                                         "2|05|300|300|100|200|0|10|-10|150|-15|5"}));
+                                                       "2|05|300|300|100|200|0|10|-10|150|-15|5"}));
 
         const ReportRows a = f.run(Variante::AnaliticoCredito, 2, 2303);
         QStringList lines = a.lines(QStringList{"CODIGO_EMPRESA", "MES"} + monthColumns());

@@ -85,8 +85,9 @@ private slots:
         for (int r = 0; r < a.rows.size(); ++r) {
             const int m = a.value(r, "MES").toInt() - 1;
             for (const char* c : {"CREDITO", "FATOR", "ICMS_ESTORNAR"})
-                QVERIFY2(near(a.value(r, c), s.value(m, c)),
-                         qPrintable(QStringLiteral("%1 %2: %3 against %4").arg(a.value(r, "MES"), c, a.value(r, c), s.value(m, c))));
+                QVERIFY2(
+                    near(a.value(r, c), s.value(m, c)),
+                    qPrintable(QStringLiteral("%1 %2: %3 against %4").arg(a.value(r, "MES"), c, a.value(r, c), s.value(m, c))));
         }
 
         if (empresa != 3.0)
@@ -114,7 +115,10 @@ private slots:
         for (const Variante v : estorno::todasVariantes())
             for (const double empresa : {1.0, 3.0})
                 for (const char* mes : {"00", "05"})
-                    QTest::newRow(qPrintable(QStringLiteral("%1 company %2 month %3").arg(estorno::nomeConsulta(v)).arg(empresa).arg(QLatin1String(mes))))
+                    QTest::newRow(qPrintable(QStringLiteral("%1 company %2 month %3")
+                                                 .arg(estorno::nomeConsulta(v))
+                                                 .arg(empresa)
+                                                 .arg(QLatin1String(mes))))
                         << v << empresa << QString::fromLatin1(mes);
     }
     // The same demo data gives the same rows, in the same order, on SQLite and PostgreSQL: every
@@ -137,7 +141,8 @@ private slots:
                 const bool fator = column == QLatin1String("FATOR");
                 const QString x = fator ? lite.rows.at(i).at(c) : lite.exact.at(i).at(c);
                 const QString y = fator ? pg.rows.at(i).at(c) : pg.exact.at(i).at(c);
-                QVERIFY2(fator ? near(x, y) : x == y, qPrintable(QStringLiteral("row %1 %2: %3 against %4").arg(i).arg(column, x, y)));
+                QVERIFY2(fator ? near(x, y) : x == y,
+                         qPrintable(QStringLiteral("row %1 %2: %3 against %4").arg(i).arg(column, x, y)));
             }
     }
 };

@@ -21,8 +21,7 @@ struct ListingFixture {
     ListingFixture();
 
     // One detail row: month number, type (its ORDER_TIPO), invoice id, document, product, value.
-    void addRow(int month, int orderType, int invoice, const QString& document, const QString& product,
-                const QVariant& value);
+    void addRow(int month, int orderType, int invoice, const QString& document, const QString& product, const QVariant& value);
 
     std::unique_ptr<report::MemoryPipeline> pipeline;
     std::unique_ptr<report::Report> report;

@@ -65,21 +65,21 @@ void DisplayFormatTest::formats_data()
     QTest::newRow("optional digits trimmed") << "#,0.##" << QVariant(1500.1) << QString() << "1.500,1";
 
     QTest::newRow("short date") << "dd/mm/yyyy" << QVariant(QDate(2024, 3, 5)) << QString() << "05/03/2024";
-    QTest::newRow("date and time") << "dd/mm/yyyy h:nn" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7)))
-                                   << QString() << "05/03/2024 14:07";
-    QTest::newRow("single-digit hour") << "dd/mm/yyyy h:nn" << QVariant(QDateTime(QDate(2024, 12, 31), QTime(9, 5)))
-                                       << QString() << "31/12/2024 9:05";
-    QTest::newRow("m after h is minutes") << "hh:mm" << QVariant(QDateTime(QDate(2024, 1, 1), QTime(8, 30)))
-                                          << QString() << "08:30";
-    QTest::newRow("month names") << "d 'de' mmmm 'de' yyyy" << QVariant(QDate(2024, 3, 5)) << QString()
-                                 << "5 de março de 2024";
+    QTest::newRow("date and time") << "dd/mm/yyyy h:nn" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7))) << QString()
+                                   << "05/03/2024 14:07";
+    QTest::newRow("single-digit hour") << "dd/mm/yyyy h:nn" << QVariant(QDateTime(QDate(2024, 12, 31), QTime(9, 5))) << QString()
+                                       << "31/12/2024 9:05";
+    QTest::newRow("m after h is minutes") << "hh:mm" << QVariant(QDateTime(QDate(2024, 1, 1), QTime(8, 30))) << QString()
+                                          << "08:30";
+    QTest::newRow("month names") << "d 'de' mmmm 'de' yyyy" << QVariant(QDate(2024, 3, 5)) << QString() << "5 de março de 2024";
 
     QTest::newRow("no pattern: date") << "" << QVariant(QDate(2024, 3, 5)) << QString() << "05/03/2024";
-    QTest::newRow("no pattern: date with time") << "" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 1)))
-                                                << QString() << "05/03/2024 10:00:01";
+    QTest::newRow("no pattern: date with time")
+        << "" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 1))) << QString() << "05/03/2024 10:00:01";
     QTest::newRow("no pattern: double") << "" << QVariant(0.1 + 0.2) << QString() << "0,3";
     QTest::newRow("no pattern: integer") << "" << QVariant(qlonglong(-42)) << QString() << "-42";
-    QTest::newRow("no pattern: exact decimal, as a number field shows it") << "" << QVariant() << QStringLiteral("10.50") << "10,5";
+    QTest::newRow("no pattern: exact decimal, as a number field shows it")
+        << "" << QVariant() << QStringLiteral("10.50") << "10,5";
     QTest::newRow("no pattern: text") << "" << QVariant(QStringLiteral("ICMS")) << QString() << "ICMS";
 }
 

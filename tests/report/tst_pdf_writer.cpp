@@ -68,9 +68,9 @@ QString text(const QString& file, const QStringList& extra = {})
 QImage render(const QString& file, int dpi, int page = 1)
 {
     const QString stem = file + QStringLiteral("-render");
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
-                                     QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"),
-                                     QStringLiteral("-singlefile"), file, stem});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+         QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), file, stem});
     return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -647,12 +647,12 @@ void PdfWriterTest::stoppedWriteLeavesNoFile()
     const QString file = dir.filePath(QStringLiteral("parado.pdf"));
     QList<int> told;
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, safefile::write(file, [&](QIODevice& device) {
-        PdfWriter::write(*doc, device, QString(), [&](int written, int count) {
-            told << written << count;
-            if (written == 2)
-                throw std::runtime_error("cancelado");
-        });
-    }));
+                                 PdfWriter::write(*doc, device, QString(), [&](int written, int count) {
+                                     told << written << count;
+                                     if (written == 2)
+                                         throw std::runtime_error("cancelado");
+                                 });
+                             }));
     QCOMPARE(told, (QList<int>{1, 3, 2, 3}));
     QVERIFY(!QFile::exists(file));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());

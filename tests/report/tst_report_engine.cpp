@@ -29,8 +29,7 @@ QList<Shown> textsOn(const Document& doc, int pageIndex)
     const Page& page = doc.page(pageIndex);
     for (const DisplayItem& it : page.items)
         if (it.kind == DisplayItem::Kind::Text)
-            out.append({it.late == LateValue::None ? it.text : doc.lateText(it.late, page.number), it.x, it.y,
-                        it.w, it.h});
+            out.append({it.late == LateValue::None ? it.text : doc.lateText(it.late, page.number), it.x, it.y, it.w, it.h});
     return out;
 }
 
@@ -118,8 +117,7 @@ void ReportEngineTest::goldenFirstPage()
     QString expected = QString::fromUtf8(golden.readAll());
     // The print date and time is the run's own.
     expected.replace(QStringLiteral("<emissao>"),
-                     DateTimePattern::format(doc->printDateTime(), QStringLiteral("dd/mm/yyyy h:nn"),
-                                             FormatSettings::current()));
+                     DateTimePattern::format(doc->printDateTime(), QStringLiteral("dd/mm/yyyy h:nn"), FormatSettings::current()));
     const QString actual = DisplayListDump::page(*doc, 0);
     if (actual != expected)
         qWarning().noquote() << "display list:\n" << actual;
@@ -334,13 +332,11 @@ void ReportEngineTest::sumsResetPerGroup()
     const QStringList values = column(*doc, 0, kValueX);
     // Rows, type footers (reset per type), month footers (reset per month), summary (never reset);
     // sums are exact decimals: 0.105 + 0.100 = 0.205 prints 0,21.
-    const QStringList expected = {
-        QStringLiteral("Valor"), QStringLiteral("0,11"), QStringLiteral("0,10"), QStringLiteral("0,21"),
-        QStringLiteral("Valor"), QStringLiteral("1,01"), QStringLiteral("1,01"),
-        QStringLiteral("1,21"),
-        QStringLiteral("Valor"), QStringLiteral("2.000,00"), QStringLiteral("2.000,00"),
-        QStringLiteral("2.000,00"),
-        QStringLiteral("2.001,21")};
+    const QStringList expected = {QStringLiteral("Valor"),    QStringLiteral("0,11"),     QStringLiteral("0,10"),
+                                  QStringLiteral("0,21"),     QStringLiteral("Valor"),    QStringLiteral("1,01"),
+                                  QStringLiteral("1,01"),     QStringLiteral("1,21"),     QStringLiteral("Valor"),
+                                  QStringLiteral("2.000,00"), QStringLiteral("2.000,00"), QStringLiteral("2.000,00"),
+                                  QStringLiteral("2.001,21")};
     QCOMPARE(values, expected);
 }
 
@@ -410,7 +406,8 @@ void ReportEngineTest::emptyPipelinePrintsOnePage()
 void ReportEngineTest::memoWrapsWordsAndKeepsEmptyLines()
 {
     MemoryPipeline rows({QStringLiteral("ID"), QStringLiteral("TEXTO")});
-    const QString longText = QStringLiteral("Falha na contabilização do documento fiscal de entrada número 123\n\nVerifique o plano de contas");
+    const QString longText = QStringLiteral(
+        "Falha na contabilização do documento fiscal de entrada número 123\n\nVerifique o plano de contas");
     rows.addRow({1, longText});
     rows.addRow({2, QStringLiteral("curto")});
     Report r;

@@ -41,8 +41,8 @@ QPointF wordPosition(const QString& bboxHtml, int page, const QString& word)
     const QStringList pages = bboxHtml.split(QStringLiteral("<page "));
     if (page >= pages.size())
         return {-1, -1};
-    const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1</word>")
-                                    .arg(QRegularExpression::escape(word)));
+    const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1</word>").arg(QRegularExpression::escape(word)));
     const auto m = re.match(pages.at(page));
     if (!m.hasMatch())
         return {-1, -1};
@@ -220,7 +220,9 @@ void ReportOutputTest::viewerFollowsTheLastPage()
             viewer.lastPage();
             asked = true;
         }
-        seen << QStringLiteral("%1/%2").arg(viewer.absolutePageNo()).arg(viewer.isComplete() ? QStringLiteral("c") : QStringLiteral("p"));
+        seen << QStringLiteral("%1/%2")
+                    .arg(viewer.absolutePageNo())
+                    .arg(viewer.isComplete() ? QStringLiteral("c") : QStringLiteral("p"));
     });
     f.report->setDeviceType(Report::DeviceScreen);
     f.report->printToDevices();

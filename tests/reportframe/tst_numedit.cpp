@@ -81,7 +81,7 @@ void NumEditTest::typing_data()
 {
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("caret");      // -1: the whole text selected
+    QTest::addColumn<int>("caret"); // -1: the whole text selected
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("expectedCaret");

@@ -1,6 +1,7 @@
 #include "reportframe/TF_Preview.h"
 #include "reportframe/TNumEdit.h"
 
+#include "ScriptedDialogs.h"
 #include "report/DBText.h"
 #include "report/FormatSettings.h"
 #include "report/Label.h"
@@ -9,7 +10,6 @@
 #include "report/Report.h"
 #include "report/SystemVariable.h"
 #include "report/Viewer.h"
-#include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
@@ -37,7 +37,6 @@ using report::mm;
 
 namespace {
 
-
 // Tall pages (210 by 600 mm, so that a page scrolls in the window) of 22 rows of 25 mm:
 // "Linha 1" ... "Linha 95" on five pages.
 struct PagedReport {
@@ -57,7 +56,7 @@ struct PagedReport {
         line->setGeometry(0, 0, mm(80), mm(6));
         report.pageFooter()->setHeight(mm(10));
         auto* page = report.pageFooter()->add<report::SystemVariable>(QStringLiteral("pagina"),
-                                                                       report::SystemVariable::Kind::PageDescription);
+                                                                      report::SystemVariable::Kind::PageDescription);
         page->setGeometry(0, 0, mm(80), mm(6));
         report.setBeforePrint([this] {
             ++runs;
@@ -235,15 +234,19 @@ void PreviewTest::keys_data()
     const int none = Qt::NoModifier;
     const int ctrl = Qt::ControlModifier;
     QTest::newRow("page down scrolls ten steps") << 2 << "middle" << int(Qt::Key_PageDown) << none << 2 << "middle+10";
-    QTest::newRow("page down at the bottom: top of the next page") << 2 << "bottom" << int(Qt::Key_PageDown) << none << 3 << "top";
+    QTest::newRow("page down at the bottom: top of the next page")
+        << 2 << "bottom" << int(Qt::Key_PageDown) << none << 3 << "top";
     QTest::newRow("page up scrolls ten steps") << 2 << "middle" << int(Qt::Key_PageUp) << none << 2 << "middle-10";
-    QTest::newRow("page up at the top: bottom of the previous page") << 2 << "top" << int(Qt::Key_PageUp) << none << 1 << "bottom";
+    QTest::newRow("page up at the top: bottom of the previous page")
+        << 2 << "top" << int(Qt::Key_PageUp) << none << 1 << "bottom";
     QTest::newRow("ctrl+end: last page") << 2 << "middle" << int(Qt::Key_End) << ctrl << 5 << "top";
     QTest::newRow("end: bottom of the page") << 2 << "top" << int(Qt::Key_End) << none << 2 << "bottom";
     QTest::newRow("ctrl+home: first page") << 3 << "middle" << int(Qt::Key_Home) << ctrl << 1 << "top";
     QTest::newRow("home: top of the page") << 3 << "bottom" << int(Qt::Key_Home) << none << 3 << "top";
-    QTest::newRow("ctrl+shift+home only scrolls") << 3 << "bottom" << int(Qt::Key_Home) << (ctrl | int(Qt::ShiftModifier)) << 3 << "top";
-    QTest::newRow("ctrl+shift+end only scrolls") << 3 << "top" << int(Qt::Key_End) << (ctrl | int(Qt::ShiftModifier)) << 3 << "bottom";
+    QTest::newRow("ctrl+shift+home only scrolls")
+        << 3 << "bottom" << int(Qt::Key_Home) << (ctrl | int(Qt::ShiftModifier)) << 3 << "top";
+    QTest::newRow("ctrl+shift+end only scrolls")
+        << 3 << "top" << int(Qt::Key_End) << (ctrl | int(Qt::ShiftModifier)) << 3 << "bottom";
     QTest::newRow("down one step") << 2 << "middle" << int(Qt::Key_Down) << none << 2 << "middle+1";
     QTest::newRow("up one step") << 2 << "middle" << int(Qt::Key_Up) << none << 2 << "middle-1";
     QTest::newRow("up at the top stays") << 2 << "top" << int(Qt::Key_Up) << none << 2 << "top";
@@ -456,8 +459,8 @@ void PreviewTest::printButtonPrints()
         QCOMPARE(prints, 1);
     });
     QProcess pdf;
-    pdf.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir::temp().filePath(QStringLiteral("preview-print-test.pdf")),
-                                            QStringLiteral("-")});
+    pdf.start(QStringLiteral("pdftotext"),
+              {QStringLiteral("-layout"), QDir::temp().filePath(QStringLiteral("preview-print-test.pdf")), QStringLiteral("-")});
     QVERIFY(pdf.waitForFinished());
     const QString text = QString::fromUtf8(pdf.readAllStandardOutput());
     QVERIFY2(text.contains(QStringLiteral("Linha 95")), qPrintable(text.left(300)));
@@ -510,7 +513,8 @@ void PreviewTest::keysWorkWhileThePagesAreLaidOut()
         TF_Preview& p = *F_Preview;
         QTest::qWait(60);
         if (r.pages == 2 && !ended) {
-            seen << p.L_Status->text() << QString::number(p.ppViewer1->absolutePageNo()) << QString::number(p.B_Imprime->isEnabled());
+            seen << p.L_Status->text() << QString::number(p.ppViewer1->absolutePageNo())
+                 << QString::number(p.B_Imprime->isEnabled());
             QTest::keyClick(p.NumEdit1, Qt::Key_End, Qt::ControlModifier);
             seen << QString::number(p.ppViewer1->absolutePageNo());
             ended = true;

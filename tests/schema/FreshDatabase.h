@@ -40,8 +40,8 @@ namespace schematest {
 class FreshDatabase {
 public:
     explicit FreshDatabase(kavroserver::Backend backend)
-        : m_backend(backend)
-        , m_tag(QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter().fetchAndAddRelaxed(1)))
+        : m_backend(backend),
+          m_tag(QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter().fetchAndAddRelaxed(1)))
     {
         ensureRolePassword();
         try {
@@ -127,9 +127,8 @@ public:
     static void ensureRolePassword()
     {
         if (qEnvironmentVariableIsEmpty("ESTORNOS_ROLE_PASSWORD"))
-            qputenv("ESTORNOS_ROLE_PASSWORD",
-                    QByteArray::number(QRandomGenerator::system()->generate64(), 36)
-                        + QByteArray::number(QRandomGenerator::system()->generate64(), 36));
+            qputenv("ESTORNOS_ROLE_PASSWORD", QByteArray::number(QRandomGenerator::system()->generate64(), 36)
+                                                  + QByteArray::number(QRandomGenerator::system()->generate64(), 36));
     }
 
     // Keys of the CONNINFO line of the cluster state file (host, port, user, dbname).

@@ -46,10 +46,7 @@ inline QString spell(kavroserver::Backend b, const char* sqlite, const char* pos
     return QString::fromLatin1(b == kavroserver::Backend::Sqlite ? sqlite : postgres);
 }
 
-inline const char* backendName(kavroserver::Backend b)
-{
-    return b == kavroserver::Backend::Sqlite ? "sqlite" : "postgres";
-}
+inline const char* backendName(kavroserver::Backend b) { return b == kavroserver::Backend::Sqlite ? "sqlite" : "postgres"; }
 
 // Dates come back as text from SQLite and as QDateTime from PostgreSQL.
 inline QDateTime asDateTime(const QVariant& v)

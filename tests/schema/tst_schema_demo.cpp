@@ -151,7 +151,8 @@ void TestSchemaDemo::sameRowsOnBothBackends()
         // The counts are the tables' own, not the generator's bookkeeping.
         QCOMPARE(run(m_db[1], QStringLiteral("SELECT COUNT(*) FROM ") + table).value.toLongLong(), rows);
         // Session rows, inconsistencies and closed months come from use, not from the demo.
-        if (table != QLatin1String("kavro.kavro_session_dados") && table != QLatin1String("kavro_fis.inconsistencia_contabilizacao")
+        if (table != QLatin1String("kavro.kavro_session_dados")
+            && table != QLatin1String("kavro_fis.inconsistencia_contabilizacao")
             && table != QLatin1String("kavro_fis.efd_fechamento"))
             QVERIFY2(rows > 0, qPrintable(table));
     }
@@ -254,9 +255,8 @@ void TestSchemaDemo::everyMovementSetEveryMonth_data()
          QStringLiteral("SELECT ") + month.arg("NSI", "DATA_SAIDA_ENTRADA") + nsi
              + " JOIN KAVRO_FIS.ESTORNO_CATEGORIA_DEVOLUCAO EC ON EC.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO"
              + valid.arg("NSI") + " AND NSI.BASE_CALCULO_ICMS > 0"},
-        {"E benefited outputs",
-         QStringLiteral("SELECT ") + month.arg("NSI", "DATA_EMISSAO") + nsi + groupItem + valid.arg("NSI")
-             + " AND NSI.VALOR_CREDITO_PRESUMIDO > 0"},
+        {"E benefited outputs", QStringLiteral("SELECT ") + month.arg("NSI", "DATA_EMISSAO") + nsi + groupItem + valid.arg("NSI")
+                                    + " AND NSI.VALOR_CREDITO_PRESUMIDO > 0"},
         {"F outputs without return",
          QStringLiteral("SELECT ") + month.arg("NSI", "DATA_EMISSAO") + nsi + groupItem
              + " JOIN KAVRO_FIS.PARAMETRO_LIVROS PL ON PL.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA"
@@ -289,7 +289,9 @@ void TestSchemaDemo::everyMovementSetEveryMonth()
     QFETCH(QString, sql);
     // Both years, only those months (outputs may leave after the last day of the later year).
     const QString bounded = sql.contains(QStringLiteral("DATA_SAIDA_ENTRADA"))
-                                ? sql + QStringLiteral(" AND SUBSTR(CAST(%1.DATA_SAIDA_ENTRADA AS TEXT), 1, 4) IN ('2023', '2024')")
+                                ? sql
+                                      + QStringLiteral(
+                                            " AND SUBSTR(CAST(%1.DATA_SAIDA_ENTRADA AS TEXT), 1, 4) IN ('2023', '2024')")
                                             .arg(sql.contains(QStringLiteral(" NEI ")) ? "NEI" : "NSI")
                                 : sql;
     const Outcome r = run(db(Backend(backend)), bounded);
@@ -363,8 +365,9 @@ void TestSchemaDemo::averagesHistory()
     QFETCH(int, backend);
     QSqlDatabase d = db(Backend(backend));
     auto rows = [&](int company, int y, const char* kind) {
-        return run(d, QStringLiteral("SELECT COUNT(*) FROM kavro_fis.historico_creditos_proporcional "
-                                     "WHERE codigo_empresa = ? AND ano = ? AND tipo = ?"),
+        return run(d,
+                   QStringLiteral("SELECT COUNT(*) FROM kavro_fis.historico_creditos_proporcional "
+                                  "WHERE codigo_empresa = ? AND ano = ? AND tipo = ?"),
                    {company, y, QString::fromLatin1(kind)})
             .value.toInt();
     };
@@ -378,10 +381,10 @@ void TestSchemaDemo::averagesHistory()
     // The earlier year's stored benefited outputs are the documents' own totals.
     const Outcome stored = run(d, QStringLiteral("SELECT valor FROM kavro_fis.historico_creditos_proporcional "
                                                  "WHERE codigo_empresa = 1 AND ano = 2023 AND mes = 6 AND tipo = 'B'"));
-    const Outcome computed = run(d, QStringLiteral(
-        "SELECT SUM(valor_contabil) FROM kavro_fis.v_nota_saida_icms WHERE codigo_empresa = 1 "
-        "AND SUBSTR(CAST(data_emissao AS TEXT), 1, 7) = '2023-06' AND situacao_nfe NOT IN ('C', 'G') "
-        "AND valor_credito_presumido > 0"));
+    const Outcome computed = run(
+        d, QStringLiteral("SELECT SUM(valor_contabil) FROM kavro_fis.v_nota_saida_icms WHERE codigo_empresa = 1 "
+                          "AND SUBSTR(CAST(data_emissao AS TEXT), 1, 7) = '2023-06' AND situacao_nfe NOT IN ('C', 'G') "
+                          "AND valor_credito_presumido > 0"));
     QVERIFY(stored.value.toDouble() > 0);
     QCOMPARE(QString::number(stored.value.toDouble(), 'f', 2), QString::number(computed.value.toDouble(), 'f', 2));
 }

@@ -70,10 +70,7 @@ namespace {
 
 const Backend backends[] = {Backend::Sqlite, Backend::Postgres};
 
-QByteArray rowName(Backend b, const char* name)
-{
-    return QByteArray(backendName(b)) + '/' + name;
-}
+QByteArray rowName(Backend b, const char* name) { return QByteArray(backendName(b)) + '/' + name; }
 
 } // namespace
 
@@ -144,8 +141,8 @@ void TestSchemaObjects::rolePassword_data()
         QTest::newRow(rowName(b, "wrong")) << int(b) << "KAVRO_USER" << QVariant(right + "x")
                                            << "ORA-01979: senha ausente ou inválida para a função 'KAVRO_USER'";
         QTest::newRow(rowName(b, "null password")) << int(b) << "KAVRO_USER" << QVariant() << "ORA-01979";
-        QTest::newRow(rowName(b, "unknown role")) << int(b) << "OUTRA_FUNCAO" << QVariant(right)
-                                                  << "ORA-01919: a função 'OUTRA_FUNCAO' não existe";
+        QTest::newRow(rowName(b, "unknown role"))
+            << int(b) << "OUTRA_FUNCAO" << QVariant(right) << "ORA-01919: a função 'OUTRA_FUNCAO' não existe";
     }
 }
 
@@ -180,7 +177,8 @@ void TestSchemaObjects::nlsParameters()
     QSqlDatabase db = session(b);
     const QString flag = QStringLiteral("SELECT %1()").arg(spell(b, "kavro_nls_ativo", "kavro.nls_ativo"));
     QCOMPARE(run(db, flag).value.toInt(), 0);
-    const Outcome r = run(db, QStringLiteral("SELECT %1()").arg(spell(b, "kavro_set_nls_parameters", "kavro.set_nls_parameters")));
+    const Outcome r = run(db,
+                          QStringLiteral("SELECT %1()").arg(spell(b, "kavro_set_nls_parameters", "kavro.set_nls_parameters")));
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(run(db, flag).value.toInt(), 1);
     if (b == Backend::Postgres) {
@@ -298,8 +296,9 @@ void TestSchemaObjects::errorWordingOfLiveErrors()
     const Outcome duplicate = run(db, insert);
     QVERIFY(!duplicate.ok);
     QVERIFY(run(db, QStringLiteral("DELETE FROM kavro.regra_comando WHERE usuario = 'X'")).ok);
-    QVERIFY2(run(db, wording, {duplicate.error}).value.toString().startsWith(
-                 QStringLiteral("Registro duplicado: já existe um registro com a mesma chave")),
+    QVERIFY2(run(db, wording, {duplicate.error})
+                 .value.toString()
+                 .startsWith(QStringLiteral("Registro duplicado: já existe um registro com a mesma chave")),
              qPrintable(duplicate.error));
 
     const Outcome wrongRole = run(db, QStringLiteral("SELECT %1(?, ?)").arg(spell(b, "kavro_set_role", "kavro.set_role")),
@@ -316,22 +315,27 @@ void TestSchemaObjects::inconsistencyRoundTrip()
     QSqlDatabase two = session(b);
     const QString record = QStringLiteral("SELECT %1(?, ?, ?, ?, ?, ?)")
                                .arg(spell(b, "kavro_fis_registra_inconsistencia", "kavro_fis.registra_inconsistencia"));
-    const QString online = QStringLiteral("SELECT %1(?)").arg(spell(b, "kavro_fis_contabiliza_online", "kavro_fis.contabiliza_online"));
-    const QString write = QStringLiteral("SELECT %1()").arg(spell(b, "kavro_fis_grava_inconsistencia",
-                                                                   "kavro_fis.pkg_inconsistencia_contabil_grava_inconsistencia"));
-    const QString clear = QStringLiteral("SELECT %1()").arg(spell(b, "kavro_fis_zera_inconsistencia",
-                                                                   "kavro_fis.pkg_inconsistencia_contabil_zera_inconsistencia"));
+    const QString online =
+        QStringLiteral("SELECT %1(?)").arg(spell(b, "kavro_fis_contabiliza_online", "kavro_fis.contabiliza_online"));
+    const QString write = QStringLiteral("SELECT %1()")
+                              .arg(spell(b, "kavro_fis_grava_inconsistencia",
+                                         "kavro_fis.pkg_inconsistencia_contabil_grava_inconsistencia"));
+    const QString clear = QStringLiteral("SELECT %1()")
+                              .arg(spell(b, "kavro_fis_zera_inconsistencia",
+                                         "kavro_fis.pkg_inconsistencia_contabil_zera_inconsistencia"));
     const QString count = QStringLiteral("SELECT COUNT(*) FROM kavro_fis.inconsistencia_contabilizacao");
     QVERIFY(run(one, QStringLiteral("DELETE FROM kavro_fis.inconsistencia_contabilizacao")).ok);
 
     QCOMPARE(run(one, online, {1.0}).value.toInt(), 0);
     const QString longText = QStringLiteral("Conta contábil não encontrada para a operação; ").repeated(8);
     QVERIFY(longText.size() > 250);
-    Outcome r = run(one, record, {1.0, QStringLiteral("2024-03-31 10:20:30"), 501.0, QStringLiteral("NFE"),
-                                  QStringLiteral("000123"), longText});
+    Outcome r = run(
+        one, record,
+        {1.0, QStringLiteral("2024-03-31 10:20:30"), 501.0, QStringLiteral("NFE"), QStringLiteral("000123"), longText});
     QVERIFY2(r.ok, qPrintable(r.error));
-    QVERIFY(run(one, record, {1.0, QStringLiteral("2024-03-01 00:00:00"), 502.0, QStringLiteral("CTE"),
-                              QStringLiteral("000124"), QStringLiteral("Centro de custo inativo")})
+    QVERIFY(run(one, record,
+                {1.0, QStringLiteral("2024-03-01 00:00:00"), 502.0, QStringLiteral("CTE"), QStringLiteral("000124"),
+                 QStringLiteral("Centro de custo inativo")})
                 .ok);
 
     r = run(one, online, {1.0});
@@ -438,10 +442,14 @@ void TestSchemaObjects::commandRights()
     const QString rule = QStringLiteral("INSERT INTO kavro.regra_comando (usuario, acao, janela, permitido) VALUES (?, ?, ?, ?)");
 
     QCOMPARE(run(fiscal, allowed, {QStringLiteral("print"), QStringLiteral("F_REstornoConsumoProprio")}).value.toInt(), 1);
-    QVERIFY(run(admin, rule, {fresh(b).serverUser(QStringLiteral("fiscal")), QStringLiteral("print"),
-                              QStringLiteral("F_REstornoConsumoProprio"), 0}).ok);
-    QVERIFY(run(admin, rule, {fresh(b).serverUser(QStringLiteral("fiscal")), QStringLiteral("export"),
-                              QStringLiteral("F_REstornoConsumoProprio"), 1}).ok);
+    QVERIFY(run(admin, rule,
+                {fresh(b).serverUser(QStringLiteral("fiscal")), QStringLiteral("print"),
+                 QStringLiteral("F_REstornoConsumoProprio"), 0})
+                .ok);
+    QVERIFY(run(admin, rule,
+                {fresh(b).serverUser(QStringLiteral("fiscal")), QStringLiteral("export"),
+                 QStringLiteral("F_REstornoConsumoProprio"), 1})
+                .ok);
 
     QCOMPARE(run(fiscal, allowed, {QStringLiteral("print"), QStringLiteral("F_REstornoConsumoProprio")}).value.toInt(), 0);
     QCOMPARE(run(fiscal, allowed, {QStringLiteral("PRINT"), QStringLiteral("f_restornoconsumoproprio")}).value.toInt(), 0);
@@ -487,8 +495,8 @@ void TestSchemaObjects::creditAverage_data()
     };
     for (Backend b : backends)
         for (const Case& c : cases)
-            QTest::newRow(rowName(b, c.name)) << int(b) << QVariant(c.company) << c.year << c.month << c.value << c.kind
-                                              << c.expected;
+            QTest::newRow(rowName(b, c.name))
+                << int(b) << QVariant(c.company) << c.year << c.month << c.value << c.kind << c.expected;
 }
 
 void TestSchemaObjects::creditAverage()
@@ -510,15 +518,17 @@ void TestSchemaObjects::creditAverage()
         const char* kind;
         QVariant value;
     } history[] = {
-        {1, 2023, 3, "B", 1000.0}, {1, 2023, 5, "B", 100.0}, {1, 2023, 12, "B", 200.0}, {1, 2024, 2, "B", 300.0},
-        {1, 2024, 1, "R", 50.0},   {2, 2024, 2, "B", 999.0}, {2, 2024, 1, "B", 1.0},
-        {2, 2024, 5, "R", QVariant(QMetaType::fromType<double>())},
+        {1, 2023, 3, "B", 1000.0}, {1, 2023, 5, "B", 100.0},
+        {1, 2023, 12, "B", 200.0}, {1, 2024, 2, "B", 300.0},
+        {1, 2024, 1, "R", 50.0},   {2, 2024, 2, "B", 999.0},
+        {2, 2024, 1, "B", 1.0},    {2, 2024, 5, "R", QVariant(QMetaType::fromType<double>())},
     };
     for (const auto& h : history)
         QVERIFY(run(db, store, {h.company, h.year, h.month, QString::fromLatin1(h.kind), h.value}).ok);
 
-    const Outcome r = run(db, QStringLiteral("SELECT %1(?, ?, ?, ?, ?)")
-                                  .arg(spell(b, "kavro_fis_media_creditos_proporcional", "kavro_fis.media_creditos_proporcional")),
+    const Outcome r = run(db,
+                          QStringLiteral("SELECT %1(?, ?, ?, ?, ?)")
+                              .arg(spell(b, "kavro_fis_media_creditos_proporcional", "kavro_fis.media_creditos_proporcional")),
                           {company, year, month, value, kind});
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.value.isNull(), expected.isNull());
@@ -610,7 +620,8 @@ void TestSchemaObjects::documentViewsExposeReportColumns()
     QVERIFY2(r.ok, qPrintable(r.error));
 
     // An output item and an input item land in their own view, with header and category.
-    QVERIFY(run(db, QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (90, 'Teste', '1')")).ok);
+    QVERIFY(run(db, QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (90, 'Teste', '1')"))
+                .ok);
     QVERIFY(run(db, QStringLiteral("INSERT INTO kavro_fis.categoria_pedido VALUES (90, 'VEN', 'Venda')")).ok);
     const QString header = QStringLiteral(
         "INSERT INTO kavro_fis.nota_fiscal (id_nota_fiscal, codigo_empresa, entrada_saida, documento, especie, serie, "
@@ -633,9 +644,8 @@ void TestSchemaObjects::documentViewsExposeReportColumns()
     QCOMPARE(q.value(2).toDouble(), 1234.56);
     QCOMPARE(asDateTime(q.value(3)), QDateTime(QDate(2024, 5, 31), QTime(23, 10)));
     QVERIFY(!q.next());
-    QCOMPARE(run(db, QStringLiteral("SELECT COUNT(*) FROM kavro_fis.v_nota_entrada_icms WHERE codigo_empresa = 90"))
-                 .value.toInt(),
-             1);
+    QCOMPARE(
+        run(db, QStringLiteral("SELECT COUNT(*) FROM kavro_fis.v_nota_entrada_icms WHERE codigo_empresa = 90")).value.toInt(), 1);
     for (const char* cleanup : {"DELETE FROM kavro_fis.nota_fiscal_item", "DELETE FROM kavro_fis.nota_fiscal",
                                 "DELETE FROM kavro_fis.categoria_pedido", "DELETE FROM kavro_fis.empresa"})
         QVERIFY(run(db, QString::fromLatin1(cleanup)).ok);

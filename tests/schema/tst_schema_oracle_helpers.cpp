@@ -140,8 +140,7 @@ void TestSchemaOracleHelpers::helpers()
         QCOMPARE(r.value.metaType().id(), int(QMetaType::LongLong));
         QCOMPARE(r.value.toLongLong(), expected.toLongLong());
         break;
-    default:
-        QCOMPARE(r.value.toString(), expected.toString());
+    default: QCOMPARE(r.value.toString(), expected.toString());
     }
 }
 
@@ -161,7 +160,8 @@ void TestSchemaOracleHelpers::sumsExactly()
 {
     QVERIFY(run(m_db, QStringLiteral("CREATE TEMP TABLE s (x REAL)")).ok);
     QVERIFY(run(m_db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-                                     "INSERT INTO s SELECT CASE WHEN i % 3 = 0 THEN -0.07 ELSE 1234.11 END FROM n")).ok);
+                                     "INSERT INTO s SELECT CASE WHEN i % 3 = 0 THEN -0.07 ELSE 1234.11 END FROM n"))
+                .ok);
     const Outcome drift = run(m_db, QStringLiteral("SELECT SUM(x) FROM s"));
     QVERIFY(drift.ok);
     QVERIFY(drift.value.toDouble() != 24681500.0); // 20000 x 1234.11 - 10000 x 0.07
@@ -169,7 +169,9 @@ void TestSchemaOracleHelpers::sumsExactly()
     QVERIFY2(exact.ok, qPrintable(exact.error));
     QCOMPARE(exact.value.toDouble(), 24681500.0);
     QVERIFY(run(m_db, QStringLiteral("SELECT dec_sum(x) FROM s WHERE x > 1e9")).value.isNull());
-    QCOMPARE(run(m_db, QStringLiteral("SELECT dec_sum(v) FROM (SELECT 1 AS v UNION ALL SELECT 2.5 UNION ALL SELECT '0.25')")).value.toDouble(), 3.75);
+    QCOMPARE(run(m_db, QStringLiteral("SELECT dec_sum(v) FROM (SELECT 1 AS v UNION ALL SELECT 2.5 UNION ALL SELECT '0.25')"))
+                 .value.toDouble(),
+             3.75);
 }
 
 QTEST_GUILESS_MAIN(TestSchemaOracleHelpers)

@@ -7,12 +7,12 @@
 #include "grid/QueryModel.h"
 
 #include <QHeaderView>
-#include <algorithm>
-#include <functional>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 namespace searchtest {
 
@@ -45,8 +45,9 @@ void Fixture::use(db::Backend backend, bool standardStringsOff)
         const db::ConnectionSpec spec = testdb::freshDatabase(backend);
         if (off) {
             auto admin = db::Connection::open(spec);
-            admin->exec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off")
-                            .arg(admin->endpoint().pgConninfo.section(QStringLiteral("dbname="), 1).section(QLatin1Char(' '), 0, 0)));
+            admin->exec(
+                QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off")
+                    .arg(admin->endpoint().pgConninfo.section(QStringLiteral("dbname="), 1).section(QLatin1Char(' '), 0, 0)));
         }
         c = db::Connection::open(spec);
     }

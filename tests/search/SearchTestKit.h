@@ -1,8 +1,8 @@
 #pragma once
+#include "ScriptedDialogs.h"
 #include "db/Backend.h"
 #include "db/Connection.h"
 #include "db/Database.h"
-#include "ScriptedDialogs.h"
 
 #include <QDialog>
 #include <QStringList>

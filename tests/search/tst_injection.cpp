@@ -42,8 +42,8 @@ class TstInjection : public QObject {
         bool serverFails = false;
     };
 
-    static inline const QString kStatement =
-        QStringLiteral("SELECT codigo_empresa, razao_social, municipio FROM kavro_fis.empresa ORDER BY codigo_empresa");
+    static inline const QString kStatement = QStringLiteral(
+        "SELECT codigo_empresa, razao_social, municipio FROM kavro_fis.empresa ORDER BY codigo_empresa");
     // The single-table lookup's own statement: the caller writes the comparison.
     static inline const QString kSingleStatement = QStringLiteral(
         "SELECT codigo_empresa, razao_social FROM kavro_fis.empresa WHERE upper(razao_social) LIKE :WordSearch "
@@ -79,9 +79,19 @@ class TstInjection : public QObject {
             {"ends in the escape character", razao, finalizado, "RadioMaiuscula", "!", {}, {}},
             {"number column as text", codigo, finalizado, "RadioMaiuscula", "5", {"5"}, {}},
             {"number column equals text", codigo, equals, "RadioIdentico", "abc", {}, {}, true},
-            {"NUL byte", razao, contendo, "RadioMaiuscula", QStringLiteral("AL") + QChar(u'\0') + QStringLiteral("FA"), {},
+            {"NUL byte",
+             razao,
+             contendo,
+             "RadioMaiuscula",
+             QStringLiteral("AL") + QChar(u'\0') + QStringLiteral("FA"),
+             {},
              QStringLiteral("caractere nulo")},
-            {"value over 50,000 bytes", razao, contendo, "RadioMaiuscula", QString(50001, QLatin1Char('x')), {},
+            {"value over 50,000 bytes",
+             razao,
+             contendo,
+             "RadioMaiuscula",
+             QString(50001, QLatin1Char('x')),
+             {},
              QStringLiteral("o máximo é")},
             {"longest value taken", razao, contendo, "RadioMaiuscula", QString(1000, QLatin1Char('x')), {}, {}},
         };
@@ -105,8 +115,9 @@ class TstInjection : public QObject {
     static bool takes(int dialog, const Case& c)
     {
         return dialog != Single
-            || (c.column == QLatin1String("RAZAO_SOCIAL") && QString::fromLatin1(c.mode) == QLatin1String("RadioMaiuscula")
-                && (c.op == QLatin1String("Contendo") || c.op == QLatin1String("Iniciado") || c.op == QLatin1String("Finalizado")));
+               || (c.column == QLatin1String("RAZAO_SOCIAL") && QString::fromLatin1(c.mode) == QLatin1String("RadioMaiuscula")
+                   && (c.op == QLatin1String("Contendo") || c.op == QLatin1String("Iniciado")
+                       || c.op == QLatin1String("Finalizado")));
     }
 
     static void choose(QComboBox* list, const QString& text)
@@ -120,9 +131,9 @@ class TstInjection : public QObject {
     {
         QWidget* w = window(dialog);
         if (dialog == Single) {
-            const char* radio = op == QLatin1String("Contendo") ? "RadioButton1"
-                              : op == QLatin1String("Iniciado") ? "RadioButton2"
-                                                                 : "RadioButton3";
+            const char* radio = op == QLatin1String("Contendo")   ? "RadioButton1"
+                                : op == QLatin1String("Iniciado") ? "RadioButton2"
+                                                                  : "RadioButton3";
             QTest::mouseClick(control<QRadioButton>(w, radio), Qt::LeftButton);
         } else {
             choose(control<QComboBox>(w, "ComboBox1"), column);

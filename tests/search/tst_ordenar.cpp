@@ -19,10 +19,7 @@ class TstOrdenar : public QObject {
     Q_OBJECT
     Fixture m_fx;
 
-    static void sortBy(grid::DataGrid& g, const QString& field)
-    {
-        OrdenarGridPorColuna(g, g.queryModel()->columnOfField(field));
-    }
+    static void sortBy(grid::DataGrid& g, const QString& field) { OrdenarGridPorColuna(g, g.queryModel()->columnOfField(field)); }
 
 private slots:
     void cleanup() { m_fx.release(); }
@@ -53,27 +50,35 @@ private slots:
                 << plain << QStringList{"NOME", "NOME", "CODIGO"}
                 << QStringList{plain, QStringLiteral(" order by \"CODIGO\" ASC /* ORDER ASC */")} << all;
             *row("filter kept and trimmed, ordering replaced")
-                << QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE   \"CIDADE\" = 'RECIFE'  ORDER BY \"CODIGO\" DESC")
+                << QStringLiteral(
+                       "SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE   \"CIDADE\" = 'RECIFE'  ORDER BY \"CODIGO\" DESC")
                 << QStringList{"NOME", "NOME"}
                 << QStringList{QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa where \"CIDADE\" = 'RECIFE'"), desc}
                 << QStringList{"CARLA DIAS", "ANA SILVA"};
             *row("a filter that ends in a line comment keeps the ordering")
                 << QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 1 -- só os ativos")
                 << QStringList{"NOME", "NOME"}
-                << QStringList{QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa where \"ATIVO\" = 1 -- só os ativos"), desc}
+                << QStringList{QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa where \"ATIVO\" = 1 -- só os ativos"),
+                               desc}
                 << QStringList{"ELISA RAMOS", "DAVI O'NEIL", "BRUNO COSTA", "ANA SILVA"};
             *row("a column called SOMEWHERE does not split")
                 << QStringLiteral("SELECT \"CODIGO\" AS SOMEWHERE, \"NOME\" FROM pessoa") << QStringList{"NOME"}
                 << QStringList{QStringLiteral("SELECT \"CODIGO\" AS SOMEWHERE, \"NOME\" FROM pessoa"), asc} << all;
             *row("keywords in comments, literals and names do not split")
-                << QStringLiteral("SELECT \"CODIGO\", \"NOME\", 'order by' AS \"WHERE\" FROM pessoa /* where */ WHERE \"NOME\" <> 'x where y order by z'")
+                << QStringLiteral(
+                       "SELECT \"CODIGO\", \"NOME\", 'order by' AS \"WHERE\" FROM pessoa /* where */ WHERE \"NOME\" <> 'x where y order by z'")
                 << QStringList{"NOME", "NOME"}
-                << QStringList{QStringLiteral("SELECT \"CODIGO\", \"NOME\", 'order by' AS \"WHERE\" FROM pessoa /* where */ where \"NOME\" <> 'x where y order by z'"), desc}
+                << QStringList{QStringLiteral(
+                                   "SELECT \"CODIGO\", \"NOME\", 'order by' AS \"WHERE\" FROM pessoa /* where */ where \"NOME\" <> 'x where y order by z'"),
+                               desc}
                 << reversed;
             *row("a subquery's clauses do not split")
-                << QStringLiteral("SELECT * FROM (SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 1 ORDER BY \"NOME\") T WHERE \"CODIGO\" > 1")
+                << QStringLiteral(
+                       "SELECT * FROM (SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 1 ORDER BY \"NOME\") T WHERE \"CODIGO\" > 1")
                 << QStringList{"NOME", "NOME"}
-                << QStringList{QStringLiteral("SELECT * FROM (SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 1 ORDER BY \"NOME\") T where \"CODIGO\" > 1"), desc}
+                << QStringList{QStringLiteral(
+                                   "SELECT * FROM (SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 1 ORDER BY \"NOME\") T where \"CODIGO\" > 1"),
+                               desc}
                 << QStringList{"ELISA RAMOS", "DAVI O'NEIL", "BRUNO COSTA"};
             *row("an ordering that named the column without direction sorts ascending")
                 << plain + " ORDER BY \"NOME\"" << QStringList{"NOME"} << QStringList{plain, asc} << all;
@@ -82,8 +87,7 @@ private slots:
             const QString empresa = QStringLiteral("SELECT codigo_empresa, razao_social FROM kavro_fis.empresa");
             *row("a schema table's unquoted columns")
                 << empresa << QStringList{"RAZAO_SOCIAL", "RAZAO_SOCIAL"}
-                << QStringList{empresa, QStringLiteral(" order by \"razao_social\" DESC /* ORDER DESC */")}
-                << QStringList{};
+                << QStringList{empresa, QStringLiteral(" order by \"razao_social\" DESC /* ORDER DESC */")} << QStringList{};
         }
     }
     void rewritesTheStatement()
@@ -118,8 +122,8 @@ private slots:
         db::Query q;
         grid::DataGrid g;
         g.setQuery(&q);
-        q.setSql(QStringList{QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa"),
-                             QStringLiteral("WHERE \"CIDADE\" = :cidade")});
+        q.setSql(
+            QStringList{QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa"), QStringLiteral("WHERE \"CIDADE\" = :cidade")});
         q.setString(QStringLiteral("CIDADE"), QStringLiteral("RECIFE"));
         q.open();
         sortBy(g, QStringLiteral("NOME"));

@@ -62,6 +62,7 @@ private slots:
         QTest::addColumn<QVariant>("result");
         for (const db::Backend b : {db::Backend::Sqlite, db::Backend::Postgres}) {
             const QString tag = QLatin1Char('/') + QLatin1String(testdb::backendName(b));
+            // clang-format off
             QTest::newRow(qPrintable("contents" + tag)) << int(b) << "RadioButton1" << "%%" << " li " << "%LI%"
                                                         << QStringList{"5", "6"} << 1 << QVariant("Fabio Lima");
             QTest::newRow(qPrintable("starts" + tag)) << int(b) << "RadioButton2" << "%" << "da" << "DA%"
@@ -71,6 +72,7 @@ private slots:
             QTest::newRow(qPrintable("quotes stay in the bind" + tag))
                 << int(b) << "RadioButton1" << "%%" << "x' OR '1'='1" << "%X' OR '1'='1%" << QStringList{} << 0
                 << QVariant();
+            // clang-format on
         }
     }
     void patternsByRadioChoice()
@@ -178,8 +180,7 @@ private slots:
     {
         m_fx.use(testdb::currentBackend());
         ScriptedDialogs dialogs;
-        setStatement(QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 0 ORDER BY \"CODIGO\""), 1,
-                     false);
+        setStatement(QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa WHERE \"ATIVO\" = 0 ORDER BY \"CODIGO\""), 1, false);
         dialogs.act = [&](QDialog* d) {
             QVERIFY(child<QFrame>("Panel1")->isHidden());
             QVERIFY(!child<QAction>("Pesquisar1")->isEnabled());

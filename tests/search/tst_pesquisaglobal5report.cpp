@@ -50,10 +50,10 @@ class TstPesquisaGlobal5Report : public QObject {
         QVERIFY(!p.utilizaMultiplasSelecao);
     }
 
-    static inline const QString kMarkable =
-        QStringLiteral("SELECT 0 AS \"SEL\", \"CODIGO\", \"NOME\", \"CIDADE\" FROM pessoa ORDER BY \"CODIGO\"");
-    static inline const QString kWithFlag =
-        QStringLiteral("SELECT \"CODIGO\", \"NOME\", \"ATIVO\" FROM pessoa ORDER BY \"CODIGO\"");
+    static inline const QString kMarkable = QStringLiteral(
+        "SELECT 0 AS \"SEL\", \"CODIGO\", \"NOME\", \"CIDADE\" FROM pessoa ORDER BY \"CODIGO\"");
+    static inline const QString kWithFlag = QStringLiteral(
+        "SELECT \"CODIGO\", \"NOME\", \"ATIVO\" FROM pessoa ORDER BY \"CODIGO\"");
 
 private slots:
     void initTestCase()
@@ -155,12 +155,14 @@ private slots:
         QTest::addColumn<QString>("chosen");
         for (const db::Backend b : {db::Backend::Sqlite, db::Backend::Postgres}) {
             const QString tag = QLatin1Char('/') + QLatin1String(testdb::backendName(b));
+            // clang-format off
             QTest::newRow(qPrintable("the only active row" + tag))
                 << int(b) << false
                 << "SELECT \"CODIGO\", \"NOME\", \"ATIVO\" FROM pessoa WHERE \"CIDADE\" = 'RECIFE'" << "ANA SILVA";
             QTest::newRow(qPrintable("one row, not marked" + tag))
                 << int(b) << true << "SELECT 0 AS \"SEL\", \"NOME\", \"CODIGO\" FROM pessoa WHERE \"CODIGO\" = 4"
                 << "DAVI O'NEIL";
+            // clang-format on
         }
     }
     void oneRowIsAcceptedWhileShowing()

@@ -24,6 +24,7 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("contains") << "Contendo" << "  ab " << "LIKE '%ab%' ESCAPE '!' ";
         QTest::newRow("starts") << "Iniciado" << "ab" << "LIKE 'ab%' ESCAPE '!' ";
         QTest::newRow("ends") << "Finalizado" << "ab" << "LIKE '%ab' ESCAPE '!' ";
@@ -34,6 +35,7 @@ private slots:
         QTest::newRow("comparison") << ">=" << "10" << ">= '10' ";
         QTest::newRow("quote doubled") << "=" << "O'NEIL" << "= 'O''NEIL' ";
         QTest::newRow("breakout stays inside") << "<>" << "x' OR 'a'='a" << "<> 'x'' OR ''a''=''a' ";
+        // clang-format on
     }
     void predicado()
     {
@@ -70,10 +72,9 @@ private slots:
         QTest::newRow("both") << "select a from t where x = 1 order by a" << 16 << 28 << 36;
         QTest::newRow("none") << "select somewhere, orderby from t" << -1 << -1 << -1;
         QTest::newRow("upper case, line break between") << "SELECT * FROM T ORDER\r\n  BY A" << -1 << 16 << 27;
-        QTest::newRow("quoted name, literal, comments") << "select \"where\", 'order by' from t -- where\n/* order by */ where 1=1"
-                                                         << 58 << -1 << -1;
-        QTest::newRow("parentheses") << "select * from (select a from t where b = 1 order by a) x where a > 0" << 57
-                                     << -1 << -1;
+        QTest::newRow("quoted name, literal, comments")
+            << "select \"where\", 'order by' from t -- where\n/* order by */ where 1=1" << 58 << -1 << -1;
+        QTest::newRow("parentheses") << "select * from (select a from t where b = 1 order by a) x where a > 0" << 57 << -1 << -1;
     }
     void clauseKeywords()
     {
@@ -96,8 +97,7 @@ private slots:
         replaceFilter(lines, QStringLiteral("WHERE 2 /* Clausula WHERE */"));
         replaceFilter(lines, QStringLiteral("WHERE 3"));
         replaceOrdering(lines, QStringLiteral("ORDER BY \"B\""));
-        QCOMPARE(lines, (QStringList{"SELECT * FROM (", "x", ")", kFilterMarker, "WHERE 3", kOrderMarker,
-                                     "ORDER BY \"B\""}));
+        QCOMPARE(lines, (QStringList{"SELECT * FROM (", "x", ")", kFilterMarker, "WHERE 3", kOrderMarker, "ORDER BY \"B\""}));
     }
 };
 

@@ -34,8 +34,8 @@ class TstWordSearch : public QObject {
     static grid::DataGrid* grid(int member) { return child<grid::DataGrid>(member, "DBGrid1"); }
     static QString searchButton(int member) { return member == 2 ? "B_Pesquisa" : "B_Localiza"; }
 
-    static QVariant open(int member, const QString& sql, int resultField, int defaultField, int defaultOperator,
-                         pgStyle style, const QString& orderField = QString())
+    static QVariant open(int member, const QString& sql, int resultField, int defaultField, int defaultOperator, pgStyle style,
+                         const QString& orderField = QString())
     {
         if (member == 2)
             return F_PesquisaGlobal2->Open(sql, resultField, defaultField, defaultOperator, style);
@@ -76,7 +76,8 @@ class TstWordSearch : public QObject {
                 QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(m).arg(testdb::backendName(b)))) << m << int(b);
     }
 
-    static inline const QString kInner = QStringLiteral("SELECT \"CODIGO\", \"NOME\", \"CIDADE\" FROM pessoa ORDER BY \"CODIGO\"");
+    static inline const QString kInner = QStringLiteral(
+        "SELECT \"CODIGO\", \"NOME\", \"CIDADE\" FROM pessoa ORDER BY \"CODIGO\"");
 
 private slots:
     void initTestCase()
@@ -104,9 +105,8 @@ private slots:
         ScriptedDialogs dialogs;
         search::WordSearchDialog* d = dialog(member);
         const QString inner = QStringLiteral("SELECT \"CODIGO\", \"NOME\" FROM pessoa ORDER BY \"CODIGO\" DESC");
-        QStringList wrapper{QStringLiteral("SELECT * FROM ("), inner,
-                            search::wrapperCloseLine(db::Backend(backend)), search::kFilterMarker,
-                            search::kOrderMarker};
+        QStringList wrapper{QStringLiteral("SELECT * FROM ("), inner, search::wrapperCloseLine(db::Backend(backend)),
+                            search::kFilterMarker, search::kOrderMarker};
         if (member == 5)
             wrapper << QStringLiteral("ORDER BY \"NOME\"");
         dialogs.act = [&](QDialog* shown) {
@@ -147,13 +147,13 @@ private slots:
         dialogs.act = [&](QDialog* shown) {
             const QStringList head = d->Query.sql().mid(0, 3);
             search(member, QStringLiteral("NOME"), QStringLiteral("Contendo"), "RadioMaiuscula", QStringLiteral("a"));
-            QCOMPARE(d->Query.sql(), (head + QStringList{search::kFilterMarker,
-                                                         "WHERE Upper(" + nome + ") LIKE '%A%' ESCAPE '!' ",
-                                                         search::kOrderMarker}));
+            QCOMPARE(d->Query.sql(), (head
+                                      + QStringList{search::kFilterMarker, "WHERE Upper(" + nome + ") LIKE '%A%' ESCAPE '!' ",
+                                                    search::kOrderMarker}));
             QCOMPARE(grid(member)->queryModel()->rowCount(), 6);
             // A single-hit dialog ends a search with several rows silently, before the focus moves.
-            QCOMPARE(shown->focusWidget(), member == 2 ? static_cast<QWidget*>(grid(member))
-                                                       : child<QLineEdit>(member, "Word_Search"));
+            QCOMPARE(shown->focusWidget(),
+                     member == 2 ? static_cast<QWidget*>(grid(member)) : child<QLineEdit>(member, "Word_Search"));
 
             clickTitle(grid(member), 2);
             QCOMPARE(d->Query.sql().size(), 7);
@@ -161,9 +161,9 @@ private slots:
             QCOMPARE(d->Query.sql().at(6), QStringLiteral("ORDER BY \"CIDADE\""));
 
             search(member, QStringLiteral("CIDADE"), QStringLiteral("Contendo"), "RadioMinuscula", QStringLiteral("Ta"));
-            QCOMPARE(d->Query.sql(), (head + QStringList{search::kFilterMarker,
-                                                         "WHERE Lower(" + cidade + ") LIKE '%ta%' ESCAPE '!' ",
-                                                         search::kOrderMarker, QStringLiteral("ORDER BY \"CIDADE\"")}));
+            QCOMPARE(d->Query.sql(), (head
+                                      + QStringList{search::kFilterMarker, "WHERE Lower(" + cidade + ") LIKE '%ta%' ESCAPE '!' ",
+                                                    search::kOrderMarker, QStringLiteral("ORDER BY \"CIDADE\"")}));
             QCOMPARE(shownColumn(grid(member), QStringLiteral("CODIGO")), (QStringList{"2", "6"}));
 
             clickTitle(grid(member), 0);
@@ -297,7 +297,8 @@ private slots:
         QFETCH(int, backend);
         m_fx.use(db::Backend(backend));
         ScriptedDialogs dialogs;
-        const QString sql = QStringLiteral("SELECT \"CODIGO\" AS \"ROWID\", \"NOME\", \"CIDADE\" FROM pessoa ORDER BY \"CODIGO\"");
+        const QString sql = QStringLiteral(
+            "SELECT \"CODIGO\" AS \"ROWID\", \"NOME\", \"CIDADE\" FROM pessoa ORDER BY \"CODIGO\"");
         const bool hidden = member == 5;
         dialogs.act = [&](QDialog*) {
             auto* columns = child<QComboBox>(member, "ComboBox1");

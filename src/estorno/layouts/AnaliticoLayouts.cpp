@@ -15,9 +15,9 @@ struct Coluna {
     const char* campo;
     double left, width;
     Alignment alinhamento;
-    const char* formato;      // "" for the field's own text ("short date" for dates)
-    bool suprimida;           // printed only when it differs from the previous line of the invoice
-    const char* nomeLegenda;  // component names where a handler refers to them ("" otherwise)
+    const char* formato;     // "" for the field's own text ("short date" for dates)
+    bool suprimida;          // printed only when it differs from the previous line of the invoice
+    const char* nomeLegenda; // component names where a handler refers to them ("" otherwise)
     const char* nomeValor;
 };
 
@@ -41,15 +41,15 @@ struct Analitico {
     const char* titulo;
     double tituloLeft, tituloWidth, tituloTop, tituloPontos;
     ComponentesTitulo componentes;
-    double cabecalhoPontos;    // title block labels
+    double cabecalhoPontos; // title block labels
     double codigoPontos;
     const char* grupoMes;
     const char* grupoTipo;
     const char* grupoNota;
-    double mesPontos;          // MES_EXTENSO in the month header
-    double legendaPontos;      // column captions
-    double valorPontos;        // detail values
-    double totalPontos;        // type totals
+    double mesPontos;     // MES_EXTENSO in the month header
+    double legendaPontos; // column captions
+    double valorPontos;   // detail values
+    double totalPontos;   // type totals
     double rodapeTipoAltura;
     std::vector<Coluna> colunas;
     std::vector<Total> totais;
@@ -151,8 +151,8 @@ std::unique_ptr<report::Report> montar(const Analitico& d)
         ++n;
         labelEndingAt(mf, QStringLiteral("ppLabelResumo%1").arg(n), s(x.legenda), x.legendaAte, d.resumoTop,
                       arialBold(d.resumoLegendaPontos));
-        report::DBText* v = field(mf, QStringLiteral("ppDBTextResumo_") + s(x.campo), s(x.campo), x.valorLeft, d.resumoTop,
-                                  40, arialBold(x.pontos), Alignment::Left, s(x.formato));
+        report::DBText* v = field(mf, QStringLiteral("ppDBTextResumo_") + s(x.campo), s(x.campo), x.valorLeft, d.resumoTop, 40,
+                                  arialBold(x.pontos), Alignment::Left, s(x.formato));
         v->setAutoSize(true);
     }
 
@@ -185,10 +185,23 @@ const ComponentesTitulo kTituloAnaliticosEstornoCredito{
 std::unique_ptr<report::Report> criarRB_RelatorioAnaliticos()
 {
     const Analitico d{
-        "RB_RelatorioAnaliticos", " Relatório Analítico de Estornos Consumo Próprio", 144.87, 121.97, 10.85, 14,
-        kTituloAnaliticos, 8, 10,
-        "ppGroup_MesExtenso", "ppGroupTipo", "ppGroupID_NOTA_FISCAL",
-        9, 9, 8, 9, 6.085,
+        "RB_RelatorioAnaliticos",
+        " Relatório Analítico de Estornos Consumo Próprio",
+        144.87,
+        121.97,
+        10.85,
+        14,
+        kTituloAnaliticos,
+        8,
+        10,
+        "ppGroup_MesExtenso",
+        "ppGroupTipo",
+        "ppGroupID_NOTA_FISCAL",
+        9,
+        9,
+        8,
+        9,
+        6.085,
         {
             {"Documento", "DOCUMENTO", 0.31, 15.64, R, "", true, "", ""},
             {"Espécie", "ESPECIE", 17.55, 11.91, L, "", true, "", ""},
@@ -206,7 +219,8 @@ std::unique_ptr<report::Report> criarRB_RelatorioAnaliticos()
             {"Valor ICMS", "VALOR_ICMS", 246.24, 20.28, R, "#,0.00;-#,0.00", false, "", ""},
         },
         {{"VALOR_CONTABIL", 123.96, 38.87, ""}, {"BASE_CALCULO_ICMS", 168.76, 42.65, ""}, {"VALOR_ICMS", 223.93, 42.60, ""}},
-        1.14, 9,
+        1.14,
+        9,
         {
             {"Total Mês", 14.55, "MES_EXTENSO", 15.05, "", 9},
             {"Crédito", 97.45, "CREDITO", 98.33, "#,0.00;-#,0.00", 8},
@@ -219,10 +233,23 @@ std::unique_ptr<report::Report> criarRB_RelatorioAnaliticos()
 std::unique_ptr<report::Report> criarRB_RelatorioAnaliticosEstornoCredito()
 {
     const Analitico d{
-        "RB_RelatorioAnaliticosEstornoCredito", "Estornos de Créditos Proporcional as Saídas Beneficiadas Analítico", 125.71,
-        140.23, 11.87, 13, kTituloAnaliticosEstornoCredito, 7, 9,
-        "ppGroup1", "ppGroup2", "ppGroup3",
-        8, 8, 7, 8, 5.027,
+        "RB_RelatorioAnaliticosEstornoCredito",
+        "Estornos de Créditos Proporcional as Saídas Beneficiadas Analítico",
+        125.71,
+        140.23,
+        11.87,
+        13,
+        kTituloAnaliticosEstornoCredito,
+        7,
+        9,
+        "ppGroup1",
+        "ppGroup2",
+        "ppGroup3",
+        8,
+        8,
+        7,
+        8,
+        5.027,
         {
             {"Documento", "DOCUMENTO", 0.24, 15.64, R, "", true, "", ""},
             {"Espécie", "ESPECIE", 16.67, 9.86, L, "", true, "", ""},
@@ -234,17 +261,21 @@ std::unique_ptr<report::Report> criarRB_RelatorioAnaliticosEstornoCredito()
             {"Valor Contábil", "VALOR_CONTABIL", 130.36, 21.04, R, "#,0.00;-#,0.00", false, "", ""},
             {"CST", "CST_ICMS", 152.34, 7.88, R, "", false, "ppLbl_CST", "ppDBT_CST_ICMS"},
             {"CFOP", "CFOP", 161.16, 8.75, R, "", false, "", ""},
-            {"Base ICMS", "BASE_CALCULO_ICMS", 170.55, 25.40, R, "#,0.00;-#,0.00", false, "ppLbl_BaseICMS", "ppDBT_BASE_CALCULO_ICMS"},
+            {"Base ICMS", "BASE_CALCULO_ICMS", 170.55, 25.40, R, "#,0.00;-#,0.00", false, "ppLbl_BaseICMS",
+             "ppDBT_BASE_CALCULO_ICMS"},
             {"Alíq ICMS", "ALIQUOTA_ICMS", 197.94, 10.95, R, "#,0.00%;-#,0.00%", false, "ppLbl_AliqICMS", "ppDBT_ALIQUOTA_ICMS"},
-            {"Redução", "ALIQUOTA_REDUCAO_ICMS", 209.90, 14.55, R, "#,0.000%;-#,0.000%", false, "ppLbl_Reducao", "ppDBT_ALIQUOTA_REDUCAO_ICMS"},
+            {"Redução", "ALIQUOTA_REDUCAO_ICMS", 209.90, 14.55, R, "#,0.000%;-#,0.000%", false, "ppLbl_Reducao",
+             "ppDBT_ALIQUOTA_REDUCAO_ICMS"},
             {"Valor ICMS", "VALOR_ICMS", 224.51, 20.28, R, "#,0.00;-#,0.00", false, "ppLbl_ValorICMS", "ppDBT_VALOR_ICMS"},
-            {"ICMS a Estornar", "VALOR_ICMS_ESTORNAR", 245.94, 20.37, R, "#,0.00;-#,0.00", false, "ppLbl_ICMSEstornar", "ppDBT_VALOR_ICMS_ESTORNAR"},
+            {"ICMS a Estornar", "VALOR_ICMS_ESTORNAR", 245.94, 20.37, R, "#,0.00;-#,0.00", false, "ppLbl_ICMSEstornar",
+             "ppDBT_VALOR_ICMS_ESTORNAR"},
         },
         {{"VALOR_CONTABIL", 110.98, 38.87, ""},
          {"BASE_CALCULO_ICMS", 153.31, 42.65, "DBCalc_BASE_CALCULO_ICMS"},
          {"VALOR_ICMS", 205.06, 39.73, "DBCalc_VALOR_ICMS"},
          {"VALOR_ICMS_ESTORNAR", 245.98, 20.34, "DBCalc_VALOR_ICMS_ESTORNAR"}},
-        1.06, 8,
+        1.06,
+        8,
         {
             {"Total Mês", 14.55, "MES_EXTENSO", 15.05, "", 8},
             {"Crédito", 97.37, "CREDITO", 98.33, "#,0.00;-#,0.00", 8},

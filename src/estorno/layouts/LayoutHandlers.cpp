@@ -38,15 +38,24 @@ void ppGroupHeaderBand5BeforePrint(report::Report& layout)
     const double valor = ordem.isNull() ? 0.0 : ordem.toDouble();
     const bool visivel = valor <= 1;
     static const QStringList componentes = {
-        QStringLiteral("ppLbl_DescricaoProduto"), QStringLiteral("ppLbl_CodigoProduto"),
-        QStringLiteral("ppDBT_CODIGO_PRODUTO"),   QStringLiteral("ppDBT_DESCRICAO_PRODUTO"),
-        QStringLiteral("ppLbl_CST"),              QStringLiteral("ppDBT_CST_ICMS"),
-        QStringLiteral("ppLbl_BaseICMS"),         QStringLiteral("ppDBT_BASE_CALCULO_ICMS"),
-        QStringLiteral("ppLbl_AliqICMS"),         QStringLiteral("ppDBT_ALIQUOTA_ICMS"),
-        QStringLiteral("ppLbl_Reducao"),          QStringLiteral("ppDBT_ALIQUOTA_REDUCAO_ICMS"),
-        QStringLiteral("ppLbl_ValorICMS"),        QStringLiteral("ppDBT_VALOR_ICMS"),
-        QStringLiteral("ppLbl_ICMSEstornar"),     QStringLiteral("ppDBT_VALOR_ICMS_ESTORNAR"),
-        QStringLiteral("DBCalc_BASE_CALCULO_ICMS"), QStringLiteral("DBCalc_VALOR_ICMS"),
+        QStringLiteral("ppLbl_DescricaoProduto"),
+        QStringLiteral("ppLbl_CodigoProduto"),
+        QStringLiteral("ppDBT_CODIGO_PRODUTO"),
+        QStringLiteral("ppDBT_DESCRICAO_PRODUTO"),
+        QStringLiteral("ppLbl_CST"),
+        QStringLiteral("ppDBT_CST_ICMS"),
+        QStringLiteral("ppLbl_BaseICMS"),
+        QStringLiteral("ppDBT_BASE_CALCULO_ICMS"),
+        QStringLiteral("ppLbl_AliqICMS"),
+        QStringLiteral("ppDBT_ALIQUOTA_ICMS"),
+        QStringLiteral("ppLbl_Reducao"),
+        QStringLiteral("ppDBT_ALIQUOTA_REDUCAO_ICMS"),
+        QStringLiteral("ppLbl_ValorICMS"),
+        QStringLiteral("ppDBT_VALOR_ICMS"),
+        QStringLiteral("ppLbl_ICMSEstornar"),
+        QStringLiteral("ppDBT_VALOR_ICMS_ESTORNAR"),
+        QStringLiteral("DBCalc_BASE_CALCULO_ICMS"),
+        QStringLiteral("DBCalc_VALOR_ICMS"),
         QStringLiteral("DBCalc_VALOR_ICMS_ESTORNAR"),
     };
     for (const QString& nome : componentes)

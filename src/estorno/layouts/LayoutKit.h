@@ -16,7 +16,10 @@ using report::Alignment;
 using report::Band;
 using report::FontSpec;
 
-inline FontSpec arial(double points, bool bold = false, bool italic = false) { return FontSpec(QStringLiteral("Arial"), points, bold, italic); }
+inline FontSpec arial(double points, bool bold = false, bool italic = false)
+{
+    return FontSpec(QStringLiteral("Arial"), points, bold, italic);
+}
 inline FontSpec arialBold(double points) { return arial(points, true); }
 inline FontSpec arialItalic(double points) { return arial(points, false, true); }
 

@@ -20,7 +20,7 @@ struct Coluna {
     const char* inferior; // lower caption
     const char* campo;
     double left, width;
-    const char* formato;  // "" for text
+    const char* formato; // "" for text
     bool soma;
     // Width of the lower caption's box where the caption is wider than the column: the box keeps
     // the column's left edge, just right of the rule before it (0: the column's width).
@@ -41,8 +41,8 @@ struct Sintetico {
     const char* nomeCodigo;
     double codigoLeft;
     std::vector<Coluna> colunas;
-    std::vector<double> regrasVerticais;   // through both caption rows
-    std::vector<Trecho> regrasHorizontais; // at 36.45, under the upper captions
+    std::vector<double> regrasVerticais;                    // through both caption rows
+    std::vector<Trecho> regrasHorizontais;                  // at 36.45, under the upper captions
     std::vector<std::pair<const char*, Trecho>> superiores; // upper captions centred over a span
     double emissaoLeft;
     double paginaLeft;
@@ -64,7 +64,8 @@ std::unique_ptr<report::Report> montar(const Sintetico& d)
     Band* h = r->pageHeader();
     h->setHeight(mm(40.481));
     logo(h, d.componentes.logo);
-    label(h, s(d.nome) + QStringLiteral("_Titulo"), s(d.titulo), d.tituloLeft, 10.85, d.tituloWidth, arialBold(14), Alignment::Right);
+    label(h, s(d.nome) + QStringLiteral("_Titulo"), s(d.titulo), d.tituloLeft, 10.85, d.tituloWidth, arialBold(14),
+          Alignment::Right);
     hline(h, QStringLiteral("ppLine1"), 0, 17.99, largura);
     labelEndingAt(h, QStringLiteral("ppLabelEmpresa"), QStringLiteral("Empresa:"), 25.98, 20.11, arialItalic(8));
     labelStartingAt(h, d.componentes.empresa, QStringLiteral("LbEmpresa"), 26.77, 20.11, arialItalic(8));
@@ -75,14 +76,16 @@ std::unique_ptr<report::Report> montar(const Sintetico& d)
     codeBox(h, s(d.nomeCodigo), d.codigoLeft, 27.08, 13.98, arialBold(10));
     hline(h, QStringLiteral("ppLine2"), 0, 32.22, largura);
     for (const auto& [texto, trecho] : d.superiores)
-        label(h, QStringLiteral("ppLabelGrupo_") + s(texto), s(texto), trecho.from, 33.34, trecho.to - trecho.from,
-              arialBold(7), Alignment::Center);
+        label(h, QStringLiteral("ppLabelGrupo_") + s(texto), s(texto), trecho.from, 33.34, trecho.to - trecho.from, arialBold(7),
+              Alignment::Center);
     int n = 0;
     for (const Coluna& c : d.colunas) {
         ++n;
-        if (*c.superior && !std::any_of(d.superiores.begin(), d.superiores.end(),
-                                        [&](const auto& g) { return qstrcmp(g.first, c.superior) == 0; }))
-            label(h, QStringLiteral("ppLabelSup%1").arg(n), s(c.superior), c.left, 33.34, c.width, arialBold(7), Alignment::Right);
+        if (*c.superior && !std::any_of(d.superiores.begin(), d.superiores.end(), [&](const auto& g) {
+                return qstrcmp(g.first, c.superior) == 0;
+            }))
+            label(h, QStringLiteral("ppLabelSup%1").arg(n), s(c.superior), c.left, 33.34, c.width, arialBold(7),
+                  Alignment::Right);
         label(h, QStringLiteral("ppLabelCol%1").arg(n), s(c.inferior), c.left, 36.78,
               c.larguraLegenda > 0 ? c.larguraLegenda : c.width, arialBold(7), *c.formato ? Alignment::Right : Alignment::Left);
     }
@@ -138,31 +141,43 @@ const ComponentesTitulo kTituloSinteticoEstornoCredito{
 
 std::unique_ptr<report::Report> criarRB_RelatorioSintetico()
 {
-    const Sintetico d{
-        "RB_RelatorioSintetico", false, " Relatório Sintético de Estornos Consumo Próprio", 74.88, 122.24,
-        kTituloSintetico, "ppShapeCodigo", 183.31,
-        {
-            {"", "Mês", "MES_EXTENSO", 0.79, 13.98, "", false},
-            {"Faturamento", "Consumo Próprio", "CONSUMO_PROPRIO", 17.63, 24.19, "#,0.00;-#,0.00", true},
-            {"Faturamento", "Total Faturamento", "FATURAMENTO", 58.22, 24.57, "#,0.00;-#,0.00", true},
-            {"ICMS - INSUMOS", "Escriturado", "ESCRITURADO", 86.79, 21.54, "#,0.00;-#,0.00", true},
-            {"ICMS - INSUMOS", "Devolução", "DEVOLUCAO", 111.62, 21.54, "#,0.00;-#,0.00", true},
-            {"ICMS - INSUMOS", "Crédito", "CREDITO", 135.12, 21.55, "#,0.00;-#,0.00", true},
-            {"", "Fator", "FATOR", 158.05, 15.18, "#,0.000%;-#,0.000%", false},
-            {"", "ICMS a Estornar", "ICMS_ESTORNAR", 176.18, 20.98, "#,0.00;-#,0.00", true},
-        },
-        {17.32, 85.42, 158.16, 174.87},
-        {{17.20, 87.55}, {87.36, 158.02}},
-        {{"Faturamento", {17.34, 85.41}}, {"ICMS - INSUMOS", {85.39, 157.79}}},
-        147.41, 187.60};
+    const Sintetico d{"RB_RelatorioSintetico",
+                      false,
+                      " Relatório Sintético de Estornos Consumo Próprio",
+                      74.88,
+                      122.24,
+                      kTituloSintetico,
+                      "ppShapeCodigo",
+                      183.31,
+                      {
+                          {"", "Mês", "MES_EXTENSO", 0.79, 13.98, "", false},
+                          {"Faturamento", "Consumo Próprio", "CONSUMO_PROPRIO", 17.63, 24.19, "#,0.00;-#,0.00", true},
+                          {"Faturamento", "Total Faturamento", "FATURAMENTO", 58.22, 24.57, "#,0.00;-#,0.00", true},
+                          {"ICMS - INSUMOS", "Escriturado", "ESCRITURADO", 86.79, 21.54, "#,0.00;-#,0.00", true},
+                          {"ICMS - INSUMOS", "Devolução", "DEVOLUCAO", 111.62, 21.54, "#,0.00;-#,0.00", true},
+                          {"ICMS - INSUMOS", "Crédito", "CREDITO", 135.12, 21.55, "#,0.00;-#,0.00", true},
+                          {"", "Fator", "FATOR", 158.05, 15.18, "#,0.000%;-#,0.000%", false},
+                          {"", "ICMS a Estornar", "ICMS_ESTORNAR", 176.18, 20.98, "#,0.00;-#,0.00", true},
+                      },
+                      {17.32, 85.42, 158.16, 174.87},
+                      {{17.20, 87.55}, {87.36, 158.02}},
+                      {{"Faturamento", {17.34, 85.41}}, {"ICMS - INSUMOS", {85.39, 157.79}}},
+                      147.41,
+                      187.60};
     return montar(d);
 }
 
 std::unique_ptr<report::Report> criarRB_RelatorioSinteticoEstornoCredito()
 {
     const Sintetico d{
-        "RB_RelatorioSinteticoEstornoCredito", true, "Estornos de Créditos Proporcional as Saídas Beneficiadas Sintético",
-        117.39, 166.42, kTituloSinteticoEstornoCredito, "ppShapeCodigoEstorno", 269.82,
+        "RB_RelatorioSinteticoEstornoCredito",
+        true,
+        "Estornos de Créditos Proporcional as Saídas Beneficiadas Sintético",
+        117.39,
+        166.42,
+        kTituloSinteticoEstornoCredito,
+        "ppShapeCodigoEstorno",
+        269.82,
         {
             {"", "Mês", "MES_EXTENSO", 0.79, 13.98, "", false},
             // The caption is wider than its amounts at this font: it ends a little right of them
@@ -181,6 +196,7 @@ std::unique_ptr<report::Report> criarRB_RelatorioSinteticoEstornoCredito()
         {17.11, 133.80, 220.69},
         {{17.00, 133.31}, {131.84, 220.75}},
         {{"FATURAMENTO", {17.10, 132.71}}, {"ICMS - INSUMOS", {131.89, 220.28}}},
-        171.39, 274.11};
+        171.39,
+        274.11};
     return montar(d);
 }

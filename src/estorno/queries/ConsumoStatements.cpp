@@ -14,17 +14,19 @@ namespace {
 // The item rows of the listing before the month's figures are joined to them.
 QStringList colunasItensConsumo()
 {
-    return split("MES TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL CODIGO_PRODUTO "
-                 "DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS ALIQUOTA_REDUCAO_ICMS VALOR_ICMS "
-                 "CODIGO_EMPRESA SEQUENCIAL_CATEGORIA_PEDIDO DESCRICAO_CATEGORIA_PEDIDO CONSUMO_PROPRIO FATURAMENTO ESCRITURADO "
-                 "DEVOLUCAO ID_NOTA_FISCAL NUMERO_ITEM");
+    return split(
+        "MES TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL CODIGO_PRODUTO "
+        "DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS ALIQUOTA_REDUCAO_ICMS VALOR_ICMS "
+        "CODIGO_EMPRESA SEQUENCIAL_CATEGORIA_PEDIDO DESCRICAO_CATEGORIA_PEDIDO CONSUMO_PROPRIO FATURAMENTO ESCRITURADO "
+        "DEVOLUCAO ID_NOTA_FISCAL NUMERO_ITEM");
 }
 
 } // namespace
 
 QString ReportStatements::sinteticoConsumo() const
 {
-    const QStringList valores = split("VALOR_CONSUMO_PROPRIO VALOR_CONTABIL_FATURAMENTO VALOR_ICMS_ESCRITURADO VALOR_ICMS_DEVOLUCAO");
+    const QStringList valores = split(
+        "VALOR_CONSUMO_PROPRIO VALOR_CONTABIL_FATURAMENTO VALOR_ICMS_ESCRITURADO VALOR_ICMS_DEVOLUCAO");
     const QString calendarLeg = QStringLiteral("SELECT CALENDARIO.MES, 0, 0, 0, 0\n  FROM CALENDARIO");
     const QString tmp = unionAll({monthlyLeg({{Conjunto::A, QStringLiteral("NSI.VALOR_CONTABIL"), 0},
                                               {Conjunto::B, QStringLiteral("NSI.VALOR_CONTABIL"), 1}},
@@ -33,30 +35,31 @@ QString ReportStatements::sinteticoConsumo() const
                                   monthlyLeg({{Conjunto::D, QStringLiteral("NSI.VALOR_ICMS"), 3}}, valores, false), calendarLeg});
     const QString consumo = soma(QStringLiteral("TMP.VALOR_CONSUMO_PROPRIO"));
     const QString faturamento = soma(QStringLiteral("TMP.VALOR_CONTABIL_FATURAMENTO"));
-    return SqlTemplate(QStringLiteral(
-                           "WITH {CALENDARIO}\n"
-                           "SELECT ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.CONSUMO_PROPRIO, ESTORNO.FATURAMENTO,\n"
-                           "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
-                           "       ESTORNO.FATOR * 100 AS FATOR,\n"
-                           "       {ICMS_ESTORNAR} AS ICMS_ESTORNAR\n"
-                           "  FROM (SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
-                           "               {CONSUMO} AS CONSUMO_PROPRIO,\n"
-                           "               {FATURAMENTO} AS FATURAMENTO,\n"
-                           "               {ESCRITURADO} AS ESCRITURADO,\n"
-                           "               {DEVOLUCAO} AS DEVOLUCAO,\n"
-                           "               {CREDITO} AS CREDITO,\n"
-                           "               {FATOR} AS FATOR\n"
-                           "          FROM ({TMP}) TMP\n"
-                           "          JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
-                           "         GROUP BY CALENDARIO.MES, CALENDARIO.MES_EXTENSO) ESTORNO\n"
-                           " ORDER BY {ORDEM}"))
-        .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.CONSUMO_PROPRIO"),
-                                                                  QStringLiteral("ESTORNO.FATURAMENTO"), QStringLiteral("ESTORNO.FATOR")))
+    return SqlTemplate(QStringLiteral("WITH {CALENDARIO}\n"
+                                      "SELECT ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.CONSUMO_PROPRIO, ESTORNO.FATURAMENTO,\n"
+                                      "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
+                                      "       ESTORNO.FATOR * 100 AS FATOR,\n"
+                                      "       {ICMS_ESTORNAR} AS ICMS_ESTORNAR\n"
+                                      "  FROM (SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
+                                      "               {CONSUMO} AS CONSUMO_PROPRIO,\n"
+                                      "               {FATURAMENTO} AS FATURAMENTO,\n"
+                                      "               {ESCRITURADO} AS ESCRITURADO,\n"
+                                      "               {DEVOLUCAO} AS DEVOLUCAO,\n"
+                                      "               {CREDITO} AS CREDITO,\n"
+                                      "               {FATOR} AS FATOR\n"
+                                      "          FROM ({TMP}) TMP\n"
+                                      "          JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
+                                      "         GROUP BY CALENDARIO.MES, CALENDARIO.MES_EXTENSO) ESTORNO\n"
+                                      " ORDER BY {ORDEM}"))
+        .set(QStringLiteral("ICMS_ESTORNAR"),
+             icmsEstornarConsumo(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.CONSUMO_PROPRIO"),
+                                 QStringLiteral("ESTORNO.FATURAMENTO"), QStringLiteral("ESTORNO.FATOR")))
         .set(QStringLiteral("CONSUMO"), consumo)
         .set(QStringLiteral("FATURAMENTO"), faturamento)
         .set(QStringLiteral("ESCRITURADO"), soma(QStringLiteral("TMP.VALOR_ICMS_ESCRITURADO")))
         .set(QStringLiteral("DEVOLUCAO"), soma(QStringLiteral("TMP.VALOR_ICMS_DEVOLUCAO")))
-        .set(QStringLiteral("CREDITO"), credito(QStringLiteral("TMP.VALOR_ICMS_ESCRITURADO"), QStringLiteral("TMP.VALOR_ICMS_DEVOLUCAO")))
+        .set(QStringLiteral("CREDITO"),
+             credito(QStringLiteral("TMP.VALOR_ICMS_ESCRITURADO"), QStringLiteral("TMP.VALOR_ICMS_DEVOLUCAO")))
         .set(QStringLiteral("FATOR"), fatorConsumo(consumo, faturamento))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
@@ -71,10 +74,7 @@ QString ReportStatements::analiticoConsumo() const
     return m_b.dialect().windowSumsShareSort() ? listagemConsumoPorJanela() : listagemConsumoPorMes();
 }
 
-QList<MovementSet> ReportStatements::saidasConsumo() const
-{
-    return {m_b.set(Conjunto::A), m_b.set(Conjunto::B)};
-}
+QList<MovementSet> ReportStatements::saidasConsumo() const { return {m_b.set(Conjunto::A), m_b.set(Conjunto::B)}; }
 
 QString ReportStatements::saidasConsumoComFaturamento() const
 {
@@ -129,20 +129,20 @@ QString ReportStatements::listagemConsumoPorJanela() const
     auto doMes = [&](const char* coluna) { return QStringLiteral("SUM(TMP.%1) OVER %2").arg(QLatin1String(coluna), mes); };
     out.insert(QStringLiteral("MES_EXTENSO"), d.monthName(QStringLiteral("CAST(TMP.MES AS INTEGER)")));
     out.insert(QStringLiteral("FATOR"), QStringLiteral("TMP.FATOR * 100"));
-    out.insert(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("TMP.CREDITO"), QStringLiteral("TMP.CONSUMO_MES"),
-                                                                    QStringLiteral("TMP.FATURAMENTO_MES"), QStringLiteral("TMP.FATOR")));
-    return SqlTemplate(QStringLiteral(
-                           "WITH CONFIGURACAO_SAIDAS AS {APARTE}(\n{CONFIGURACAO}),\n"
-                           "TMP AS (\n{TMP})\n"
-                           "SELECT {COLUNAS}\n"
-                           "  FROM (SELECT TMP.*,\n"
-                           "               {CREDITO} AS CREDITO,\n"
-                           "               {CONSUMO} AS CONSUMO_MES, {FATURAMENTO} AS FATURAMENTO_MES,\n"
-                           "               {FATOR} AS FATOR\n"
-                           "          FROM TMP\n"
-                           "        WINDOW {MES} AS (PARTITION BY {CHAVE_MES} ORDER BY {ORDEM}\n"
-                           "                         ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) TMP\n"
-                           " ORDER BY {ORDEM}"))
+    out.insert(QStringLiteral("ICMS_ESTORNAR"),
+               icmsEstornarConsumo(QStringLiteral("TMP.CREDITO"), QStringLiteral("TMP.CONSUMO_MES"),
+                                   QStringLiteral("TMP.FATURAMENTO_MES"), QStringLiteral("TMP.FATOR")));
+    return SqlTemplate(QStringLiteral("WITH CONFIGURACAO_SAIDAS AS {APARTE}(\n{CONFIGURACAO}),\n"
+                                      "TMP AS (\n{TMP})\n"
+                                      "SELECT {COLUNAS}\n"
+                                      "  FROM (SELECT TMP.*,\n"
+                                      "               {CREDITO} AS CREDITO,\n"
+                                      "               {CONSUMO} AS CONSUMO_MES, {FATURAMENTO} AS FATURAMENTO_MES,\n"
+                                      "               {FATOR} AS FATOR\n"
+                                      "          FROM TMP\n"
+                                      "        WINDOW {MES} AS (PARTITION BY {CHAVE_MES} ORDER BY {ORDEM}\n"
+                                      "                         ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) TMP\n"
+                                      " ORDER BY {ORDEM}"))
         .set(QStringLiteral("TMP"), itensConsumo())
         .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidasConsumo()))
         .set(QStringLiteral("APARTE"), d.helperTable())
@@ -165,23 +165,22 @@ QString ReportStatements::listagemConsumoPorMes() const
     out.insert(QStringLiteral("CREDITO"), QStringLiteral("ESTORNO.CREDITO"));
     out.insert(QStringLiteral("FATOR"), QStringLiteral("ESTORNO.FATOR * 100"));
     out.insert(QStringLiteral("ICMS_ESTORNAR"), QStringLiteral("ESTORNO.ICMS_ESTORNAR"));
-    return SqlTemplate(QStringLiteral(
-                           "WITH {CALENDARIO},\n"
-                           "CONFIGURACAO_SAIDAS AS {APARTE}(\n{CONFIGURACAO}),\n"
-                           "TMP AS (\n{TMP}),\n"
-                           "MENSAL AS (\n"
-                           "SELECT TMP.MES,\n"
-                           "       {CREDITO} AS CREDITO,\n"
-                           "       {CONSUMO} AS CONSUMO_PROPRIO, {FATURAMENTO} AS FATURAMENTO,\n"
-                           "       {FATOR} AS FATOR\n"
-                           "  FROM TMP\n"
-                           " GROUP BY TMP.MES),\n"
-                           "ESTORNO AS MATERIALIZED (\n"
-                           "SELECT MENSAL.MES, CALENDARIO.MES_EXTENSO, MENSAL.CREDITO, MENSAL.FATOR,\n"
-                           "       {ICMS_ESTORNAR} AS ICMS_ESTORNAR\n"
-                           "  FROM MENSAL\n"
-                           "  JOIN CALENDARIO ON CALENDARIO.MES = MENSAL.MES)\n"
-                           "{LISTAGEM}"))
+    return SqlTemplate(QStringLiteral("WITH {CALENDARIO},\n"
+                                      "CONFIGURACAO_SAIDAS AS {APARTE}(\n{CONFIGURACAO}),\n"
+                                      "TMP AS (\n{TMP}),\n"
+                                      "MENSAL AS (\n"
+                                      "SELECT TMP.MES,\n"
+                                      "       {CREDITO} AS CREDITO,\n"
+                                      "       {CONSUMO} AS CONSUMO_PROPRIO, {FATURAMENTO} AS FATURAMENTO,\n"
+                                      "       {FATOR} AS FATOR\n"
+                                      "  FROM TMP\n"
+                                      " GROUP BY TMP.MES),\n"
+                                      "ESTORNO AS MATERIALIZED (\n"
+                                      "SELECT MENSAL.MES, CALENDARIO.MES_EXTENSO, MENSAL.CREDITO, MENSAL.FATOR,\n"
+                                      "       {ICMS_ESTORNAR} AS ICMS_ESTORNAR\n"
+                                      "  FROM MENSAL\n"
+                                      "  JOIN CALENDARIO ON CALENDARIO.MES = MENSAL.MES)\n"
+                                      "{LISTAGEM}"))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), itensConsumo())
         .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidasConsumo()))
@@ -189,11 +188,14 @@ QString ReportStatements::listagemConsumoPorMes() const
         .set(QStringLiteral("CREDITO"), credito(QStringLiteral("TMP.ESCRITURADO"), QStringLiteral("TMP.DEVOLUCAO")))
         .set(QStringLiteral("CONSUMO"), soma(QStringLiteral("TMP.CONSUMO_PROPRIO")))
         .set(QStringLiteral("FATURAMENTO"), soma(QStringLiteral("TMP.FATURAMENTO")))
-        .set(QStringLiteral("FATOR"), fatorConsumo(soma(QStringLiteral("TMP.CONSUMO_PROPRIO")), soma(QStringLiteral("TMP.FATURAMENTO"))))
-        .set(QStringLiteral("ICMS_ESTORNAR"), icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.CONSUMO_PROPRIO"),
-                                                                  QStringLiteral("MENSAL.FATURAMENTO"), QStringLiteral("MENSAL.FATOR")))
-        .set(QStringLiteral("LISTAGEM"), sortedListing(colunasRelatorio(Variante::AnaliticoConsumo), out,
-                                                       QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n WHERE ESTORNO.MES = TMP.MES")))
+        .set(QStringLiteral("FATOR"),
+             fatorConsumo(soma(QStringLiteral("TMP.CONSUMO_PROPRIO")), soma(QStringLiteral("TMP.FATURAMENTO"))))
+        .set(QStringLiteral("ICMS_ESTORNAR"),
+             icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.CONSUMO_PROPRIO"),
+                                 QStringLiteral("MENSAL.FATURAMENTO"), QStringLiteral("MENSAL.FATOR")))
+        .set(QStringLiteral("LISTAGEM"),
+             sortedListing(colunasRelatorio(Variante::AnaliticoConsumo), out,
+                           QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n WHERE ESTORNO.MES = TMP.MES")))
         .text();
 }
 

@@ -40,30 +40,31 @@ QString ReportStatements::sinteticoCredito() const
     const QString semRetorno = soma(QStringLiteral("TMP.SAIDA_SEM_RETORNO"));
     const QString estorno = estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.MEDIA_SAIDAS"),
                                            QStringLiteral("ESTORNO.MEDIA_SEM_RETORNO"), QStringLiteral("ESTORNO.FATOR"));
-    return SqlTemplate(QStringLiteral(
-                           "WITH {CALENDARIO}\n"
-                           "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO,\n"
-                           "       ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,\n"
-                           "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
-                           "       ESTORNO.FATOR * 100 AS FATOR,\n"
-                           "       {ESTORNO} AS ESTORNO,\n"
-                           "       {APROPRIADO} AS CREDITO_APROPRIADO\n"
-                           "  FROM (SELECT CALC.CODIGO_EMPRESA, CALC.ANO, CALC.MES, CALC.MES_EXTENSO,\n"
-                           "               CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS, CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO,\n"
-                           "               CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
-                           "               {FATOR} AS FATOR\n"
-                           "          FROM (SELECT TMP.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
-                           "                       {SAIDAS} AS SAIDA_BENEFICIADAS,\n"
-                           "                       {MEDIA_B} AS MEDIA_SAIDAS,\n"
-                           "                       {SEM_RETORNO} AS SAIDA_SEM_RETORNO,\n"
-                           "                       {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
-                           "                       {ESCRITURADO} AS ESCRITURADO,\n"
-                           "                       {DEVOLUCAO} AS DEVOLUCAO,\n"
-                           "                       {CREDITO} AS CREDITO\n"
-                           "                  FROM ({TMP}) TMP\n"
-                           "                  JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
-                           "                 GROUP BY TMP.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO) CALC) ESTORNO\n"
-                           " ORDER BY {ORDEM}"))
+    return SqlTemplate(
+               QStringLiteral(
+                   "WITH {CALENDARIO}\n"
+                   "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO,\n"
+                   "       ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,\n"
+                   "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
+                   "       ESTORNO.FATOR * 100 AS FATOR,\n"
+                   "       {ESTORNO} AS ESTORNO,\n"
+                   "       {APROPRIADO} AS CREDITO_APROPRIADO\n"
+                   "  FROM (SELECT CALC.CODIGO_EMPRESA, CALC.ANO, CALC.MES, CALC.MES_EXTENSO,\n"
+                   "               CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS, CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO,\n"
+                   "               CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
+                   "               {FATOR} AS FATOR\n"
+                   "          FROM (SELECT TMP.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
+                   "                       {SAIDAS} AS SAIDA_BENEFICIADAS,\n"
+                   "                       {MEDIA_B} AS MEDIA_SAIDAS,\n"
+                   "                       {SEM_RETORNO} AS SAIDA_SEM_RETORNO,\n"
+                   "                       {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
+                   "                       {ESCRITURADO} AS ESCRITURADO,\n"
+                   "                       {DEVOLUCAO} AS DEVOLUCAO,\n"
+                   "                       {CREDITO} AS CREDITO\n"
+                   "                  FROM ({TMP}) TMP\n"
+                   "                  JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
+                   "                 GROUP BY TMP.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO) CALC) ESTORNO\n"
+                   " ORDER BY {ORDEM}"))
         .set(QStringLiteral("ESTORNO"), estorno)
         .set(QStringLiteral("APROPRIADO"), d.decimalDifference(QStringLiteral("ESTORNO.CREDITO"), estorno))
         .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
@@ -101,7 +102,8 @@ QString ReportStatements::gruposFaturamento() const
     // and CFOP alone, and each document column is read as the one value it has in its group. The
     // engines sort or hash a narrow key instead of ten columns per item.
     const QString grupo = QStringLiteral("NSI.ID_NOTA_FISCAL, NSI.CST_ICMS, NSI.CFOP");
-    QStringList somas{QStringLiteral("MIN(NSI.CODIGO_EMPRESA) AS CODIGO_EMPRESA"), QStringLiteral("MIN(%1) AS MES").arg(saidas.first().mes)};
+    QStringList somas{QStringLiteral("MIN(NSI.CODIGO_EMPRESA) AS CODIGO_EMPRESA"),
+                      QStringLiteral("MIN(%1) AS MES").arg(saidas.first().mes)};
     for (const char* n : {"DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA"})
         somas << QStringLiteral("MIN(NSI.%1) AS %1").arg(QLatin1String(n));
     somas << QStringLiteral("NSI.CST_ICMS AS CST_ICMS, NSI.CFOP AS CFOP, NSI.ID_NOTA_FISCAL AS ID_NOTA_FISCAL");
@@ -127,21 +129,25 @@ QString ReportStatements::linhasFaturamento() const
     Columns porSet;
     for (const QString& n : colunasItensCredito())
         porSet.insert(n, QStringLiteral("NULL"));
-    for (const char* n : {"CODIGO_EMPRESA", "MES", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA", "CST_ICMS", "CFOP",
-                          "ID_NOTA_FISCAL"})
+    for (const char* n : {"CODIGO_EMPRESA", "MES", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA", "CST_ICMS",
+                          "CFOP", "ID_NOTA_FISCAL"})
         porSet.insert(QLatin1String(n), QStringLiteral("GRUPO.") + QLatin1String(n));
     const QString beneficiadas = QStringLiteral("LADO.CONJUNTO = 0");
     porSet.insert(QStringLiteral("ORDER_TIPO"), QStringLiteral("LADO.CONJUNTO + 2"));
-    porSet.insert(QStringLiteral("VALOR_CONTABIL"), caseWhen(beneficiadas, QStringLiteral("GRUPO.CONTABIL0"), QStringLiteral("GRUPO.CONTABIL1")));
-    porSet.insert(QStringLiteral("VALOR_ICMS"), caseWhen(beneficiadas, QStringLiteral("GRUPO.ICMS0"), QStringLiteral("GRUPO.ICMS1")));
-    porSet.insert(QStringLiteral("CONSUMO_PROPRIO"), caseWhen(beneficiadas, QStringLiteral("GRUPO.CONTABIL0"), QStringLiteral("0")));
+    porSet.insert(QStringLiteral("VALOR_CONTABIL"),
+                  caseWhen(beneficiadas, QStringLiteral("GRUPO.CONTABIL0"), QStringLiteral("GRUPO.CONTABIL1")));
+    porSet.insert(QStringLiteral("VALOR_ICMS"),
+                  caseWhen(beneficiadas, QStringLiteral("GRUPO.ICMS0"), QStringLiteral("GRUPO.ICMS1")));
+    porSet.insert(QStringLiteral("CONSUMO_PROPRIO"),
+                  caseWhen(beneficiadas, QStringLiteral("GRUPO.CONTABIL0"), QStringLiteral("0")));
     porSet.insert(QStringLiteral("FATURAMENTO"), caseWhen(beneficiadas, QStringLiteral("0"), QStringLiteral("GRUPO.CONTABIL1")));
     porSet.insert(QStringLiteral("ESCRITURADO"), m_b.dialect().decimalZero());
     porSet.insert(QStringLiteral("DEVOLUCAO"), m_b.dialect().decimalZero());
-    return SqlTemplate(QStringLiteral("SELECT {COLUNAS}\n"
-                                      "  FROM FATURAMENTO GRUPO\n"
-                                      " CROSS JOIN (SELECT 0 AS CONJUNTO{DUAL} UNION ALL SELECT 1{DUAL}) LADO\n"
-                                      " WHERE (LADO.CONJUNTO = 0 AND GRUPO.ITENS0 > 0) OR (LADO.CONJUNTO = 1 AND GRUPO.ITENS1 > 0)"))
+    return SqlTemplate(
+               QStringLiteral("SELECT {COLUNAS}\n"
+                              "  FROM FATURAMENTO GRUPO\n"
+                              " CROSS JOIN (SELECT 0 AS CONJUNTO{DUAL} UNION ALL SELECT 1{DUAL}) LADO\n"
+                              " WHERE (LADO.CONJUNTO = 0 AND GRUPO.ITENS0 > 0) OR (LADO.CONJUNTO = 1 AND GRUPO.ITENS1 > 0)"))
         .set(QStringLiteral("COLUNAS"), selectList(colunasItensCredito(), porSet))
         .set(QStringLiteral("DUAL"), m_b.dialect().fromDual())
         .text();
@@ -151,19 +157,21 @@ QHash<QString, QString> ReportStatements::colunasListagemCredito() const
 {
     // The rows kept aside carry their type's number alone; its text is set on the rows sent.
     const QStringList tipos{QStringLiteral("ICMS - INSUMOS Escriturado"), QStringLiteral("ICMS - INSUMOS Devolução"),
-                            QStringLiteral("FATURAMENTO - Saídas Beneficiadas"), QStringLiteral("FATURAMENTO - Saídas sem Retorno")};
+                            QStringLiteral("FATURAMENTO - Saídas Beneficiadas"),
+                            QStringLiteral("FATURAMENTO - Saídas sem Retorno")};
     Columns out;
     for (const QString& name : colunasRelatorio(Variante::AnaliticoCredito))
         out.insert(name, QStringLiteral("ESTORNO.") + name);
-    for (const char* n : {"CODIGO_EMPRESA", "MES", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA",
-                          "CODIGO_MATERIAL", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "VALOR_CONTABIL", "CST_ICMS", "CFOP",
-                          "BASE_CALCULO_ICMS", "VALOR_ICMS", "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO_CATEGORIA_PEDIDO",
-                          "ID_NOTA_FISCAL"})
+    for (const char* n :
+         {"CODIGO_EMPRESA", "MES", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA", "CODIGO_MATERIAL",
+          "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "VALOR_CONTABIL", "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS", "VALOR_ICMS",
+          "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO_CATEGORIA_PEDIDO", "ID_NOTA_FISCAL"})
         out.insert(QLatin1String(n), QStringLiteral("TMP.") + QLatin1String(n));
     out.insert(QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_ICMS, 0)"));
     out.insert(QStringLiteral("ALIQUOTA_REDUCAO_ICMS"), QStringLiteral("COALESCE(TMP.ALIQUOTA_REDUCAO_ICMS, 0)"));
-    out.insert(QStringLiteral("VALOR_ICMS_ESTORNAR"), caseWhen(QStringLiteral("TMP.ORDER_TIPO = 0"), QStringLiteral("TMP.ESCRITURADO"),
-                                                               QStringLiteral("TMP.DEVOLUCAO")));
+    out.insert(
+        QStringLiteral("VALOR_ICMS_ESTORNAR"),
+        caseWhen(QStringLiteral("TMP.ORDER_TIPO = 0"), QStringLiteral("TMP.ESCRITURADO"), QStringLiteral("TMP.DEVOLUCAO")));
     QString tipo = QStringLiteral("CASE TMP.ORDER_TIPO");
     for (int i = 0; i < tipos.size(); ++i)
         tipo += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(quoted(tipos.at(i)));
@@ -180,41 +188,42 @@ QString ReportStatements::analiticoCredito() const
     const QString estorno = estornoCredito(QStringLiteral("CALC.CREDITO"), QStringLiteral("CALC.MEDIA_SAIDAS"),
                                            QStringLiteral("CALC.MEDIA_SEM_RETORNO"), QStringLiteral("CALC.FATOR"));
 
-    return SqlTemplate(QStringLiteral(
-                           "WITH {CALENDARIO},\n"
-                           "FATURAMENTO AS {APARTE}(\n{FATURAMENTO}),\n"
-                           "TMP AS (\n{TMP}),\n"
-                           "EMPRESA_MES AS (\n"
-                           "SELECT TMP.CODIGO_EMPRESA, TMP.MES,\n"
-                           "       {EM_CONSUMO} AS CONSUMO_PROPRIO, {EM_FATURAMENTO} AS FATURAMENTO,\n"
-                           "       {EM_ESCRITURADO} AS ESCRITURADO, {EM_DEVOLUCAO} AS DEVOLUCAO\n"
-                           "  FROM TMP\n"
-                           " GROUP BY TMP.CODIGO_EMPRESA, TMP.MES),\n"
-                           "MENSAL AS (\n"
-                           "SELECT CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
-                           "       {M_CONSUMO} AS SAIDA_BENEFICIADAS,\n"
-                           "       {M_FATURAMENTO} AS SAIDA_SEM_RETORNO,\n"
-                           "       {M_ESCRITURADO} AS ESCRITURADO,\n"
-                           "       {M_DEVOLUCAO} AS DEVOLUCAO\n"
-                           "  FROM EMPRESA_MES\n"
-                           "  JOIN CALENDARIO ON CALENDARIO.MES = EMPRESA_MES.MES\n"
-                           " GROUP BY CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO),\n"
-                           "CALC AS (\n"
-                           "SELECT EMPRESA_MES.CODIGO_EMPRESA, MENSAL.MES, MENSAL.MES_EXTENSO,\n"
-                           "       MENSAL.SAIDA_BENEFICIADAS, {MEDIA_B} AS MEDIA_SAIDAS,\n"
-                           "       MENSAL.SAIDA_SEM_RETORNO, {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
-                           "       MENSAL.ESCRITURADO, MENSAL.DEVOLUCAO,\n"
-                           "       {CREDITO} AS CREDITO\n"
-                           "  FROM EMPRESA_MES\n"
-                           "  JOIN MENSAL ON MENSAL.MES = EMPRESA_MES.MES),\n"
-                           "ESTORNO AS MATERIALIZED (\n"
-                           "SELECT CALC.CODIGO_EMPRESA, CALC.MES, CALC.MES_EXTENSO, CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS,\n"
-                           "       CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO, CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
-                           "       CALC.FATOR * 100 AS FATOR,\n"
-                           "       {ESTORNO} AS ICMS_ESTORNAR,\n"
-                           "       {APROPRIADO} AS CREDITO_APROPRIADO\n"
-                           "  FROM (SELECT CALC.*, {FATOR} AS FATOR FROM CALC) CALC)\n"
-                           "{LISTAGEM}"))
+    return SqlTemplate(
+               QStringLiteral(
+                   "WITH {CALENDARIO},\n"
+                   "FATURAMENTO AS {APARTE}(\n{FATURAMENTO}),\n"
+                   "TMP AS (\n{TMP}),\n"
+                   "EMPRESA_MES AS (\n"
+                   "SELECT TMP.CODIGO_EMPRESA, TMP.MES,\n"
+                   "       {EM_CONSUMO} AS CONSUMO_PROPRIO, {EM_FATURAMENTO} AS FATURAMENTO,\n"
+                   "       {EM_ESCRITURADO} AS ESCRITURADO, {EM_DEVOLUCAO} AS DEVOLUCAO\n"
+                   "  FROM TMP\n"
+                   " GROUP BY TMP.CODIGO_EMPRESA, TMP.MES),\n"
+                   "MENSAL AS (\n"
+                   "SELECT CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
+                   "       {M_CONSUMO} AS SAIDA_BENEFICIADAS,\n"
+                   "       {M_FATURAMENTO} AS SAIDA_SEM_RETORNO,\n"
+                   "       {M_ESCRITURADO} AS ESCRITURADO,\n"
+                   "       {M_DEVOLUCAO} AS DEVOLUCAO\n"
+                   "  FROM EMPRESA_MES\n"
+                   "  JOIN CALENDARIO ON CALENDARIO.MES = EMPRESA_MES.MES\n"
+                   " GROUP BY CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO),\n"
+                   "CALC AS (\n"
+                   "SELECT EMPRESA_MES.CODIGO_EMPRESA, MENSAL.MES, MENSAL.MES_EXTENSO,\n"
+                   "       MENSAL.SAIDA_BENEFICIADAS, {MEDIA_B} AS MEDIA_SAIDAS,\n"
+                   "       MENSAL.SAIDA_SEM_RETORNO, {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
+                   "       MENSAL.ESCRITURADO, MENSAL.DEVOLUCAO,\n"
+                   "       {CREDITO} AS CREDITO\n"
+                   "  FROM EMPRESA_MES\n"
+                   "  JOIN MENSAL ON MENSAL.MES = EMPRESA_MES.MES),\n"
+                   "ESTORNO AS MATERIALIZED (\n"
+                   "SELECT CALC.CODIGO_EMPRESA, CALC.MES, CALC.MES_EXTENSO, CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS,\n"
+                   "       CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO, CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
+                   "       CALC.FATOR * 100 AS FATOR,\n"
+                   "       {ESTORNO} AS ICMS_ESTORNAR,\n"
+                   "       {APROPRIADO} AS CREDITO_APROPRIADO\n"
+                   "  FROM (SELECT CALC.*, {FATOR} AS FATOR FROM CALC) CALC)\n"
+                   "{LISTAGEM}"))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), unionAll({entradasCredito(Conjunto::G, 0, QStringLiteral("ESCRITURADO")),
                                               entradasCredito(Conjunto::H, 1, QStringLiteral("DEVOLUCAO")), linhasFaturamento()}))
@@ -227,7 +236,8 @@ QString ReportStatements::analiticoCredito() const
         .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
         .set(QStringLiteral("ESTORNO"), estorno)
         .set(QStringLiteral("APROPRIADO"), m_b.dialect().decimalDifference(QStringLiteral("CALC.CREDITO"), estorno))
-        .set(QStringLiteral("CREDITO"), m_b.dialect().decimalDifference(QStringLiteral("MENSAL.ESCRITURADO"), QStringLiteral("MENSAL.DEVOLUCAO")))
+        .set(QStringLiteral("CREDITO"),
+             m_b.dialect().decimalDifference(QStringLiteral("MENSAL.ESCRITURADO"), QStringLiteral("MENSAL.DEVOLUCAO")))
         .set(QStringLiteral("EM_CONSUMO"), soma(QStringLiteral("TMP.CONSUMO_PROPRIO")))
         .set(QStringLiteral("EM_FATURAMENTO"), soma(QStringLiteral("TMP.FATURAMENTO")))
         .set(QStringLiteral("EM_ESCRITURADO"), soma(QStringLiteral("TMP.ESCRITURADO")))

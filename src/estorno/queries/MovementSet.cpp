@@ -33,10 +33,7 @@ QString MovementSet::select(const QString& columns, const QString& groupBy) cons
     return sql;
 }
 
-QString MovementSet::peso(int index)
-{
-    return QStringLiteral("{PESO%1}").arg(index);
-}
+QString MovementSet::peso(int index) { return QStringLiteral("{PESO%1}").arg(index); }
 
 QString MovementSet::weightJoin(int index) const
 {
@@ -95,10 +92,7 @@ QString MovementSet::selectWeighted(const QList<MovementSet>& sets, const QStrin
 
 namespace estorno {
 
-QString MovementSet::conjunto()
-{
-    return QStringLiteral("CONFIGURACAO.CONJUNTO");
-}
+QString MovementSet::conjunto() { return QStringLiteral("CONFIGURACAO.CONJUNTO"); }
 
 QString MovementSet::taggedConfiguration(const QList<MovementSet>& sets)
 {
@@ -115,8 +109,8 @@ QString MovementSet::taggedConfiguration(const QList<MovementSet>& sets)
                 throw std::logic_error("movement sets read together must match the item by the same keys");
             keys << s.chaves.at(k).first + QStringLiteral(" AS CHAVE%1").arg(k + 1);
         }
-        QString leg = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", %1 AS CONJUNTO FROM ").arg(i)
-                      + s.configuracao.join(QStringLiteral(", "));
+        QString leg = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", "))
+                      + QStringLiteral(", %1 AS CONJUNTO FROM ").arg(i) + s.configuracao.join(QStringLiteral(", "));
         if (!s.configuracaoInterna.isEmpty())
             leg += QStringLiteral(" WHERE ") + s.configuracaoInterna.join(QStringLiteral(" AND "));
         legs << leg;
@@ -130,7 +124,9 @@ QString MovementSet::selectTagged(const QList<MovementSet>& sets, const QString&
     QStringList filters;
     for (int i = 0; i < sets.size(); ++i)
         filters << QStringLiteral("(") + conjunto() + QStringLiteral(" = %1").arg(i)
-                       + (sets.at(i).filtros.isEmpty() ? QString() : QStringLiteral(" AND ") + sets.at(i).filtros.join(QStringLiteral(" AND ")))
+                       + (sets.at(i).filtros.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" AND ") + sets.at(i).filtros.join(QStringLiteral(" AND ")))
                        + QLatin1Char(')');
     QStringList where = base.condicoes;
     for (int k = 0; k < base.chaves.size(); ++k)

@@ -34,10 +34,10 @@ public:
     QStringList filtros;   // the set's own conditions on the item
 
     // The configuration rows an item must match, once per match.
-    QStringList configuracao;          // its tables
-    QStringList configuracaoInterna;   // conditions among those tables
+    QStringList configuracao;              // its tables
+    QStringList configuracaoInterna;       // conditions among those tables
     QList<QPair<QString, QString>> chaves; // configuration column = item expression
-    bool configuracaoAntes = false;    // read before the documents (a few categories select them)
+    bool configuracaoAntes = false;        // read before the documents (a few categories select them)
 
     QString exclusao;    // sets G and H: outer join of the excluded materials
     QString icmsContado; // sets G and H: the item's ICMS, 0 when its material is excluded

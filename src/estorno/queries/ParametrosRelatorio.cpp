@@ -29,8 +29,8 @@ void prepararRelatorio(db::Query& query, Variante v, const ParametrosRelatorio& 
     // their order. The server weighs join orders together only up to a limit (eight by default);
     // beyond it, it would read every company's documents of a category before narrowing to the
     // scope. Compiling a statement to machine code costs the server more than it gains here.
-    query.setServerSettings({{QStringLiteral("join_collapse_limit"), QStringLiteral("12")},
-                             {QStringLiteral("jit"), QStringLiteral("off")}});
+    query.setServerSettings(
+        {{QStringLiteral("join_collapse_limit"), QStringLiteral("12")}, {QStringLiteral("jit"), QStringLiteral("off")}});
     vincularParametros(query, p);
 }
 

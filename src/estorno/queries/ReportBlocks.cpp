@@ -49,7 +49,8 @@ QString ReportBlocks::calendarDefinition() const
 
 QString ReportBlocks::monthParameter() const
 {
-    return m_d.textToNumber(QStringLiteral("COALESCE(") + m_d.emptyAsNull(m_d.textBind(QStringLiteral("MES"))) + QStringLiteral(", '0')"));
+    return m_d.textToNumber(QStringLiteral("COALESCE(") + m_d.emptyAsNull(m_d.textBind(QStringLiteral("MES")))
+                            + QStringLiteral(", '0')"));
 }
 
 QString ReportBlocks::monthFilter(const QString& cal) const
@@ -117,10 +118,11 @@ QString ReportBlocks::monthMembership(const QString& dateColumn) const
 
 void ReportBlocks::icmsGroupItemMatch(MovementSet& s) const
 {
-    s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M") << QStringLiteral("KAVRO_VEN.PRODUTO P") << QStringLiteral("KAVRO_MAT.ESTADO EST")
-              << QStringLiteral("KAVRO_VEN.ITEM_GRUPO_ICMS IG");
-    s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL") << QStringLiteral("P.CODIGO_MATERIAL = M.CODIGO_MATERIAL")
-                << QStringLiteral("EST.UF = NSI.UF_CLIENTE") << QStringLiteral("IG.SEQUENCIAL_GRUPO_ICMS = P.SEQUENCIAL_GRUPO_ICMS")
+    s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M") << QStringLiteral("KAVRO_VEN.PRODUTO P")
+              << QStringLiteral("KAVRO_MAT.ESTADO EST") << QStringLiteral("KAVRO_VEN.ITEM_GRUPO_ICMS IG");
+    s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL")
+                << QStringLiteral("P.CODIGO_MATERIAL = M.CODIGO_MATERIAL") << QStringLiteral("EST.UF = NSI.UF_CLIENTE")
+                << QStringLiteral("IG.SEQUENCIAL_GRUPO_ICMS = P.SEQUENCIAL_GRUPO_ICMS")
                 << QStringLiteral("IG.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO")
                 << QStringLiteral("IG.DESTINO = EST.CODIGO_REGIAO_UF");
 }
@@ -140,8 +142,12 @@ MovementSet ReportBlocks::set(Conjunto c) const
 {
     const QString emissao = QStringLiteral("DATA_EMISSAO");
     const QString saidaEntrada = QStringLiteral("DATA_SAIDA_ENTRADA");
-    auto outputs = [&](const QString& date) { return document(QStringLiteral("KAVRO_FIS.V_NOTA_SAIDA_ICMS"), QStringLiteral("NSI"), date); };
-    auto inputs = [&](const QString& date) { return document(QStringLiteral("KAVRO_FIS.V_NOTA_ENTRADA_ICMS"), QStringLiteral("NEI"), date); };
+    auto outputs = [&](const QString& date) {
+        return document(QStringLiteral("KAVRO_FIS.V_NOTA_SAIDA_ICMS"), QStringLiteral("NSI"), date);
+    };
+    auto inputs = [&](const QString& date) {
+        return document(QStringLiteral("KAVRO_FIS.V_NOTA_ENTRADA_ICMS"), QStringLiteral("NEI"), date);
+    };
     const QString itemGrupo = QStringLiteral("IG.SEQUENCIAL_ITEM_GRUPO_ICMS");
     MovementSet s;
     switch (c) {
@@ -160,14 +166,16 @@ MovementSet ReportBlocks::set(Conjunto c) const
     case Conjunto::C:
         s = inputs(saidaEntrada);
         s.configuracao << QStringLiteral("KAVRO_FIS.ESTORNO_CATEGORIA_ESCRITURADA EC");
-        s.chaves << qMakePair(QStringLiteral("EC.SEQUENCIAL_CATEGORIA_ENTRADA"), QStringLiteral("NEI.SEQUENCIAL_CATEGORIA_ENTRADA"));
+        s.chaves << qMakePair(QStringLiteral("EC.SEQUENCIAL_CATEGORIA_ENTRADA"),
+                              QStringLiteral("NEI.SEQUENCIAL_CATEGORIA_ENTRADA"));
         s.configuracaoAntes = true;
         s.filtros << QStringLiteral("NEI.BASE_CALCULO_ICMS > 0");
         break;
     case Conjunto::D:
         s = outputs(saidaEntrada);
         s.configuracao << QStringLiteral("KAVRO_FIS.ESTORNO_CATEGORIA_DEVOLUCAO EC");
-        s.chaves << qMakePair(QStringLiteral("EC.SEQUENCIAL_CATEGORIA_PEDIDO"), QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"));
+        s.chaves << qMakePair(QStringLiteral("EC.SEQUENCIAL_CATEGORIA_PEDIDO"),
+                              QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"));
         s.configuracaoAntes = true;
         s.filtros << QStringLiteral("NSI.BASE_CALCULO_ICMS > 0");
         break;
@@ -179,7 +187,8 @@ MovementSet ReportBlocks::set(Conjunto c) const
     case Conjunto::F:
         s = outputs(emissao);
         icmsGroupItemMatch(s);
-        s.configuracao << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS PL") << QStringLiteral("KAVRO_FIS.ESTORNO_SAIDAS_SEM_RETORNO ES");
+        s.configuracao << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS PL")
+                       << QStringLiteral("KAVRO_FIS.ESTORNO_SAIDAS_SEM_RETORNO ES");
         s.configuracaoInterna << QStringLiteral("ES.ID_PARAMETRO_LIVRO = PL.ID_PARAMETRO_LIVRO");
         s.chaves << qMakePair(QStringLiteral("ES.SEQUENCIAL_ITEM_GRUPO_ICMS"), itemGrupo)
                  << qMakePair(QStringLiteral("PL.CODIGO_EMPRESA"), QStringLiteral("NSI.CODIGO_EMPRESA"));
@@ -190,10 +199,12 @@ MovementSet ReportBlocks::set(Conjunto c) const
         s = inputs(saidaEntrada);
         s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M");
         s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL");
-        s.configuracao << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS P") << QStringLiteral("KAVRO_FIS.ESTORNO_BENEF_ESCRITURADA EC");
+        s.configuracao << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS P")
+                       << QStringLiteral("KAVRO_FIS.ESTORNO_BENEF_ESCRITURADA EC");
         s.configuracaoInterna << QStringLiteral("EC.ID_PARAMETRO_LIVRO = P.ID_PARAMETRO_LIVRO");
         s.chaves << qMakePair(QStringLiteral("P.CODIGO_EMPRESA"), QStringLiteral("NEI.CODIGO_EMPRESA"))
-                 << qMakePair(QStringLiteral("EC.SEQUENCIAL_CATEGORIA_ENTRADA"), QStringLiteral("NEI.SEQUENCIAL_CATEGORIA_ENTRADA"));
+                 << qMakePair(QStringLiteral("EC.SEQUENCIAL_CATEGORIA_ENTRADA"),
+                              QStringLiteral("NEI.SEQUENCIAL_CATEGORIA_ENTRADA"));
         s.configuracaoAntes = true;
         s.filtros << QStringLiteral("NEI.BASE_CALCULO_ICMS > 0");
         s.exclusao = QStringLiteral("LEFT JOIN (SELECT DISTINCT ID_ESTORNO_BENEF_ESCRITURADA, CODIGO_MATERIAL"
@@ -206,10 +217,12 @@ MovementSet ReportBlocks::set(Conjunto c) const
         s = outputs(saidaEntrada);
         s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M");
         s.condicoes << QStringLiteral("M.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL");
-        s.configuracao << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS P") << QStringLiteral("KAVRO_FIS.ESTORNO_BENEF_DEVOLUCAO EB");
+        s.configuracao << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS P")
+                       << QStringLiteral("KAVRO_FIS.ESTORNO_BENEF_DEVOLUCAO EB");
         s.configuracaoInterna << QStringLiteral("EB.ID_PARAMETRO_LIVRO = P.ID_PARAMETRO_LIVRO");
         s.chaves << qMakePair(QStringLiteral("P.CODIGO_EMPRESA"), QStringLiteral("NSI.CODIGO_EMPRESA"))
-                 << qMakePair(QStringLiteral("EB.SEQUENCIAL_CATEGORIA_PEDIDO"), QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"));
+                 << qMakePair(QStringLiteral("EB.SEQUENCIAL_CATEGORIA_PEDIDO"),
+                              QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"));
         s.configuracaoAntes = true;
         s.filtros << QStringLiteral("NSI.BASE_CALCULO_ICMS > 0");
         s.exclusao = QStringLiteral("LEFT JOIN (SELECT DISTINCT ID_ESTORNO_BENEF_DEVOLUCAO, CODIGO_MATERIAL"

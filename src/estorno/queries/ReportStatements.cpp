@@ -11,17 +11,11 @@ namespace estorno {
 
 using namespace pieces;
 
-QString ReportStatements::statement(Variante v) const
-{
-    return (this->*descricao(v).statement)();
-}
+QString ReportStatements::statement(Variante v) const { return (this->*descricao(v).statement)(); }
 
 // ---- month rules ----------------------------------------------------------------------------
 
-QString ReportStatements::soma(const QString& amount) const
-{
-    return m_b.dialect().decimalSum(amount);
-}
+QString ReportStatements::soma(const QString& amount) const { return m_b.dialect().decimalSum(amount); }
 
 QString ReportStatements::credito(const QString& escriturado, const QString& devolucao) const
 {
@@ -52,7 +46,8 @@ QString ReportStatements::media(const QString& empresa, const QString& ano, cons
 
 QString ReportStatements::divisorCredito(const QString& mediaSemRetorno)
 {
-    return QStringLiteral("CASE WHEN ") + mediaSemRetorno + QStringLiteral(" > 0 THEN ") + mediaSemRetorno + QStringLiteral(" ELSE 1 END");
+    return QStringLiteral("CASE WHEN ") + mediaSemRetorno + QStringLiteral(" > 0 THEN ") + mediaSemRetorno
+           + QStringLiteral(" ELSE 1 END");
 }
 
 QString ReportStatements::fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const
@@ -66,7 +61,8 @@ QString ReportStatements::estornoCredito(const QString& credito, const QString& 
     // A factor of 0 reverses nothing; a null factor leaves the amount null. The credit is
     // multiplied by the average before the division, so that an exact half cent goes away from zero.
     return QStringLiteral("CASE WHEN ") + fator + QStringLiteral(" = 0 THEN 0 ELSE ")
-           + m_b.dialect().decimalProductQuotient(credito, mediaSaidas, divisorCredito(mediaSemRetorno), 2) + QStringLiteral(" END");
+           + m_b.dialect().decimalProductQuotient(credito, mediaSaidas, divisorCredito(mediaSemRetorno), 2)
+           + QStringLiteral(" END");
 }
 
 QList<ReportStatements::SortKey> ReportStatements::analyticKeys(bool integerLead) const
@@ -147,8 +143,9 @@ QString ReportStatements::sortedListing(const QStringList& names, const QHash<QS
     // order promised to the reader, and the server sees it already holds and sorts no second time.
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral("\n  FROM (SELECT ")
            + head.join(QStringLiteral(",\n               ")) + QStringLiteral(",\n               ")
-           + selectList(rest, exprs, QStringLiteral("               ")) + QLatin1Char('\n') + from + QStringLiteral("\n         ORDER BY ")
-           + inner.join(QStringLiteral(", ")) + QStringLiteral(") LISTAGEM\n ORDER BY ") + outer.join(QStringLiteral(", "));
+           + selectList(rest, exprs, QStringLiteral("               ")) + QLatin1Char('\n') + from
+           + QStringLiteral("\n         ORDER BY ") + inner.join(QStringLiteral(", ")) + QStringLiteral(") LISTAGEM\n ORDER BY ")
+           + outer.join(QStringLiteral(", "));
 }
 
 // ---- the synthetic statements' legs --------------------------------------------------------
@@ -167,7 +164,8 @@ QString ReportStatements::monthlyLeg(const QList<Soma>& somas, const QStringList
     for (const QString& v : valores)
         cols.insert(v, QStringLiteral("0"));
     for (int i = 0; i < somas.size(); ++i) {
-        const QString valor = sets.size() == 1 ? somas.at(i).valor : somas.at(i).valor + QStringLiteral(" * ") + MovementSet::peso(i);
+        const QString valor = sets.size() == 1 ? somas.at(i).valor
+                                               : somas.at(i).valor + QStringLiteral(" * ") + MovementSet::peso(i);
         QString total = soma(valor);
         if (sets.size() > 1) {
             // Read apart, the leg of each other set would add a zero to this sum: where those
@@ -176,11 +174,13 @@ QString ReportStatements::monthlyLeg(const QList<Soma>& somas, const QStringList
             for (int j = 0; j < somas.size(); ++j)
                 if (j != i)
                     outros << MovementSet::peso(j);
-            total = QStringLiteral("COALESCE(%1, CASE WHEN SUM(%2) > 0 THEN 0 END)").arg(total, outros.join(QStringLiteral(" + ")));
+            total =
+                QStringLiteral("COALESCE(%1, CASE WHEN SUM(%2) > 0 THEN 0 END)").arg(total, outros.join(QStringLiteral(" + ")));
         }
         cols.insert(valores.at(somas.at(i).coluna), total);
     }
-    const QStringList names = (porEmpresa ? QStringList{QStringLiteral("CODIGO_EMPRESA")} : QStringList{}) + QStringList{QStringLiteral("MES")} + valores;
+    const QStringList names = (porEmpresa ? QStringList{QStringLiteral("CODIGO_EMPRESA")} : QStringList{})
+                              + QStringList{QStringLiteral("MES")} + valores;
     const QString groupBy = porEmpresa ? empresa + QStringLiteral(", ") + base.mes : base.mes;
     if (sets.size() == 1)
         return base.select(selectList(names, cols), groupBy);
@@ -188,7 +188,7 @@ QString ReportStatements::monthlyLeg(const QList<Soma>& somas, const QStringList
 }
 
 QHash<QString, QString> ReportStatements::linhaDeItem(const MovementSet& s, int order, const QString& valueColumn,
-                                                     const QString& valor) const
+                                                      const QString& valor) const
 {
     Columns cols = documentColumns(s);
     cols.insert(QStringLiteral("ORDER_TIPO"), QString::number(order));

@@ -13,16 +13,14 @@ QString selectList(const QStringList& names, const Columns& exprs, const QString
         const auto it = exprs.constFind(name);
         if (it == exprs.constEnd())
             throw std::logic_error("report column without expression: " + name.toStdString());
-        parts << (it.value() == name || it.value().endsWith(QLatin1Char('.') + name) ? it.value()
-                                                                                     : it.value() + QStringLiteral(" AS ") + name);
+        parts << (it.value() == name || it.value().endsWith(QLatin1Char('.') + name)
+                      ? it.value()
+                      : it.value() + QStringLiteral(" AS ") + name);
     }
     return parts.join(QStringLiteral(",\n") + indent);
 }
 
-QString unionAll(const QStringList& legs)
-{
-    return legs.join(QStringLiteral("\n UNION ALL\n"));
-}
+QString unionAll(const QStringList& legs) { return legs.join(QStringLiteral("\n UNION ALL\n")); }
 
 QString caseWhen(const QString& condition, const QString& then, const QString& otherwise)
 {
@@ -58,9 +56,6 @@ QString quoted(const QString& text)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QStringList split(const char* names)
-{
-    return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+QStringList split(const char* names) { return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 } // namespace estorno::pieces

@@ -16,8 +16,7 @@ constexpr const char* kExatasCredito =
 const std::array<DescricaoVariante, 4> kVariantes{{
     {Variante::SinteticoConsumo, "consumo", "sintetico", "Qr_RelatorioSintetico", "DBPpl_Sintetico",
      &ReportStatements::sinteticoConsumo,
-     "MES MES_EXTENSO CONSUMO_PROPRIO FATURAMENTO ESCRITURADO DEVOLUCAO CREDITO FATOR ICMS_ESTORNAR", kExatasConsumo,
-     false},
+     "MES MES_EXTENSO CONSUMO_PROPRIO FATURAMENTO ESCRITURADO DEVOLUCAO CREDITO FATOR ICMS_ESTORNAR", kExatasConsumo, false},
     {Variante::AnaliticoConsumo, "consumo", "analitico", "Qr_RelatorioAnalitico", "DBPpl_Analitico",
      &ReportStatements::analiticoConsumo,
      "MES MES_EXTENSO TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL "
@@ -25,13 +24,13 @@ const std::array<DescricaoVariante, 4> kVariantes{{
      "ALIQUOTA_REDUCAO_ICMS VALOR_ICMS CODIGO_EMPRESA SEQUENCIAL_CATEGORIA_PEDIDO "
      "DESCRICAO_CATEGORIA_PEDIDO ID_NOTA_FISCAL CREDITO FATOR ICMS_ESTORNAR",
      kExatasConsumo, true},
-    {Variante::SinteticoCredito, "credito", "sintetico", "Qr_RelatorioSinteticoEstornoCredito",
-     "DBP_SinteticoEstornoCredito", &ReportStatements::sinteticoCredito,
+    {Variante::SinteticoCredito, "credito", "sintetico", "Qr_RelatorioSinteticoEstornoCredito", "DBP_SinteticoEstornoCredito",
+     &ReportStatements::sinteticoCredito,
      "CODIGO_EMPRESA ANO MES MES_EXTENSO SAIDA_BENEFICIADAS MEDIA_SAIDAS SAIDA_SEM_RETORNO "
      "MEDIA_SEM_RETORNO ESCRITURADO DEVOLUCAO CREDITO FATOR ESTORNO CREDITO_APROPRIADO",
      kExatasCredito, false},
-    {Variante::AnaliticoCredito, "credito", "analitico", "Qr_RelatorioAnaliticoEstornoCredito",
-     "DBP_AnaliticoEstornoCredito", &ReportStatements::analiticoCredito,
+    {Variante::AnaliticoCredito, "credito", "analitico", "Qr_RelatorioAnaliticoEstornoCredito", "DBP_AnaliticoEstornoCredito",
+     &ReportStatements::analiticoCredito,
      "CODIGO_EMPRESA MES MES_EXTENSO TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA "
      "CODIGO_MATERIAL CODIGO_PRODUTO DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS "
      "ALIQUOTA_ICMS ALIQUOTA_REDUCAO_ICMS VALOR_ICMS VALOR_ICMS_ESTORNAR SEQUENCIAL_CATEGORIA_PEDIDO "
@@ -40,10 +39,7 @@ const std::array<DescricaoVariante, 4> kVariantes{{
      kExatasCredito, true},
 }};
 
-QStringList split(const char* names)
-{
-    return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+QStringList split(const char* names) { return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 } // namespace
 

@@ -86,10 +86,7 @@ QString serverMessage(const QSqlError& error)
     return text;
 }
 
-std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint)
-{
-    return open(endpoint, Session::defaultSession());
-}
+std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint) { return open(endpoint, Session::defaultSession()); }
 
 std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Session& session)
 {
@@ -154,8 +151,7 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Ses
 }
 
 Connection::Connection(const ConnectionSpec& endpoint, Session& session)
-    : m_spec(endpoint), m_session(session),
-      m_name(QStringLiteral("estornos-%1").arg(g_counter.fetchAndAddRelaxed(1)))
+    : m_spec(endpoint), m_session(session), m_name(QStringLiteral("estornos-%1").arg(g_counter.fetchAndAddRelaxed(1)))
 {
     m_spec.password.clear(); // kept only as long as the open needs it
     m_session.addConnection(this);

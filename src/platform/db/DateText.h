@@ -47,11 +47,12 @@ template <class Ch> bool parseDateText(const Ch* p, qsizetype n, QDateTime& out)
     if (n != 10 && n != 19)
         return false;
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
-    if (!readDigits(p, 0, 4, y) || code(p[4]) != u'-' || !readDigits(p, 5, 2, mo) || code(p[7]) != u'-' || !readDigits(p, 8, 2, d))
+    if (!readDigits(p, 0, 4, y) || code(p[4]) != u'-' || !readDigits(p, 5, 2, mo) || code(p[7]) != u'-'
+        || !readDigits(p, 8, 2, d))
         return false;
     if (n == 19
-        && (code(p[10]) != u' ' || !readDigits(p, 11, 2, h) || code(p[13]) != u':' || !readDigits(p, 14, 2, mi) || code(p[16]) != u':'
-            || !readDigits(p, 17, 2, se)))
+        && (code(p[10]) != u' ' || !readDigits(p, 11, 2, h) || code(p[13]) != u':' || !readDigits(p, 14, 2, mi)
+            || code(p[16]) != u':' || !readDigits(p, 17, 2, se)))
         return false;
     const QDate date(y, mo, d);
     const QTime time(h, mi, se);

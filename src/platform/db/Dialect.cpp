@@ -12,16 +12,10 @@ public:
     QString plainLikePattern(const QString& pattern) const override { return pattern; }
     QString setNlsParameters() const override { return QStringLiteral("SELECT kavro_set_nls_parameters()"); }
     QString setEmpresa() const override { return QStringLiteral("SELECT kavro_set_empresa(:empresa)"); }
-    QString selectEmpresaCorrente() const override
-    {
-        return QStringLiteral("SELECT kavro_get_empresa() AS EMPRESA FROM dual");
-    }
+    QString selectEmpresaCorrente() const override { return QStringLiteral("SELECT kavro_get_empresa() AS EMPRESA FROM dual"); }
     QString selectServerClock() const override { return QStringLiteral("SELECT sysdate() AS \"Data\" FROM dual"); }
     QString selectUser() const override { return QStringLiteral("SELECT kavro_user() AS \"USER\" FROM dual"); }
-    QString selectMensagemErro() const override
-    {
-        return QStringLiteral("SELECT kavro_mensagem_erro(:1) AS mensagem FROM dual");
-    }
+    QString selectMensagemErro() const override { return QStringLiteral("SELECT kavro_mensagem_erro(:1) AS mensagem FROM dual"); }
     QString selectPermissaoComando() const override
     {
         return QStringLiteral("SELECT kavro_permissao_comando(:acao, :janela) AS PERMITIDO FROM dual");
@@ -40,7 +34,8 @@ public:
     }
     QString codeTwoDigits(const QString& numberExpr) const override
     {
-        return QStringLiteral("(CASE WHEN %1 < 0 THEN '-' ELSE ' ' END || substr('00' || CAST(abs(CAST(%1 AS INTEGER)) AS TEXT), -2, 2))")
+        return QStringLiteral(
+                   "(CASE WHEN %1 < 0 THEN '-' ELSE ' ' END || substr('00' || CAST(abs(CAST(%1 AS INTEGER)) AS TEXT), -2, 2))")
             .arg(numberExpr);
     }
 
@@ -85,8 +80,8 @@ public:
     {
         return QStringLiteral("dec_mul_div(%1, %2, %3, %4)").arg(a, b, c).arg(places);
     }
-    QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes,
-                                      const QString& valor, const QString& tipo) const override
+    QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes, const QString& valor,
+                                      const QString& tipo) const override
     {
         return QStringLiteral("kavro_fis_media_creditos_proporcional(%1, %2, %3, %4, %5)").arg(empresa, ano, mes, valor, tipo);
     }
@@ -102,13 +97,11 @@ public:
 class PostgresDialect final : public Dialect {
 public:
     Backend backend() const override { return Backend::Postgres; }
-    QString setRole() const override
-    {
-        return QStringLiteral("SELECT kavro.set_role_prova('KAVRO_USER', CAST(:senha AS text))");
-    }
+    QString setRole() const override { return QStringLiteral("SELECT kavro.set_role_prova('KAVRO_USER', CAST(:senha AS text))"); }
     QString roleChallenge() const override
     {
-        return QStringLiteral("SELECT sal AS SAL, iteracoes AS ITERACOES, desafio AS DESAFIO FROM kavro.desafio_funcao('KAVRO_USER')");
+        return QStringLiteral(
+            "SELECT sal AS SAL, iteracoes AS ITERACOES, desafio AS DESAFIO FROM kavro.desafio_funcao('KAVRO_USER')");
     }
     QString plainLikePattern(const QString& pattern) const override
     {
@@ -132,7 +125,8 @@ public:
     }
     QString selectPermissaoComando() const override
     {
-        return QStringLiteral("SELECT kavro.permissao_comando(CAST(:acao AS text), CAST(:janela AS text)) AS PERMITIDO FROM dual");
+        return QStringLiteral(
+            "SELECT kavro.permissao_comando(CAST(:acao AS text), CAST(:janela AS text)) AS PERMITIDO FROM dual");
     }
     QString gravaInconsistencia() const override
     {
@@ -149,10 +143,7 @@ public:
     {
         return QStringLiteral("kavro.permissao_empresa(%1)").arg(codeExpr);
     }
-    QString codeTwoDigits(const QString& numberExpr) const override
-    {
-        return QStringLiteral("to_char(%1,'09')").arg(numberExpr);
-    }
+    QString codeTwoDigits(const QString& numberExpr) const override { return QStringLiteral("to_char(%1,'09')").arg(numberExpr); }
 
     // Report blocks: numeric arithmetic and timestamps; binds arrive as literals and are typed here.
     QString numberBind(const QString& name) const override { return QStringLiteral("CAST(:%1 AS numeric)").arg(name); }
@@ -183,18 +174,15 @@ public:
         return QStringLiteral("(CAST(%1 AS numeric) / %2)").arg(a, b);
     }
     QString decimalSum(const QString& e) const override { return QStringLiteral("SUM(%1)").arg(e); }
-    QString decimalDifference(const QString& a, const QString& b) const override
-    {
-        return QStringLiteral("(%1 - %2)").arg(a, b);
-    }
+    QString decimalDifference(const QString& a, const QString& b) const override { return QStringLiteral("(%1 - %2)").arg(a, b); }
     QString decimalProductQuotient(const QString& a, const QString& b, const QString& c, int places) const override
     {
         // The server's quotient keeps about twenty significant digits unless its dividend carries
         // more: given forty decimals, no quotient of amounts lands on the wrong side of a half cent.
         return QStringLiteral("round(CAST(CAST(%1 AS numeric) * (%2) AS numeric(1000, 40)) / (%3), %4)").arg(a, b, c).arg(places);
     }
-    QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes,
-                                      const QString& valor, const QString& tipo) const override
+    QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes, const QString& valor,
+                                      const QString& tipo) const override
     {
         return QStringLiteral("kavro_fis.media_creditos_proporcional(CAST(%1 AS numeric), CAST(%2 AS text), "
                               "CAST(%3 AS text), CAST(%4 AS numeric), CAST(%5 AS text))")
@@ -207,7 +195,8 @@ public:
         // 62135596800: seconds from 0001-01-01 to 1970-01-01. Kept within the span as a double, so
         // that infinite dates tie at its ends instead of failing the cast; the statement's own
         // keys after this one order such ties.
-        return QStringLiteral("CASE WHEN %1 IS NULL THEN %3 ELSE CAST(LEAST(GREATEST(date_part('epoch', %1) + 62135596800, 0), %2) AS bigint) END")
+        return QStringLiteral(
+                   "CASE WHEN %1 IS NULL THEN %3 ELSE CAST(LEAST(GREATEST(date_part('epoch', %1) + 62135596800, 0), %2) AS bigint) END")
             .arg(e)
             .arg(sortSecondsSpan - 2)
             .arg(sortSecondsSpan - 1);

@@ -22,11 +22,11 @@ public:
     // Columns SAL, ITERACOES, DESAFIO: the challenge for the role; empty where there is none.
     virtual QString roleChallenge() const = 0;
     virtual QString setNlsParameters() const = 0;
-    virtual QString setEmpresa() const = 0;       // :empresa
-    virtual QString selectEmpresaCorrente() const = 0; // column EMPRESA
-    virtual QString selectServerClock() const = 0;     // column "Data"
-    virtual QString selectUser() const = 0;            // column "USER"
-    virtual QString selectMensagemErro() const = 0;    // :1 -> column mensagem
+    virtual QString setEmpresa() const = 0;             // :empresa
+    virtual QString selectEmpresaCorrente() const = 0;  // column EMPRESA
+    virtual QString selectServerClock() const = 0;      // column "Data"
+    virtual QString selectUser() const = 0;             // column "USER"
+    virtual QString selectMensagemErro() const = 0;     // :1 -> column mensagem
     virtual QString selectPermissaoComando() const = 0; // :acao, :janela -> column PERMITIDO
     virtual QString gravaInconsistencia() const = 0;
     // Resets the inconsistency package and deletes the table's rows, as one unit.
@@ -38,7 +38,7 @@ public:
     virtual QString plainLikePattern(const QString& pattern) const = 0;
 
     // Spelling of expressions
-    virtual QString fromDual() const = 0;   // " FROM dual" or "" where a FROM-less select is allowed
+    virtual QString fromDual() const = 0;        // " FROM dual" or "" where a FROM-less select is allowed
     virtual QString empresaCorrente() const = 0; // expression: the session's current company
     virtual QString permissaoEmpresa(const QString& codeExpr) const = 0;
     virtual QString codeTwoDigits(const QString& numberExpr) const = 0; // to_char(n,'09'): " 01"
@@ -50,14 +50,14 @@ public:
     virtual QString textBind(const QString& name) const = 0;   // a bind read as text
     // FROM item of twelve rows, column N = 1 to 12, under `alias`.
     virtual QString monthNumbers(const QString& alias) const = 0;
-    virtual QString serverYear() const = 0;                        // integer year of the server clock
+    virtual QString serverYear() const = 0;                           // integer year of the server clock
     virtual QString integerPart(const QString& numberExpr) const = 0; // fraction dropped, an integer
     virtual QString twoDigits(const QString& integerExpr) const = 0;  // 1 -> '01' (a whole number)
     virtual QString fourDigits(const QString& integerExpr) const = 0; // 987 -> '0987'
     virtual QString monthName(const QString& monthExpr) const = 0;    // 'MARÇO    '
     // The first day of a month at midnight, comparable with the document dates.
     virtual QString firstOfMonth(const QString& yearExpr, const QString& monthExpr) const = 0;
-    virtual QString monthOf(const QString& dateExpr) const = 0; // '01' to '12'
+    virtual QString monthOf(const QString& dateExpr) const = 0;      // '01' to '12'
     virtual QString textToNumber(const QString& textExpr) const = 0; // fails on a text that is no number
     virtual QString emptyAsNull(const QString& textExpr) const = 0;
     virtual QString decimalRound(const QString& numberExpr, int places) const = 0; // half away from zero

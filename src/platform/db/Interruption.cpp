@@ -14,15 +14,9 @@ Interruption::Poll& installed()
 
 Interruption::Interruption(Poll poll) : m_previous(std::exchange(installed(), std::move(poll))) {}
 
-Interruption::~Interruption()
-{
-    installed() = std::move(m_previous);
-}
+Interruption::~Interruption() { installed() = std::move(m_previous); }
 
-bool Interruption::active()
-{
-    return static_cast<bool>(installed());
-}
+bool Interruption::active() { return static_cast<bool>(installed()); }
 
 bool Interruption::stopRequested() noexcept
 {

@@ -98,7 +98,8 @@ void pgAwait(pg_conn* conn)
 PgResult pgExecute(pg_conn* conn, const QString& numberedSql, const PgParams& params)
 {
     const QByteArray sql = numberedSql.toUtf8();
-    if (!PQsendQueryParams(conn, sql.constData(), params.count(), nullptr, params.values(), params.lengths(), params.formats(), 0))
+    if (!PQsendQueryParams(conn, sql.constData(), params.count(), nullptr, params.values(), params.lengths(), params.formats(),
+                           0))
         throw DbError(pgMessage(nullptr, conn));
     // As the library's own call: the last result, or the failure if one came.
     PGresult* kept = nullptr;

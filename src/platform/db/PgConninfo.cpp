@@ -56,7 +56,7 @@ QString PgConninfo::serverKey() const
     if (host.isEmpty())
         host = qEnvironmentVariable("PGHOST", QStringLiteral("/var/run/postgresql"));
     const QString port = value(QStringLiteral("port")).isEmpty() ? qEnvironmentVariable("PGPORT", QStringLiteral("5432"))
-                                                                : value(QStringLiteral("port"));
+                                                                 : value(QStringLiteral("port"));
     QString dbname = value(QStringLiteral("dbname"));
     if (dbname.isEmpty())
         dbname = qEnvironmentVariable("PGDATABASE", value(QStringLiteral("user")));
@@ -85,8 +85,9 @@ QString maskedConninfo(const QString& text)
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression uriOption(QStringLiteral("(postgres(?:ql)?://[^\\s]*[?&]password=)[^&#\\s]*"),
                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression keyValue(QStringLiteral("(\\bpassword\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'?|(?!\\*\\*\\*\\*)\\S*)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression keyValue(
+        QStringLiteral("(\\bpassword\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'?|(?!\\*\\*\\*\\*)\\S*)"),
+        QRegularExpression::CaseInsensitiveOption);
     QString masked = text;
     masked.replace(uriUser, QStringLiteral("\\1****@"));
     masked.replace(uriOption, QStringLiteral("\\1****"));

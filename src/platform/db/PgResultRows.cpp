@@ -13,10 +13,7 @@ std::unique_ptr<PgResultRows> PgResultRows::run(const QSqlDatabase& db, const QS
     return std::unique_ptr<PgResultRows>(new PgResultRows(pgExecute(conn, numberedSql, PgParams(values))));
 }
 
-PgResultRows::PgResultRows(PgResult result) : m_result(std::move(result))
-{
-    m_reader.attach(m_result.get());
-}
+PgResultRows::PgResultRows(PgResult result) : m_result(std::move(result)) { m_reader.attach(m_result.get()); }
 
 bool PgResultRows::hasColumns() const { return PQnfields(m_result.get()) > 0; }
 

@@ -15,7 +15,8 @@ namespace {
 
 // Type identifiers of the server's catalogue.
 constexpr Oid kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
-              kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+              kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184,
+              kNumeric = 1700;
 
 // "yyyy-MM-dd HH:mm:ss" with an optional fraction of a second, rounded to milliseconds.
 bool timestampText(const char* p, int n, QDateTime& out)
@@ -144,8 +145,7 @@ QVariant PgRowReader::dateValue(Kind kind, const char* text, int length)
     return QString::fromLatin1(text, length); // outside the years 1 to 9999, or infinite
 }
 
-template <typename CellAt>
-void PgRowReader::read(CellAt cellAt, QVector<QVariant>& out)
+template <typename CellAt> void PgRowReader::read(CellAt cellAt, QVector<QVariant>& out)
 {
     for (int i = 0; i < m_kinds.size(); ++i) {
         const Cell cell = cellAt(i);
@@ -158,10 +158,12 @@ void PgRowReader::read(CellAt cellAt, QVector<QVariant>& out)
         const Kind k = m_kinds.at(i);
         switch (k) {
         case Kind::Text:
-            TextMemo::assign(out[i], m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromUtf8(p, n)); }));
+            TextMemo::assign(
+                out[i], m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromUtf8(p, n)); }));
             break;
         case Kind::Numeric: // the month's amounts and the zeros of the other sets repeat down the rows
-            TextMemo::assign(out[i], m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromLatin1(p, n)); }));
+            TextMemo::assign(
+                out[i], m_memo.value(i, text, length, [](const char* p, int n) { return QVariant(QString::fromLatin1(p, n)); }));
             break;
         case Kind::Int: out[i] = QByteArray::fromRawData(text, length).toInt(); break;
         case Kind::BigInt: out[i] = QByteArray::fromRawData(text, length).toLongLong(); break;

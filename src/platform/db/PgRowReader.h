@@ -33,8 +33,7 @@ public:
 private:
     enum class Kind { Text, Numeric, Int, BigInt, Float, Bool, Bytes, Date, Time, Timestamp, TimestampTz, Other };
     static QVariant dateValue(Kind kind, const char* text, int length);
-    template <typename CellAt>
-    void read(CellAt cellAt, QVector<QVariant>& out);
+    template <typename CellAt> void read(CellAt cellAt, QVector<QVariant>& out);
 
     pg_result* m_result = nullptr;
     QVector<Kind> m_kinds;

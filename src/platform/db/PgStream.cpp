@@ -4,8 +4,8 @@
 #include "Interruption.h"
 #include "PgCall.h"
 
-#include <utility>
 #include <libpq-fe.h>
+#include <utility>
 
 namespace db {
 
@@ -33,10 +33,7 @@ std::unique_ptr<PgStream> PgStream::run(const QSqlDatabase& db, const QString& n
     return s;
 }
 
-PgStream::~PgStream()
-{
-    stop();
-}
+PgStream::~PgStream() { stop(); }
 
 PgResult PgStream::receive()
 {

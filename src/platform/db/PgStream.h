@@ -45,7 +45,7 @@ private:
     void end();
     void stop();
 
-    pg_conn* m_conn = nullptr;     // set while rows are still coming
+    pg_conn* m_conn = nullptr;                // set while rows are still coming
     PgResult m_description{nullptr, nullptr}; // the columns' description, kept for their names
     PgResult m_current{nullptr, nullptr};     // the result of the row read last
     int m_currentRow = 0;

@@ -4,12 +4,12 @@
 #include "Connection.h"
 #include "Database.h"
 #include "DateText.h"
+#include "DbError.h"
 #include "PgLocalSettings.h"
 #include "PgResultRows.h"
 #include "PgStream.h"
-#include "SqliteStatement.h"
-#include "DbError.h"
 #include "Session.h"
+#include "SqliteStatement.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -24,10 +24,7 @@ QString upper(const QString& s) { return s.toUpper(); }
 
 // Unquoted names come back from the ERP's server in capitals; the substitute servers give them
 // as written (SQLite) or folded to lower case (PostgreSQL). Mixed-case names were quoted: kept.
-QString serverFieldName(const QString& raw)
-{
-    return raw == raw.toLower() ? raw.toUpper() : raw;
-}
+QString serverFieldName(const QString& raw) { return raw == raw.toLower() ? raw.toUpper() : raw; }
 
 QVariant driverValue(const QVariant& v)
 {
@@ -93,7 +90,6 @@ QString shortDecimal(double d)
     }
     return QString::fromLatin1((d < 0 ? "-" : "") + out);
 }
-
 
 } // namespace
 
@@ -221,10 +217,7 @@ Query::Query(const QString& databaseName) : Query(databaseName, Session::default
 
 Query::Query(const QString& databaseName, Session& session) : m_databaseName(databaseName), m_session(session) {}
 
-Query::~Query()
-{
-    close();
-}
+Query::~Query() { close(); }
 
 void Query::databaseGone()
 {
@@ -376,7 +369,8 @@ void Query::open()
 
 bool Query::returnsRows(const ScannedStatement& scanned)
 {
-    static const QRegularExpression rows(QStringLiteral("^\\s*(SELECT|WITH|VALUES)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rows(QStringLiteral("^\\s*(SELECT|WITH|VALUES)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
     return rows.match(scanned.positional).hasMatch();
 }
 
@@ -467,8 +461,7 @@ void Query::fetchAll()
 {
     if (m_unidirectional)
         throw DbError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
-    while (fetchOne()) {
-    }
+    while (fetchOne()) {}
 }
 
 void Query::requireOpen(const char* what) const
@@ -543,8 +536,7 @@ void Query::gotoBookmark(Bookmark b)
     requireOpen("gotoBookmark");
     if (m_editing)
         post();
-    while (b >= m_firstCached + m_rows.size() && fetchOne()) {
-    }
+    while (b >= m_firstCached + m_rows.size() && fetchOne()) {}
     if (b < m_firstCached || b >= m_firstCached + m_rows.size())
         throw DbError(QStringLiteral("Record not found"));
     m_pos = b;
@@ -615,7 +607,8 @@ QVariant Query::normalised(int index) const
             const QVariant& date = m_dateMemo.value(index, reinterpret_cast<const char*>(s.constData()),
                                                     static_cast<int>(s.size() * sizeof(QChar)), [&s](const char*, int) {
                                                         QDateTime dt;
-                                                        return parseDateText(s.constData(), s.size(), dt) ? QVariant(dt) : QVariant();
+                                                        return parseDateText(s.constData(), s.size(), dt) ? QVariant(dt)
+                                                                                                          : QVariant();
                                                     });
             if (date.isValid())
                 return date;

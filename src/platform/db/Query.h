@@ -40,9 +40,9 @@ public:
     bool isNull() const;
     // Null, a number (double or qlonglong), text, a date and time, or bytes.
     QVariant value() const;
-    QString asString() const;    // dates in the short format; numbers in decimal text
-    double asFloat() const;      // null reads as 0
-    qint64 asInteger() const;    // null reads as 0; a fraction rounds half away from zero
+    QString asString() const; // dates in the short format; numbers in decimal text
+    double asFloat() const;   // null reads as 0
+    qint64 asInteger() const; // null reads as 0; a fraction rounds half away from zero
     QDateTime asDateTime() const;
     QByteArray asBytes() const;
     bool isNumber() const;
@@ -156,7 +156,7 @@ private:
     static bool returnsRows(const ScannedStatement& scanned);
     QVector<QVariant> bindValues(const ScannedStatement& scanned) const; // throws on a bind without value
     void refreshParamNames();
-    bool fetchOne();  // reads one more row from the cursor into the cache; false at the end
+    bool fetchOne();                      // reads one more row from the cursor into the cache; false at the end
     void readRow(QVector<QVariant>& row); // the cursor's current row
     void fetchAll();
     void requireOpen(const char* what) const;

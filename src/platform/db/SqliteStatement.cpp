@@ -41,7 +41,8 @@ void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
             const QByteArray t = v.toString().toUtf8();
             if (t.contains('\0'))
                 throw DbError(QStringLiteral("A text value holds a NUL character, which the server does not accept"));
-            rc = sqlite3_bind_text64(stmt, index, t.constData(), static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, t.constData(), static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         }
@@ -93,8 +94,7 @@ void SqliteStatement::execute(const QSqlDatabase& db, const QString& positionalS
     if (!s)
         throw DbError(QStringLiteral("The connection is not the embedded engine's"));
     QVector<QVariant> row(sqlite3_column_count(s->m_stmt));
-    while (s->next(row)) {
-    }
+    while (s->next(row)) {}
 }
 
 bool SqliteStatement::hasColumns() const { return sqlite3_column_count(m_stmt) > 0; }
@@ -129,7 +129,8 @@ QVector<bool> declaredDates(sqlite3_stmt* stmt)
     const int n = stmt ? sqlite3_column_count(stmt) : 0;
     for (int i = 0; i < n; ++i) {
         const QString type = QString::fromUtf8(sqlite3_column_decltype(stmt, i));
-        dates << (type.contains(QLatin1String("DATE"), Qt::CaseInsensitive) || type.contains(QLatin1String("TIMESTAMP"), Qt::CaseInsensitive));
+        dates << (type.contains(QLatin1String("DATE"), Qt::CaseInsensitive)
+                  || type.contains(QLatin1String("TIMESTAMP"), Qt::CaseInsensitive));
     }
     return dates;
 }
@@ -145,7 +146,8 @@ bool SqliteStatement::next(QVector<QVariant>& row)
     // Asked every few thousand steps of the engine while a row is being worked out.
     const bool watched = Interruption::active();
     if (watched)
-        sqlite3_progress_handler(m_db, kStepsBetweenQuestions, [](void*) { return Interruption::stopRequested() ? 1 : 0; }, nullptr);
+        sqlite3_progress_handler(
+            m_db, kStepsBetweenQuestions, [](void*) { return Interruption::stopRequested() ? 1 : 0; }, nullptr);
     const int rc = sqlite3_step(m_stmt);
     if (watched)
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);

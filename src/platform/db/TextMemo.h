@@ -15,8 +15,7 @@ public:
     void reset(int columns) { m_last = QVector<Entry>(columns); }
 
     // The value of `n` bytes at `p` in `column`: `decode(p, n)` when they differ from the last ones.
-    template <typename Decode>
-    const QVariant& value(int column, const char* p, int n, Decode&& decode)
+    template <typename Decode> const QVariant& value(int column, const char* p, int n, Decode&& decode)
     {
         Entry& e = m_last[column];
         const auto size = static_cast<std::size_t>(n);

@@ -15,8 +15,7 @@ namespace {
 QString rgb(const QColor& c) { return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
 } // namespace
 
-DataGrid::DataGrid(QWidget* parent)
-    : QTableView(parent), m_model(new QueryModel(this)), m_style(GridStyle::repositoryDefault())
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new QueryModel(this)), m_style(GridStyle::repositoryDefault())
 {
     setModel(m_model);
     setItemDelegate(new GridDelegate(this));
@@ -37,9 +36,8 @@ DataGrid::DataGrid(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     applyHeaderStyle();
 
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
-        emit titleClicked(column, m_model->fieldNameOf(column));
-    });
+    connect(titles, &QHeaderView::sectionClicked, this,
+            [this](int column) { emit titleClicked(column, m_model->fieldNameOf(column)); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         followQuery();
@@ -152,10 +150,9 @@ void DataGrid::applyColumns()
 
 void DataGrid::applyHeaderStyle()
 {
-    horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: bold;"
-                       " border: 1px solid rgb(160,160,160); padding: 2px; }")
-            .arg(rgb(m_style.header), rgb(m_style.headerText)));
+    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: bold;"
+                                                     " border: 1px solid rgb(160,160,160); padding: 2px; }")
+                                          .arg(rgb(m_style.header), rgb(m_style.headerText)));
     verticalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: %1; border: 1px solid rgb(160,160,160); }")
             .arg(rgb(m_style.indicator)));

@@ -5,17 +5,17 @@ namespace grid {
 
 // Colours of a grid style sheet: what each part of a table view is painted with.
 struct GridStyle {
-    QColor content;          // cells, when no even/odd colour applies
+    QColor content; // cells, when no even/odd colour applies
     QColor contentText;
-    QColor evenRow;          // rows 0, 2, 4 ... (counted from the top, from 0)
+    QColor evenRow; // rows 0, 2, 4 ... (counted from the top, from 0)
     QColor oddRow;
-    QColor selection;        // the current row
+    QColor selection; // the current row
     QColor selectionText;
     QColor inactiveSelection; // the current row while the grid has no focus
     QColor inactiveSelectionText;
-    QColor header;           // column titles
+    QColor header; // column titles
     QColor headerText;
-    QColor indicator;        // the row indicator at the left
+    QColor indicator; // the row indicator at the left
     QColor footer;
     QColor groupRow;
     QColor groupRowText;

@@ -210,15 +210,9 @@ void QueryModel::setCheckedValue(int row, int column, bool checked)
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-int QueryModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
+int QueryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_rows.size()); }
 
-int QueryModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
-}
+int QueryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_columns.size()); }
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const
 {
@@ -226,8 +220,7 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
         return {};
     const GridColumn& c = m_columns.at(index.column());
     switch (role) {
-    case Qt::DisplayRole:
-        return c.checkBox ? QVariant() : QVariant(displayText(index.row(), index.column()));
+    case Qt::DisplayRole: return c.checkBox ? QVariant() : QVariant(displayText(index.row(), index.column()));
     case Qt::EditRole: return fieldValue(index.row(), c.fieldName);
     case Qt::CheckStateRole:
         if (!c.checkBox)

@@ -34,7 +34,7 @@ public:
     void setAutomaticColumns();
     const QList<GridColumn>& columns() const { return m_columns; }
     const GridColumn& column(int column) const { return m_columns.at(column); }
-    int columnByName(const QString& name) const; // -1 when absent
+    int columnByName(const QString& name) const;       // -1 when absent
     int columnOfField(const QString& fieldName) const; // first column bound to it; -1 when none
     QString fieldNameOf(int column) const;
 

@@ -36,8 +36,7 @@ public:
     void setBeforePrint(std::function<void()> handler) { m_beforePrint = std::move(handler); }
     const std::function<void()>& beforePrint() const { return m_beforePrint; }
 
-    template <typename T, typename... Args>
-    T* add(Args&&... args)
+    template <typename T, typename... Args> T* add(Args&&... args)
     {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();

@@ -58,23 +58,16 @@ QString systemText(const SystemVariable& v, const LayoutState& state, LateValue&
     const QDateTime when = state.printDateTime();
     switch (v.kind()) {
     case SystemVariable::Kind::PrintDateTime:
-        return DateTimePattern::format(when, v.displayFormat().isEmpty()
-                                                 ? fs.shortDateFormat + QLatin1Char(' ') + fs.longTimeFormat
-                                                 : v.displayFormat(), fs);
+        return DateTimePattern::format(
+            when, v.displayFormat().isEmpty() ? fs.shortDateFormat + QLatin1Char(' ') + fs.longTimeFormat : v.displayFormat(),
+            fs);
     case SystemVariable::Kind::PrintDate:
-        return DateTimePattern::format(when, v.displayFormat().isEmpty() ? fs.shortDateFormat
-                                                                         : v.displayFormat(), fs);
+        return DateTimePattern::format(when, v.displayFormat().isEmpty() ? fs.shortDateFormat : v.displayFormat(), fs);
     case SystemVariable::Kind::PrintTime:
-        return DateTimePattern::format(when, v.displayFormat().isEmpty() ? fs.longTimeFormat
-                                                                         : v.displayFormat(), fs);
-    case SystemVariable::Kind::PageNumber:
-        return QString::number(state.pageNumber());
-    case SystemVariable::Kind::PageCount:
-        late = LateValue::PageCount;
-        return {};
-    case SystemVariable::Kind::PageDescription:
-        late = LateValue::PageDescription;
-        return {};
+        return DateTimePattern::format(when, v.displayFormat().isEmpty() ? fs.longTimeFormat : v.displayFormat(), fs);
+    case SystemVariable::Kind::PageNumber: return QString::number(state.pageNumber());
+    case SystemVariable::Kind::PageCount: late = LateValue::PageCount; return {};
+    case SystemVariable::Kind::PageDescription: late = LateValue::PageDescription; return {};
     }
     return {};
 }
@@ -271,8 +264,7 @@ LaidOutBand BandLayouter::layout(const Band& band)
                 w = pic.width() * kUnitsPerInch / kPicturePixelsPerInch;
                 h = pic.height() * kUnitsPerInch / kPicturePixelsPerInch;
             } else if (image.maintainAspectRatio() && pic.width() > 0 && pic.height() > 0) {
-                const double scale = std::min(image.width() / double(pic.width()),
-                                              image.height() / double(pic.height()));
+                const double scale = std::min(image.width() / double(pic.width()), image.height() / double(pic.height()));
                 w = pic.width() * scale;
                 h = pic.height() * scale;
             }

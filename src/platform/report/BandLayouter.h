@@ -32,12 +32,10 @@ public:
 
     // Lines of `text` in `width` layout units: paragraphs kept (empty ones too), words kept whole,
     // a word wider than the width cut where it must be.
-    static std::vector<QString> wrap(const QString& text, double width,
-                                     const FontMeasure& measure);
+    static std::vector<QString> wrap(const QString& text, double width, const FontMeasure& measure);
 
 private:
-    void addText(LaidOutBand& out, const TextComponent& c, const QString& text,
-                 LateValue late = LateValue::None);
+    void addText(LaidOutBand& out, const TextComponent& c, const QString& text, LateValue late = LateValue::None);
     void addMemo(LaidOutBand& out, const DBMemo& memo, const QString& text, bool bandCanGrow);
     QString fieldText(const DBText& c) const;
 

@@ -24,7 +24,11 @@ public:
     virtual int fieldIndex(const QString& name) const = 0;
     virtual QVariant value(int field) const = 0;
     // Exact decimal text of a numeric value ('.' as point), or empty for other values.
-    virtual QString decimalText(int field) const { Q_UNUSED(field); return {}; }
+    virtual QString decimalText(int field) const
+    {
+        Q_UNUSED(field);
+        return {};
+    }
 
     QVariant fieldValue(const QString& name) const;
 

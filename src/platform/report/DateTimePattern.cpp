@@ -15,21 +15,16 @@ int runLength(const QString& p, int i)
 
 QString padded(int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); }
 
-QString pick(const QStringList& names, int index)
-{
-    return index >= 0 && index < names.size() ? names.at(index) : QString();
-}
+QString pick(const QStringList& names, int index) { return index >= 0 && index < names.size() ? names.at(index) : QString(); }
 
 } // namespace
 
-QString DateTimePattern::format(const QDateTime& value, const QString& pattern,
-                                const FormatSettings& settings)
+QString DateTimePattern::format(const QDateTime& value, const QString& pattern, const FormatSettings& settings)
 {
     return format(value.date(), value.time(), pattern, settings);
 }
 
-QString DateTimePattern::format(const QDate& date, const QTime& time, const QString& pattern,
-                                const FormatSettings& settings)
+QString DateTimePattern::format(const QDate& date, const QTime& time, const QString& pattern, const FormatSettings& settings)
 {
     QString out;
     bool lastWasHour = false;

@@ -11,11 +11,9 @@ namespace report {
 // the format settings; quoted text and any other character print as they stand.
 class DateTimePattern {
 public:
-    static QString format(const QDateTime& value, const QString& pattern,
-                          const FormatSettings& settings);
+    static QString format(const QDateTime& value, const QString& pattern, const FormatSettings& settings);
     // The same for a date and a time of day apart (no time zone arithmetic).
-    static QString format(const QDate& date, const QTime& time, const QString& pattern,
-                          const FormatSettings& settings);
+    static QString format(const QDate& date, const QTime& time, const QString& pattern, const FormatSettings& settings);
 };
 
 } // namespace report

@@ -129,10 +129,7 @@ Decimal Decimal::fromDouble(double v)
     return parse(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf))).value_or(Decimal());
 }
 
-Decimal Decimal::fromStoredDouble(double v)
-{
-    return fromLongDouble(v, 15).trimmed(0);
-}
+Decimal Decimal::fromStoredDouble(double v) { return fromLongDouble(v, 15).trimmed(0); }
 
 Decimal Decimal::fromLongDouble(long double v, int significantDigits)
 {

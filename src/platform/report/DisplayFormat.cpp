@@ -23,10 +23,8 @@ bool isNumericType(int typeId)
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -68,8 +66,7 @@ std::optional<Decimal> DisplayFormat::decimalOf(const QVariant& value, const QSt
     return std::nullopt;
 }
 
-QString DisplayFormat::format(const QVariant& value, const QString& decimalText,
-                              const FormatSettings& settings) const
+QString DisplayFormat::format(const QVariant& value, const QString& decimalText, const FormatSettings& settings) const
 {
     if (decimalText.isEmpty() && (!value.isValid() || value.isNull()))
         return {};
@@ -112,8 +109,7 @@ QString DisplayFormat::formatNumber(const Decimal& value, const FormatSettings& 
     return defaultNumberText(value.rounded(std::min(decimals, value.scale())).trimmed(0), settings);
 }
 
-QString DisplayFormat::formatDateTime(const QDate& date, const QTime& time, bool hasTime,
-                                      const FormatSettings& settings) const
+QString DisplayFormat::formatDateTime(const QDate& date, const QTime& time, bool hasTime, const FormatSettings& settings) const
 {
     if (!date.isValid())
         return {};

@@ -25,8 +25,7 @@ public:
 
 private:
     QString formatNumber(const Decimal& value, const FormatSettings& settings) const;
-    QString formatDateTime(const QDate& date, const QTime& time, bool hasTime,
-                           const FormatSettings& settings) const;
+    QString formatDateTime(const QDate& date, const QTime& time, bool hasTime, const FormatSettings& settings) const;
 
     QString m_pattern;
     NumberPattern m_number;

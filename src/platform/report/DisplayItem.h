@@ -20,15 +20,15 @@ struct DisplayItem {
     Kind kind = Kind::Text;
     Alignment alignment = Alignment::Left;
     LateValue late = LateValue::None;
-    std::uint16_t font = 0;    // index into the document's fonts (text)
+    std::uint16_t font = 0; // index into the document's fonts (text)
     Coord x = 0;
     Coord y = 0;
     Coord w = 0;
     Coord h = 0;
-    QRgb fill = 0;             // line colour, rectangle fill (alpha 0: none)
-    QRgb pen = 0;              // rectangle outline colour (alpha 0: none)
-    Coord penWidth = 0;        // rectangle outline width
-    std::int32_t image = -1;   // index into the document's images
+    QRgb fill = 0;           // line colour, rectangle fill (alpha 0: none)
+    QRgb pen = 0;            // rectangle outline colour (alpha 0: none)
+    Coord penWidth = 0;      // rectangle outline width
+    std::int32_t image = -1; // index into the document's images
     QString text;
 };
 

@@ -38,18 +38,14 @@ QString DisplayListDump::page(const Document& document, int pageIndex)
             out += QStringLiteral("T %1 %2 %3 \"%4\"\n")
                        .arg(box, alignName(it.alignment), document.font(it.font).describe(), textOf(document, page, it));
             break;
-        case DisplayItem::Kind::Line:
-            out += QStringLiteral("L %1 %2\n").arg(box, colorName(it.fill));
-            break;
+        case DisplayItem::Kind::Line: out += QStringLiteral("L %1 %2\n").arg(box, colorName(it.fill)); break;
         case DisplayItem::Kind::Rect:
             out += QStringLiteral("R %1 fill=%2 pen=%3\n")
                        .arg(box, colorName(it.fill),
                             qAlpha(it.pen) ? QStringLiteral("%1/%2").arg(colorName(it.pen)).arg(it.penWidth)
                                            : QStringLiteral("none"));
             break;
-        case DisplayItem::Kind::Image:
-            out += QStringLiteral("I %1 image=%2\n").arg(box).arg(it.image);
-            break;
+        case DisplayItem::Kind::Image: out += QStringLiteral("I %1 image=%2\n").arg(box).arg(it.image); break;
         }
     }
     return out;

@@ -17,7 +17,9 @@ struct FontSpec {
 
     FontSpec() = default;
     FontSpec(const QString& family, double pointSize, bool bold = false, bool italic = false)
-        : family(family), pointSize(pointSize), bold(bold), italic(italic) {}
+        : family(family), pointSize(pointSize), bold(bold), italic(italic)
+    {
+    }
 
     int pixelSize() const;
     // "Arial 8 bold italic" (colour as #rrggbb when not black).
@@ -25,8 +27,8 @@ struct FontSpec {
 
     bool operator==(const FontSpec& o) const
     {
-        return family == o.family && pointSize == o.pointSize && bold == o.bold
-            && italic == o.italic && underline == o.underline && color == o.color;
+        return family == o.family && pointSize == o.pointSize && bold == o.bold && italic == o.italic && underline == o.underline
+               && color == o.color;
     }
 };
 

@@ -2,9 +2,6 @@
 
 namespace report {
 
-Label::Label(const QString& name, const QString& caption) : TextComponent(name), m_caption(caption)
-{
-    setAutoSize(true);
-}
+Label::Label(const QString& name, const QString& caption) : TextComponent(name), m_caption(caption) { setAutoSize(true); }
 
 } // namespace report

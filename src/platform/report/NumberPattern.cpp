@@ -70,8 +70,7 @@ const NumberPattern::Section& NumberPattern::sectionOrFirst(std::size_t index) c
     return m_sections.front();
 }
 
-QString NumberPattern::render(const Section& section, const Decimal& magnitude,
-                              const FormatSettings& settings)
+QString NumberPattern::render(const Section& section, const Decimal& magnitude, const FormatSettings& settings)
 {
     if (!section.hasDigits)
         return section.prefix + section.suffix;
@@ -83,8 +82,7 @@ QString NumberPattern::render(const Section& section, const Decimal& magnitude,
         integer.insert(0, static_cast<std::size_t>(section.minIntegerDigits) - integer.size(), '0');
 
     QString out = section.prefix;
-    out.reserve(out.size() + static_cast<int>(integer.size()) * 4 / 3 + r.scale() + 2
-                + section.suffix.size());
+    out.reserve(out.size() + static_cast<int>(integer.size()) * 4 / 3 + r.scale() + 2 + section.suffix.size());
     const int n = static_cast<int>(integer.size());
     for (int i = 0; i < n; ++i) {
         if (section.thousands && i > 0 && (n - i) % 3 == 0)

@@ -31,8 +31,7 @@ private:
     };
     static Section parseSection(const QString& text);
     const Section& sectionOrFirst(std::size_t index) const;
-    static QString render(const Section& section, const Decimal& magnitude,
-                          const FormatSettings& settings);
+    static QString render(const Section& section, const Decimal& magnitude, const FormatSettings& settings);
 
     std::vector<Section> m_sections;
 };

@@ -6,14 +6,9 @@ namespace report {
 
 namespace {
 
-template <typename T>
-void put(QByteArray& out, T v)
-{
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
+template <typename T> void put(QByteArray& out, T v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
 
-template <typename T>
-T take(const char*& p, const char* end)
+template <typename T> T take(const char*& p, const char* end)
 {
     T v{};
     if (p + sizeof v <= end) {
@@ -33,8 +28,7 @@ void Page::encode(QByteArray& out) const
     put<std::uint32_t>(out, static_cast<std::uint32_t>(items.size()));
     for (const DisplayItem& it : items) {
         put<std::uint8_t>(out, static_cast<std::uint8_t>(it.kind));
-        put<std::uint8_t>(out, static_cast<std::uint8_t>(static_cast<int>(it.alignment)
-                                                         | (static_cast<int>(it.late) << 2)));
+        put<std::uint8_t>(out, static_cast<std::uint8_t>(static_cast<int>(it.alignment) | (static_cast<int>(it.late) << 2)));
         put<std::uint16_t>(out, it.font);
         put<std::int32_t>(out, it.x);
         put<std::int32_t>(out, it.y);
@@ -44,21 +38,16 @@ void Page::encode(QByteArray& out) const
         case DisplayItem::Kind::Text: {
             const auto len = static_cast<std::uint32_t>(it.text.size());
             put<std::uint32_t>(out, len);
-            out.append(reinterpret_cast<const char*>(it.text.utf16()),
-                       static_cast<qsizetype>(len * sizeof(char16_t)));
+            out.append(reinterpret_cast<const char*>(it.text.utf16()), static_cast<qsizetype>(len * sizeof(char16_t)));
             break;
         }
-        case DisplayItem::Kind::Line:
-            put<std::uint32_t>(out, it.fill);
-            break;
+        case DisplayItem::Kind::Line: put<std::uint32_t>(out, it.fill); break;
         case DisplayItem::Kind::Rect:
             put<std::uint32_t>(out, it.fill);
             put<std::uint32_t>(out, it.pen);
             put<std::int32_t>(out, it.penWidth);
             break;
-        case DisplayItem::Kind::Image:
-            put<std::int32_t>(out, it.image);
-            break;
+        case DisplayItem::Kind::Image: put<std::int32_t>(out, it.image); break;
         }
     }
 }
@@ -94,17 +83,13 @@ Page Page::decode(const QByteArray& data)
             }
             break;
         }
-        case DisplayItem::Kind::Line:
-            it.fill = take<std::uint32_t>(p, end);
-            break;
+        case DisplayItem::Kind::Line: it.fill = take<std::uint32_t>(p, end); break;
         case DisplayItem::Kind::Rect:
             it.fill = take<std::uint32_t>(p, end);
             it.pen = take<std::uint32_t>(p, end);
             it.penWidth = take<std::int32_t>(p, end);
             break;
-        case DisplayItem::Kind::Image:
-            it.image = take<std::int32_t>(p, end);
-            break;
+        case DisplayItem::Kind::Image: it.image = take<std::int32_t>(p, end); break;
         }
         page.items.push_back(std::move(it));
     }

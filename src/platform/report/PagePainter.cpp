@@ -30,8 +30,7 @@ void PagePainter::paint(const Document& document, int pageIndex, QPainter& paint
     for (const DisplayItem& it : page.items) {
         switch (it.kind) {
         case DisplayItem::Kind::Text: {
-            const QString text = it.late == LateValue::None ? it.text
-                                                            : document.lateText(it.late, page.number);
+            const QString text = it.late == LateValue::None ? it.text : document.lateText(it.late, page.number);
             if (text.isEmpty())
                 break;
             if (it.font != currentFont) {

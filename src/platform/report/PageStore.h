@@ -22,8 +22,8 @@ private:
 
     qint64 m_memoryLimit;
     qint64 m_memoryBytes = 0;
-    std::vector<QByteArray> m_memory;   // while not spilled
-    std::vector<qint64> m_offsets;      // file offsets once spilled
+    std::vector<QByteArray> m_memory; // while not spilled
+    std::vector<qint64> m_offsets;    // file offsets once spilled
     std::vector<qint64> m_sizes;
     qint64 m_fileEnd = 0;
     std::unique_ptr<QTemporaryFile> m_file;

@@ -19,10 +19,9 @@ void PdfDevice::preparePageLayout(QPagedPaintDevice& device, const Document& doc
 {
     const double w = document.pageWidth() / kUnitsPerMm;
     const double h = document.pageHeight() / kUnitsPerMm;
-    const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter, QString(),
-                         QPageSize::ExactMatch);
-    const QPageLayout layout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait,
-                             QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const QPageLayout layout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                             QPageLayout::Millimeter);
     device.setPageLayout(layout);
 }
 

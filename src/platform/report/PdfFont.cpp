@@ -1,7 +1,7 @@
 #include "PdfFont.h"
 
-#include "PdfSyntax.h"
 #include "PdfOutput.h"
+#include "PdfSyntax.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +40,7 @@ PdfFont::PdfFont(const QRawFont& raw, int index)
     m_widths.resize(count);
     for (std::size_t g = 0; g < count; ++g)
         // Three decimals, as written in the widths array.
-        m_widths[g] = std::round(toThousandths(m_program.advance(static_cast<int>(g)), m_program.unitsPerEm()) * 1000)
-                    / 1000;
+        m_widths[g] = std::round(toThousandths(m_program.advance(static_cast<int>(g)), m_program.unitsPerEm()) * 1000) / 1000;
 }
 
 double PdfFont::width(quint32 glyph) const { return glyph < m_widths.size() ? m_widths[glyph] : 0.0; }
@@ -132,9 +131,9 @@ void PdfFont::write(PdfOutput& out, Deflater& deflater)
     const int fontFile = out.reserve();
     const int toUnicode = out.reserve();
     const QByteArray baseFont = subsetTag() + '+'
-                              + nameToken(m_program.postScriptName().isEmpty()
-                                              ? m_raw.familyName() + QLatin1Char('-') + m_raw.styleName()
-                                              : m_program.postScriptName());
+                                + nameToken(m_program.postScriptName().isEmpty()
+                                                ? m_raw.familyName() + QLatin1Char('-') + m_raw.styleName()
+                                                : m_program.postScriptName());
     const int upem = m_program.unitsPerEm();
     auto scaled = [&](int v) { return static_cast<long long>(std::lround(toThousandths(v, upem))); };
 
@@ -161,19 +160,17 @@ void PdfFont::write(PdfOutput& out, Deflater& deflater)
     QByteArray italicAngle;
     pdfsyntax::append(italicAngle, m_program.italicAngle, 2);
     out.begin(descriptor);
-    out << "<</Type/FontDescriptor/FontName/" << baseFont << "/Flags " << flags << "/FontBBox["
-        << scaled(m_program.xMin) << ' ' << scaled(m_program.yMin) << ' ' << scaled(m_program.xMax) << ' '
-        << scaled(m_program.yMax) << "]/ItalicAngle " << italicAngle << "/Ascent " << scaled(m_program.ascent)
-        << "/Descent " << scaled(m_program.descent) << "/CapHeight " << scaled(m_program.capHeight)
-        << "/StemV " << (m_program.bold ? 120 : 80) << "/FontFile2";
+    out << "<</Type/FontDescriptor/FontName/" << baseFont << "/Flags " << flags << "/FontBBox[" << scaled(m_program.xMin) << ' '
+        << scaled(m_program.yMin) << ' ' << scaled(m_program.xMax) << ' ' << scaled(m_program.yMax) << "]/ItalicAngle "
+        << italicAngle << "/Ascent " << scaled(m_program.ascent) << "/Descent " << scaled(m_program.descent) << "/CapHeight "
+        << scaled(m_program.capHeight) << "/StemV " << (m_program.bold ? 120 : 80) << "/FontFile2";
     out.ref(fontFile);
     out << ">>";
     out.end();
 
     const QByteArray program = m_program.subset(m_used);
     const QByteArray length1 = "/Length1 " + QByteArray::number(program.size());
-    out.stream(fontFile, std::string_view(length1.constData(), length1.size()), program.constData(), program.size(),
-               deflater);
+    out.stream(fontFile, std::string_view(length1.constData(), length1.size()), program.constData(), program.size(), deflater);
     const QByteArray cmap = toUnicodeCMap();
     out.stream(toUnicode, {}, cmap.constData(), cmap.size(), deflater);
 }

@@ -45,8 +45,8 @@ bool PdfFontSet::underline(int font) const { return m_document.font(font).underl
 
 PdfFont* PdfFontSet::faceFor(const QRawFont& raw)
 {
-    const QString key = raw.familyName() + QLatin1Char('|') + raw.styleName() + QLatin1Char('|')
-                      + QString::number(raw.weight()) + QLatin1Char('|') + QString::number(raw.style());
+    const QString key = raw.familyName() + QLatin1Char('|') + raw.styleName() + QLatin1Char('|') + QString::number(raw.weight())
+                        + QLatin1Char('|') + QString::number(raw.style());
     const auto it = m_faceIndex.constFind(key);
     if (it != m_faceIndex.constEnd())
         return *it;
@@ -109,8 +109,8 @@ PdfFontSet::Placement PdfFontSet::shape(FontUse& u, QStringView text, std::vecto
         QHash<quint32, char32_t> characters;
         for (qsizetype i = 0; i < string.size(); ++i) {
             const char32_t code = string.at(i).isHighSurrogate() && i + 1 < string.size()
-                                    ? QChar::surrogateToUcs4(string.at(i), string.at(i + 1))
-                                    : string.at(i).unicode();
+                                      ? QChar::surrogateToUcs4(string.at(i), string.at(i + 1))
+                                      : string.at(i).unicode();
             const QString one = code > 0xffff ? string.mid(i, 2) : string.mid(i, 1);
             const QList<quint32> g = raw.glyphIndexesForString(one);
             if (g.size() == 1 && g.first() != 0 && !characters.contains(g.first()))

@@ -18,10 +18,10 @@ class PdfOutput;
 // baseline (layout units).
 struct PlacedGlyph {
     PdfFont* font = nullptr;
-    int size = 0;          // font size in layout units
+    int size = 0; // font size in layout units
     quint32 glyph = 0;
     double x = 0;
-    double y = 0;          // below the baseline (0 for nearly every glyph)
+    double y = 0; // below the baseline (0 for nearly every glyph)
 };
 
 // The faces a PDF embeds and how each font of a document reaches them. A text is turned into
@@ -38,7 +38,7 @@ public:
     bool underline(int font) const;
 
     struct Placement {
-        double width = 0; // as the layout measures the text
+        double width = 0;    // as the layout measures the text
         bool shaped = false; // glyphs from the shaper: they may not map one to one to characters
     };
     // Glyphs of `text` in document font `font` into `glyphs` (replaced).

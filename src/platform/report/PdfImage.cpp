@@ -32,18 +32,16 @@ void write(PdfOutput& out, int object, const QImage& image, Deflater& deflater)
             opaque = opaque && qAlpha(p) == 255;
         }
     }
-    const QByteArray size = "/Width " + QByteArray::number(w) + "/Height " + QByteArray::number(h)
-                          + "/BitsPerComponent 8";
+    const QByteArray size = "/Width " + QByteArray::number(w) + "/Height " + QByteArray::number(h) + "/BitsPerComponent 8";
     int mask = 0;
     if (!opaque) {
         mask = out.reserve();
         const QByteArray dictionary = "/Type/XObject/Subtype/Image" + size + "/ColorSpace/DeviceGray";
-        out.stream(mask, std::string_view(dictionary.constData(), dictionary.size()), alpha.constData(), alpha.size(),
-                   deflater);
+        out.stream(mask, std::string_view(dictionary.constData(), dictionary.size()), alpha.constData(), alpha.size(), deflater);
     }
     // Scaling is left to the viewer (asking for interpolation blurs small pictures into gradients).
     QByteArray dictionary = "/Type/XObject/Subtype/Image" + size
-                          + (gray ? QByteArrayLiteral("/ColorSpace/DeviceGray") : QByteArrayLiteral("/ColorSpace/DeviceRGB"));
+                            + (gray ? QByteArrayLiteral("/ColorSpace/DeviceGray") : QByteArrayLiteral("/ColorSpace/DeviceRGB"));
     if (mask)
         dictionary += "/SMask " + QByteArray::number(mask) + " 0 R";
     out.stream(object, std::string_view(dictionary.constData(), dictionary.size()), samples.constData(), samples.size(),

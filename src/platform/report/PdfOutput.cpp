@@ -69,10 +69,7 @@ PdfOutput& PdfOutput::operator<<(long long number)
     return *this;
 }
 
-PdfOutput& PdfOutput::ref(int object)
-{
-    return *this << ' ' << object << " 0 R";
-}
+PdfOutput& PdfOutput::ref(int object) { return *this << ' ' << object << " 0 R"; }
 
 void PdfOutput::finish(int catalog, int info, const QByteArray& id)
 {

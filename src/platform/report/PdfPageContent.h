@@ -62,8 +62,8 @@ private:
     std::string m_out;
     State m_state;
     bool m_inText = false;
-    bool m_lineStarted = false;   // a text line start (Tm) is set in the current text object
-    long long m_lineX = 0;        // that start, in hundredths of a layout unit
+    bool m_lineStarted = false; // a text line start (Tm) is set in the current text object
+    long long m_lineX = 0;      // that start, in hundredths of a layout unit
     long long m_lineY = 0;
     std::vector<PlacedGlyph> m_glyphs;
     std::set<int> m_images;

@@ -9,11 +9,10 @@ namespace report::pdfsyntax {
 
 // Appends a number as PDF writes it: plain digits, at most `decimals` decimals, no trailing zeros
 // and no exponent ("12", "-0.5", "0.283"); up to 11 decimals.
-template <typename Out>
-void append(Out& out, double value, int decimals)
+template <typename Out> void append(Out& out, double value, int decimals)
 {
-    static constexpr long long kScale[] = {1,         10,         100,         1000,         10000,        100000,
-                                           1000000,   10000000,   100000000,   1000000000,   10000000000,  100000000000};
+    static constexpr long long kScale[] = {1,       10,       100,       1000,       10000,       100000,
+                                           1000000, 10000000, 100000000, 1000000000, 10000000000, 100000000000};
     const long long scale = kScale[decimals];
     long long n = std::llround(value * static_cast<double>(scale));
     char text[40];
@@ -41,8 +40,7 @@ void append(Out& out, double value, int decimals)
     out.append(text, p - text);
 }
 
-template <typename Out>
-void append(Out& out, long long value)
+template <typename Out> void append(Out& out, long long value)
 {
     char text[24];
     const auto r = std::to_chars(text, text + sizeof text, value);
@@ -50,8 +48,7 @@ void append(Out& out, long long value)
 }
 
 // Appends a text string as UTF-16 with its byte order mark, in hexadecimal ("<FEFF0041>").
-template <typename Out>
-void appendText(Out& out, QStringView text)
+template <typename Out> void appendText(Out& out, QStringView text)
 {
     static const char kDigits[] = "0123456789ABCDEF";
     out.append("<FEFF", 5);

@@ -4,9 +4,9 @@
 #include "Document.h"
 #include "PdfFontSet.h"
 #include "PdfImage.h"
-#include "PdfSyntax.h"
 #include "PdfOutput.h"
 #include "PdfPageContent.h"
+#include "PdfSyntax.h"
 
 #include <QCryptographicHash>
 #include <QTimeZone>

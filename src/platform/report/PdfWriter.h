@@ -24,8 +24,8 @@ public:
     using PageWritten = std::function<void(int written, int count)>;
 
     // `compression` 0 writes every stream as it is (for reading the file in tests).
-    static void write(const Document& document, QIODevice& device, const QString& title,
-                      const PageWritten& pageWritten = {}, int compression = kFastCompression);
+    static void write(const Document& document, QIODevice& device, const QString& title, const PageWritten& pageWritten = {},
+                      int compression = kFastCompression);
 };
 
 } // namespace report

@@ -25,7 +25,7 @@ bool PrinterDevice::runDefaultDialog(QPrinter& printer, int pageCount, bool allo
 {
     QPrintDialog dialog(&printer);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintPageRange
-                                                     | QAbstractPrintDialog::PrintShowPageSize;
+                                                       | QAbstractPrintDialog::PrintShowPageSize;
     if (allowPrintToFile)
         options |= QAbstractPrintDialog::PrintToFile;
     dialog.setOptions(options);

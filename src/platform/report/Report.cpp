@@ -27,15 +27,9 @@ void Report::setPaperSize(Coord portraitWidth, Coord portraitHeight)
     m_paper.height = portraitHeight;
 }
 
-Coord Report::pageWidth() const
-{
-    return m_orientation == Orientation::Portrait ? m_paper.width : m_paper.height;
-}
+Coord Report::pageWidth() const { return m_orientation == Orientation::Portrait ? m_paper.width : m_paper.height; }
 
-Coord Report::pageHeight() const
-{
-    return m_orientation == Orientation::Portrait ? m_paper.height : m_paper.width;
-}
+Coord Report::pageHeight() const { return m_orientation == Orientation::Portrait ? m_paper.height : m_paper.width; }
 
 void Report::setMargins(Coord top, Coord left, Coord right, Coord bottom)
 {

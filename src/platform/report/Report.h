@@ -72,8 +72,7 @@ public:
     Group* findGroup(const QString& name) const;
 
     Component* findComponent(const QString& name) const;
-    template <typename T>
-    T* find(const QString& name) const { return dynamic_cast<T*>(findComponent(name)); }
+    template <typename T> T* find(const QString& name) const { return dynamic_cast<T*>(findComponent(name)); }
 
     void setPipeline(DataPipeline* pipeline) { m_pipeline = pipeline; }
     DataPipeline* pipeline() const { return m_pipeline; }

@@ -39,22 +39,13 @@ bool sameValue(const RowCopy& a, const RowCopy& b, int field)
 
 } // namespace
 
-ReportGenerator::ReportGenerator(Report& report)
-    : m_report(report), m_pipeline(report.pipeline()), m_layouter(*this)
-{
-}
+ReportGenerator::ReportGenerator(Report& report) : m_report(report), m_pipeline(report.pipeline()), m_layouter(*this) {}
 
-ReportGenerator::~ReportGenerator()
-{
-    m_report.setRowCopy(nullptr);
-}
+ReportGenerator::~ReportGenerator() { m_report.setRowCopy(nullptr); }
 
 Coord ReportGenerator::originX() const { return m_report.marginLeft(); }
 
-int ReportGenerator::fieldIndexOf(const Component* component) const
-{
-    return m_fieldIndex.value(component, -1);
-}
+int ReportGenerator::fieldIndexOf(const Component* component) const { return m_fieldIndex.value(component, -1); }
 
 bool ReportGenerator::isRepeated(const DBText* text, const QString& value) const
 {
@@ -77,9 +68,8 @@ void ReportGenerator::resolveFields()
             return -1;
         const int i = m_pipeline->fieldIndex(field);
         if (i < 0)
-            throw std::runtime_error(QStringLiteral("Campo '%1' não existe no pipeline '%2'.")
-                                         .arg(field, m_pipeline->userName())
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Campo '%1' não existe no pipeline '%2'.").arg(field, m_pipeline->userName()).toStdString());
         return i;
     };
     for (Band* band : bandsOf(m_report)) {
@@ -375,8 +365,7 @@ bool ReportGenerator::moveKeepBlock()
     // page header; false when there is no such block on this page (the page is then simply ended).
     const Mark* chosen = nullptr;
     // Headers opened for the row being placed come first: the row's start is above every block.
-    if ((m_openingRow || m_keepHeaders) && m_rowStart.valid && m_rowStart.page == m_pageNumber
-        && m_rowStart.y > m_contentTop)
+    if ((m_openingRow || m_keepHeaders) && m_rowStart.valid && m_rowStart.page == m_pageNumber && m_rowStart.y > m_contentTop)
         chosen = &m_rowStart;
     for (const Mark& m : m_keepMarks) {
         if (chosen)

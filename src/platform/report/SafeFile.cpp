@@ -38,20 +38,13 @@ QString reasonOf(int error, const QString& deviceText)
 
 [[noreturn]] void fail(const QString& target, const QString& reason)
 {
-    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                 .arg(QDir::toNativeSeparators(target), reason)
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(target), reason).toStdString());
 }
 
-bool synced(int fd)
-{
-    return fd >= 0 && ::fsync(fd) == 0;
-}
+bool synced(int fd) { return fd >= 0 && ::fsync(fd) == 0; }
 
-void failWith(const QString& target, const QFileDevice& file)
-{
-    fail(target, reasonOf(errno, file.errorString()));
-}
+void failWith(const QString& target, const QFileDevice& file) { fail(target, reasonOf(errno, file.errorString())); }
 
 } // namespace
 

@@ -2,9 +2,6 @@
 
 namespace report {
 
-SystemVariable::SystemVariable(const QString& name, Kind kind) : TextComponent(name), m_kind(kind)
-{
-    setAutoSize(true);
-}
+SystemVariable::SystemVariable(const QString& name, Kind kind) : TextComponent(name), m_kind(kind) { setAutoSize(true); }
 
 } // namespace report

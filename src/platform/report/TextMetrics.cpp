@@ -24,9 +24,8 @@ QFont makeFont(const FontSpec& fontSpec)
 } // namespace
 
 FontMeasure::FontMeasure(const FontSpec& fontSpec)
-    : m_font(makeFont(fontSpec)), m_metrics(m_font),
-      m_advances(kCachedChars, std::numeric_limits<float>::quiet_NaN()), m_raw(QRawFont::fromFont(m_font)),
-      m_glyphs(kCachedChars, kUnknownGlyph)
+    : m_font(makeFont(fontSpec)), m_metrics(m_font), m_advances(kCachedChars, std::numeric_limits<float>::quiet_NaN()),
+      m_raw(QRawFont::fromFont(m_font)), m_glyphs(kCachedChars, kUnknownGlyph)
 {
     m_ascent = m_metrics.ascent();
     m_descent = m_metrics.descent();

@@ -19,10 +19,7 @@ namespace {
 
 qint16 s16(const QByteArray& d, qsizetype at) { return static_cast<qint16>(u16(d, at)); }
 
-quint32 u32(const QByteArray& d, qsizetype at)
-{
-    return (static_cast<quint32>(u16(d, at)) << 16) | u16(d, at + 2);
-}
+quint32 u32(const QByteArray& d, qsizetype at) { return (static_cast<quint32>(u16(d, at)) << 16) | u16(d, at + 2); }
 
 void put16(QByteArray& d, quint16 v)
 {
@@ -287,7 +284,7 @@ QByteArray TrueTypeFont::subset(std::vector<bool> used) const
     maxp[5] = static_cast<char>(count & 0xff);
 
     QByteArray head = m_head;
-    set32(head, 8, 0);   // checksum adjustment, set below
+    set32(head, 8, 0); // checksum adjustment, set below
     head[50] = 0;
     head[51] = shortOffsets ? 0 : 1;
 

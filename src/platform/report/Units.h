@@ -16,8 +16,7 @@ constexpr double kPicturePixelsPerInch = 96.0;
 // Millimetres given with decimals (as the layouts write them) to layout units.
 constexpr Coord mm(double millimetres)
 {
-    return static_cast<Coord>(millimetres >= 0 ? millimetres * kUnitsPerMm + 0.5
-                                               : millimetres * kUnitsPerMm - 0.5);
+    return static_cast<Coord>(millimetres >= 0 ? millimetres * kUnitsPerMm + 0.5 : millimetres * kUnitsPerMm - 0.5);
 }
 
 inline Coord pointsToUnits(double points) { return static_cast<Coord>(std::lround(points * kUnitsPerPoint)); }

@@ -16,8 +16,7 @@
 
 namespace report {
 
-Viewer::Viewer(QWidget* parent)
-    : QWidget(parent), m_scroll(new QScrollArea(this)), m_canvas(new ViewerCanvas)
+Viewer::Viewer(QWidget* parent) : QWidget(parent), m_scroll(new QScrollArea(this)), m_canvas(new ViewerCanvas)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,8 +139,7 @@ void Viewer::print()
     const QString before = m_status;
     setStatus(QStringLiteral("Imprimindo..."));
     try {
-        PrinterDevice::print(*doc, m_report->documentName(), m_report->allowPrintToFile(),
-                             m_report->pdfFileName());
+        PrinterDevice::print(*doc, m_report->documentName(), m_report->allowPrintToFile(), m_report->pdfFileName());
     } catch (...) {
         setStatus(before);
         throw;
@@ -222,8 +220,7 @@ void Viewer::setStatus(const QString& status)
 
 bool Viewer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize
-        && m_zoomSetting != ZoomSetting::Percentage)
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoomSetting != ZoomSetting::Percentage)
         relayout();
     return QWidget::eventFilter(watched, event);
 }

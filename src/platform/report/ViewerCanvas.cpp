@@ -9,10 +9,7 @@
 
 namespace report {
 
-ViewerCanvas::ViewerCanvas(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+ViewerCanvas::ViewerCanvas(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void ViewerCanvas::setColors(const QColor& background, const QColor& page)
 {
@@ -43,8 +40,7 @@ void ViewerCanvas::paintEvent(QPaintEvent* event)
     painter.fillRect(event->rect(), m_background);
     if (!m_document || m_pageIndex < 0 || m_pageIndex >= m_document->pageCount())
         return;
-    const QRectF pageRect(m_deadSpace, m_deadSpace, m_document->pageWidth() * m_scale,
-                          m_document->pageHeight() * m_scale);
+    const QRectF pageRect(m_deadSpace, m_deadSpace, m_document->pageWidth() * m_scale, m_document->pageHeight() * m_scale);
     painter.fillRect(pageRect, m_page);
     painter.setClipRect(pageRect);
     painter.setRenderHint(QPainter::Antialiasing, true);

@@ -4,10 +4,7 @@
 
 namespace report {
 
-QueryPipeline::QueryPipeline(db::Query& query, const QString& userName) : m_query(query)
-{
-    setUserName(userName);
-}
+QueryPipeline::QueryPipeline(db::Query& query, const QString& userName) : m_query(query) { setUserName(userName); }
 
 void QueryPipeline::open()
 {

@@ -24,7 +24,7 @@ QString titleOf(Dialogs::Kind kind)
 void Dialogs::message(Kind kind, QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox::Icon icon = kind == Kind::Information ? QMessageBox::Information
-                           : kind == Kind::Warning     ? QMessageBox::Warning
+                             : kind == Kind::Warning   ? QMessageBox::Warning
                                                        : QMessageBox::Critical;
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();
@@ -51,9 +51,6 @@ void Dialogs::warning(QWidget* parent, const QString& text)
     current().message(Kind::Warning, parent, titleOf(Kind::Warning), text);
 }
 
-void Dialogs::error(QWidget* parent, const QString& text)
-{
-    current().message(Kind::Error, parent, titleOf(Kind::Error), text);
-}
+void Dialogs::error(QWidget* parent, const QString& text) { current().message(Kind::Error, parent, titleOf(Kind::Error), text); }
 
 } // namespace ui

@@ -9,10 +9,7 @@ namespace ui {
 class LangDispatcher : public QObject {
     Q_OBJECT
 public:
-    explicit LangDispatcher(const QStringList& languages, QObject* parent = nullptr)
-        : QObject(parent), m_languages(languages)
-    {
-    }
+    explicit LangDispatcher(const QStringList& languages, QObject* parent = nullptr) : QObject(parent), m_languages(languages) {}
     QStringList languages() const { return m_languages; }
     int activeLanguage() const { return m_active; }
     void setActiveLanguage(int language)

@@ -29,10 +29,8 @@ void Localizer::loadFromFile(const QString& path)
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0 || section.isEmpty())
-            throw std::runtime_error(QStringLiteral("Arquivo de tradução '%1' inválido na linha %2.")
-                                         .arg(path)
-                                         .arg(lineNo)
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Arquivo de tradução '%1' inválido na linha %2.").arg(path).arg(lineNo).toStdString());
         texts[section].insert(line.left(eq).trimmed(), line.mid(eq + 1));
     }
     m_order = order;

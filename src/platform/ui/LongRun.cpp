@@ -34,10 +34,7 @@ LongRun::LongRun(QWidget* owner, Style style) : m_owner(owner), m_style(style)
     m_lastPump.start();
 }
 
-LongRun::~LongRun()
-{
-    delete m_window;
-}
+LongRun::~LongRun() { delete m_window; }
 
 void LongRun::setPhase(const QString& phase)
 {

@@ -24,10 +24,7 @@ void ModuleApp::shutdown()
     g_instance = nullptr;
 }
 
-ModuleApp::ModuleApp()
-{
-    setObjectName(QStringLiteral("ModuleApplication"));
-}
+ModuleApp::ModuleApp() { setObjectName(QStringLiteral("ModuleApplication")); }
 
 ModuleApp::~ModuleApp()
 {
