@@ -80,7 +80,7 @@ const DemoDocuments::KindSpec& DemoDocuments::kindSpec(Kind kind)
 {
     // Sales make most of the turnover; the company consumes a little of what it makes and now and
     // then returns an input to its supplier.
-    static const KindSpec specs[] = {
+    static const KindSpec kinds[] = {
         {Kind::Venda, true, C::Venda, 42, 5, 1000, 12000},
         {Kind::Consumo, true, C::Consumo, 12, 2, 1500, 6000},
         {Kind::Bonificacao, true, C::Bonificacao, 5, 2, 200, 1500},
@@ -91,7 +91,7 @@ const DemoDocuments::KindSpec& DemoDocuments::kindSpec(Kind kind)
         {Kind::Energia, false, C::Energia, 3, 1, 4000, 12000},
         {Kind::DevolucaoVenda, false, C::DevolucaoVenda, 4, 2, 300, 3000},
     };
-    for (const KindSpec& s : specs)
+    for (const KindSpec& s : kinds)
         if (s.kind == kind)
             return s;
     throw std::logic_error("tipo de documento sem especificação");

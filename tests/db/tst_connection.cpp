@@ -31,10 +31,10 @@ class TstConnection : public QObject {
         }
     };
 
-    static QString failureOf(const db::ConnectionSpec& spec)
+    static QString failureOf(const db::ConnectionSpec& endpoint)
     {
         try {
-            db::Connection::open(spec);
+            db::Connection::open(endpoint);
         } catch (const db::DbError& e) {
             return e.message();
         }

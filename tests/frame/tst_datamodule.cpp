@@ -117,8 +117,8 @@ private slots:
     // does not serve again.
     void rolePasswordStaysOutOfTheServerLog()
     {
-        const db::ConnectionSpec spec = m_fx.endpoint(Backend::Postgres);
-        const QString dbname = db::PgConninfo::parse(spec.pgConninfo).value(QStringLiteral("dbname"));
+        const db::ConnectionSpec endpoint = m_fx.endpoint(Backend::Postgres);
+        const QString dbname = db::PgConninfo::parse(endpoint.pgConninfo).value(QStringLiteral("dbname"));
         m_fx.host(Backend::Postgres).exec(QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(dbname));
         const QByteArray right = qgetenv("ESTORNOS_ROLE_PASSWORD");
         const QByteArray wrong = right + "-tentada";
@@ -126,7 +126,7 @@ private slots:
         {
             auto dm = std::make_unique<TDataModule_Library>();
             db::ParamList p;
-            p.append(QStringLiteral("SERVER NAME"), spec.serverName());
+            p.append(QStringLiteral("SERVER NAME"), endpoint.serverName());
             dm->Database1().setParams(p);
             QCOMPARE(EmpresaCorrente(), 1);
             db::Query q;
@@ -148,7 +148,7 @@ private slots:
         {
             auto dm = std::make_unique<TDataModule_Library>();
             db::ParamList p;
-            p.append(QStringLiteral("SERVER NAME"), spec.serverName());
+            p.append(QStringLiteral("SERVER NAME"), endpoint.serverName());
             dm->Database1().setParams(p);
             QVERIFY_THROWS_EXCEPTION(db::DbError, EmpresaCorrente());
         }

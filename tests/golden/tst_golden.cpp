@@ -122,9 +122,9 @@ private slots:
             QSKIP("the references are written from SQLite; PostgreSQL is compared with them");
         if (!m_demo.count(b))
             m_demo[b] = testdb::freshDatabase(b, true, 2, 2025);
-        const db::ConnectionSpec& spec = m_demo[b];
-        const QStringList where = b == db::Backend::Sqlite ? QStringList{QStringLiteral("--db"), spec.sqliteFolder}
-                                                           : QStringList{QStringLiteral("--pg"), spec.pgConninfo};
+        const db::ConnectionSpec& endpoint = m_demo[b];
+        const QStringList where = b == db::Backend::Sqlite ? QStringList{QStringLiteral("--db"), endpoint.sqliteFolder}
+                                                           : QStringList{QStringLiteral("--pg"), endpoint.pgConninfo};
         const QString stem = QStringLiteral("%1-%2").arg(tipo, opcao);
         const QStringList report = QStringList{QStringLiteral(ESTORNOS_CLI), QStringLiteral("report")} + where
                                    + QStringList{"--empresa", "1",      "--ano", "2025",    "--mes",

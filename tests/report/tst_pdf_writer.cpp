@@ -332,8 +332,8 @@ void PdfWriterTest::alignedTextStandsWhereTheLayoutPutIt()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("alinhado.pdf"));
     Document doc(mm(200), mm(50));
-    const FontSpec spec(QStringLiteral("Arial"), 12);
-    const int font = doc.addFont(spec);
+    const FontSpec described(QStringLiteral("Arial"), 12);
+    const int font = doc.addFont(described);
     const QString word = QStringLiteral("Valor Contábil");
     const Coord x = mm(30);
     const Coord w = mm(120);
@@ -341,7 +341,7 @@ void PdfWriterTest::alignedTextStandsWhereTheLayoutPutIt()
     PdfDevice::write(doc, file);
 
     // Where the painter puts the text's ends, from the engine's own widths.
-    const double width = TextMetrics::instance().of(spec).width(word);
+    const double width = TextMetrics::instance().of(described).width(word);
     double left = x;
     if (Alignment(alignment) == Alignment::Right)
         left = x + w - width;

@@ -42,14 +42,14 @@ void Fixture::use(db::Backend backend, bool standardStringsOff)
     auto& c = m_connections[int(backend) * 2 + (off ? 1 : 0)];
     const bool fresh = !c;
     if (fresh) {
-        const db::ConnectionSpec spec = testdb::freshDatabase(backend);
+        const db::ConnectionSpec endpoint = testdb::freshDatabase(backend);
         if (off) {
-            auto admin = db::Connection::open(spec);
+            auto admin = db::Connection::open(endpoint);
             admin->exec(
                 QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off")
                     .arg(admin->endpoint().pgConninfo.section(QStringLiteral("dbname="), 1).section(QLatin1Char(' '), 0, 0)));
         }
-        c = db::Connection::open(spec);
+        c = db::Connection::open(endpoint);
     }
     m_database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     m_database->attachHandle(c.get());

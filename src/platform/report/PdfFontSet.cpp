@@ -25,13 +25,13 @@ PdfFontSet::FontUse& PdfFontSet::use(int font)
 {
     auto& slot = m_uses.at(static_cast<std::size_t>(font));
     if (!slot) {
-        const FontSpec& spec = m_document.font(font);
+        const FontSpec& described = m_document.font(font);
         slot = std::make_unique<FontUse>();
-        slot->measure = &TextMetrics::instance().of(spec);
+        slot->measure = &TextMetrics::instance().of(described);
         slot->face = faceFor(QRawFont::fromFont(slot->measure->font()));
-        slot->size = spec.pixelSize();
-        slot->color = spec.color;
-        slot->underline = spec.underline;
+        slot->size = described.pixelSize();
+        slot->color = described.color;
+        slot->underline = described.underline;
         slot->chars.resize(kFastChars);
     }
     return *slot;
