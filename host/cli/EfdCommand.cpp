@@ -150,7 +150,9 @@ int exportarLinhas(const QStringList& args)
     const QString usuario = filing::usuarioDaSessao();
     const QDateTime agora = filing::relogioDoServidor();
     const std::optional<filing::Fechamento> fechado = filing::ultimoFechamento(e.estabelecimento.cnpj, p.ano, p.mes, p.tipo);
-    const filing::DocumentoSecoes memoria = filing::memoriaDeCalculo(e, usuario, agora, fechado);
+    filing::DocumentoSecoes memoria = filing::memoriaDeCalculo(e, usuario, agora, fechado);
+    if (p.tipo == filing::TipoEstorno::Credito)
+        filing::acrescentarBasesFator(memoria, filing::compararBasesFator(p.empresa, p.ano, p.mes));
 
     gravar(saida, e.bytes());
     resumo(e);

@@ -42,6 +42,14 @@ CREATE TABLE kavro_fis.efd_parametro (
     valor VARCHAR(200) NOT NULL
 );
 
+-- What the credit reversal's factor is worked out over, per state: EMPRESA, each company code of
+-- a CGC on its own outputs and credit; ESTABELECIMENTO, the CGC's company codes together (their
+-- sums and their averages added up). A state without a row works per company code.
+CREATE TABLE kavro_fis.efd_base_fator (
+    uf VARCHAR(2) NOT NULL PRIMARY KEY,
+    base VARCHAR(16) NOT NULL CHECK (base IN ('EMPRESA', 'ESTABELECIMENTO'))
+);
+
 -- Closed months: what was exported (amount, SHA-256 of the lines, the setting and its version),
 -- who closed it and when, and the documents the amount was spread over (one line each:
 -- company;document id;counted ICMS in cents;share in cents;label).

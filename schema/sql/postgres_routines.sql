@@ -316,7 +316,8 @@ BEGIN
      WHERE h.codigo_empresa = p_empresa
        AND h.tipo = p_tipo
        AND h.ano * 12 + h.mes - 1 BETWEEN v_referencia - 11 AND v_referencia - 1;
-    RETURN (p_valor + v_soma) / (1 + v_qtd);
+    -- Twenty places: every average of amounts rounds to the same thousandth as its exact value.
+    RETURN CAST(p_valor + v_soma AS numeric(1000, 20)) / (1 + v_qtd);
 END $$;
 
 -- Server clock: the statement's local time, whole seconds, moved by the stored offset.

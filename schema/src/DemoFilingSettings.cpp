@@ -59,6 +59,8 @@ void writeDemoFilingSettings(QSqlDatabase& db)
             "(4, 'MG', 'B', '2009-01-01 00:00:00', NULL, 'C197', 'MG50000999', "
             "'Estorno de crédito proporcional às saídas beneficiadas de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}', "
             "'RICMS/MG 2023, arts. 42 e 44; ato concessivo do crédito presumido', 'D', 1)"));
+    // Both demo states work out the credit reversal's factor per company code.
+    exec(db, QStringLiteral("INSERT INTO kavro_fis.efd_base_fator (uf, base) VALUES ('SP', 'EMPRESA'), ('MG', 'EMPRESA')"));
 }
 
 } // namespace kavroserver

@@ -135,6 +135,7 @@ QStringList schemaTables()
         QStringLiteral("kavro_fis.efd_ajuste_estorno"),
         QStringLiteral("kavro_fis.efd_modelo_documento"),
         QStringLiteral("kavro_fis.efd_parametro"),
+        QStringLiteral("kavro_fis.efd_base_fator"),
         QStringLiteral("kavro_fis.efd_fechamento"),
     };
 }

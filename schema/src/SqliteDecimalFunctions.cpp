@@ -19,7 +19,9 @@ namespace {
 
 constexpr const char* kInvalidNumber = "ORA-01722: invalid number";
 
-std::optional<ExactDecimal> argument(sqlite3_value* v)
+} // namespace
+
+std::optional<ExactDecimal> decimalArgument(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return std::nullopt;
@@ -41,7 +43,7 @@ std::optional<ExactDecimal> argument(sqlite3_value* v)
     }
 }
 
-void result(sqlite3_context* ctx, const ExactDecimal& d)
+void decimalResult(sqlite3_context* ctx, const ExactDecimal& d)
 {
     if (d.significantDigits() <= 15) {
         sqlite3_result_double(ctx, d.toDouble());
@@ -50,6 +52,12 @@ void result(sqlite3_context* ctx, const ExactDecimal& d)
     const std::string text = d.toString();
     sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
+
+namespace {
+
+std::optional<ExactDecimal> argument(sqlite3_value* v) { return decimalArgument(v); }
+
+void result(sqlite3_context* ctx, const ExactDecimal& d) { decimalResult(ctx, d); }
 
 void decSub(sqlite3_context* ctx, int, sqlite3_value** argv)
 {

@@ -1,8 +1,19 @@
 #pragma once
+#include "ExactDecimal.h"
+
+#include <optional>
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace kavroserver {
+
+// An argument of a registered function as an exact decimal: nothing for NULL; a double with the
+// 15 significant digits it stands for; a text that is no number throws ORA-01722.
+std::optional<ExactDecimal> decimalArgument(sqlite3_value* value);
+// A result as these functions give it: a double up to 15 significant digits, else its text.
+void decimalResult(sqlite3_context* ctx, const ExactDecimal& value);
 
 // The server's exact decimal arithmetic on one SQLite connection, for the amounts that must come
 // out to the cent on both engines:

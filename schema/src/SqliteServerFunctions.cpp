@@ -2,6 +2,7 @@
 
 #include "ErrorWording.h"
 #include "OracleCompat.h"
+#include "SqliteDecimalFunctions.h"
 #include "SqliteStatement.h"
 #include <kavroserver/RoleHash.h>
 
@@ -229,7 +230,7 @@ void creditAverage(sqlite3_context* ctx, int, sqlite3_value** argv)
         const auto year = arg(argv, 1).number();
         const auto month = arg(argv, 2).number();
         const auto company = arg(argv, 0).number();
-        const auto value = arg(argv, 3).number();
+        const auto value = decimalArgument(argv[3]);
         if (!company || !value || !year || !month) {
             sqlite3_result_null(ctx);
             return;
@@ -241,18 +242,20 @@ void creditAverage(sqlite3_context* ctx, int, sqlite3_value** argv)
         q.bind(2, kind);
         q.bind(3, reference - 11);
         q.bind(4, reference - 1);
-        long double sum = *value;
+        // Exact decimals, the server's numeric: a double of the month's total would lose the
+        // digits beyond fifteen, and a rounding of the average to fifteen digits before the
+        // statement's own rounding would round it twice.
+        ExactDecimal sum = *value;
         int count = 1;
         while (q.step()) {
             if (q.isNull(0))
                 continue;
-            sum += q.real(0);
+            sum = sum + ExactDecimal::fromDouble(q.real(0));
             ++count;
         }
-        // Fifteen significant digits: the decimal the stored amounts stand for, not the
-        // binary noise of their sum.
-        const double mean = QString::number(double(sum / count), 'g', 15).toDouble();
-        sqlite3_result_double(ctx, mean);
+        // Twenty places: every average of amounts rounds to the same thousandth as its exact value.
+        decimalResult(ctx,
+                      ExactDecimal::productQuotient(sum, ExactDecimal::fromInteger(1), ExactDecimal::fromInteger(count), 20));
     });
 }
 

@@ -13,6 +13,7 @@
 #include "ui/SilentAbort.h"
 
 #include <QIODevice>
+#include <QRegularExpression>
 
 void ExecutaComandoEfd(TF_REstornoConsumoProprio& w)
 {
@@ -21,8 +22,19 @@ void ExecutaComandoEfd(TF_REstornoConsumoProprio& w)
         ui::Dialogs::information(&w, QStringLiteral("Escolha um mês: as linhas da EFD são de um mês por vez."));
         ui::abortSilently();
     }
+    // As the command line: a year of four digits, never one read from a mistyped or empty field
+    // (which would read as year 0 and file a month of no year).
+    static const QRegularExpression quatroAlgarismos(QStringLiteral("^[0-9]{4}$"));
+    const QString textoAno = w.SpnEdt_Ano_Calendario->displayedText().trimmed();
+    if (!quatroAlgarismos.match(textoAno).hasMatch() || textoAno.toInt() < 1) {
+        ui::Dialogs::warning(
+            &w, QStringLiteral(
+                    "Informe o ano calendário com quatro algarismos, não \"%1\": as linhas da EFD são de um mês de um ano.")
+                    .arg(textoAno));
+        ui::abortSilently();
+    }
     const int empresa = w.DBLookupComboBox1->keyValue().toInt();
-    const int ano = w.SpnEdt_Ano_Calendario->currentValue();
+    const int ano = textoAno.toInt();
     const filing::TipoEstorno tipo = w.RdG_Tipo->itemIndex() == 0 ? filing::TipoEstorno::ConsumoProprio
                                                                   : filing::TipoEstorno::Credito;
 
@@ -36,8 +48,10 @@ void ExecutaComandoEfd(TF_REstornoConsumoProprio& w)
         ui::abortSilently();
     }
 
-    const filing::DocumentoSecoes memoria = filing::memoriaDeCalculo(
+    filing::DocumentoSecoes memoria = filing::memoriaDeCalculo(
         e, UsuarioBanco(), DataHoraServidor(), filing::ultimoFechamento(e.estabelecimento.cnpj, ano, e.mes, tipo));
+    if (tipo == filing::TipoEstorno::Credito)
+        filing::acrescentarBasesFator(memoria, filing::compararBasesFator(empresa, ano, e.mes));
     {
         filing::RelatorioPronto pronto = filing::montarRelatorio(memoria);
         pronto.layout->setDeviceType(report::Report::DeviceScreen);

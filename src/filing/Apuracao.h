@@ -30,6 +30,7 @@ struct LinhaCredito {
     int empresa = 0;
     QString saidasBeneficiadas, mediaSaidas, saidaSemRetorno, mediaSemRetorno;
     QString escriturado, devolucao, credito, fator, estorno, creditoApropriado;
+    QString motivoFator; // why the factor is undefined (then fator and estorno are empty)
 };
 
 // An analytic row of a credited input (own consumption: booked inputs; credit reversal: benefit

@@ -93,12 +93,20 @@ QString figura(const Apuracao& a, Exportacao& e)
         return QStringLiteral("O demonstrativo de estorno de créditos não trouxe linhas de %1.").arg(e.periodo());
     report::Decimal soma;
     for (const LinhaCredito& l : a.credito) {
+        // A factor the statement leaves undefined (benefited outputs over no average of outputs
+        // without return) is never filed as if it were one.
+        if (!l.motivoFator.trimmed().isEmpty() || l.fator.trimmed().isEmpty() || l.estorno.trimmed().isEmpty())
+            return QStringLiteral("O fator da empresa %1 em %2 está indefinido: %3. Nenhum estorno foi calculado com ele; "
+                                  "corrija as saídas sem retorno do mês ou as suas médias antes de lançar.")
+                .arg(l.empresa)
+                .arg(e.periodo(), l.motivoFator.trimmed().isEmpty() ? QStringLiteral("o demonstrativo não trouxe o fator")
+                                                                    : l.motivoFator.trimmed());
         const std::optional<Centavos> v = centavosDeTexto(l.estorno);
         const std::optional<Centavos> c = centavosDeTexto(l.credito);
         if (!v || !c)
-            return QStringLiteral("O estorno da empresa %1 em %2 está indefinido (média das saídas nula).")
+            return QStringLiteral("O estorno da empresa %1 em %2 (%3) ou o seu crédito (%4) não cabe num valor da EFD.")
                 .arg(l.empresa)
-                .arg(e.periodo());
+                .arg(e.periodo(), l.estorno, l.credito);
         soma = soma + *report::Decimal::parse(l.estorno.trimmed().toStdString());
         e.valor += *v;
         e.credito += *c;

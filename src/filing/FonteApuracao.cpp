@@ -63,6 +63,7 @@ void lerSintetico(Apuracao& a, const estorno::ParametrosRelatorio& p, const QStr
         l.fator = decimal(q, "FATOR");
         l.estorno = decimal(q, "ESTORNO");
         l.creditoApropriado = decimal(q, "CREDITO_APROPRIADO");
+        l.motivoFator = texto(q, "MOTIVO_FATOR");
         a.credito << l;
     }
 }
@@ -305,6 +306,34 @@ QDateTime relogioDoServidor(const QString& base)
     q.setSql(q.database().connection().dialect().selectServerClock());
     q.open();
     return q.field(0).asDateTime();
+}
+
+namespace {
+
+QList<LinhaCredito> linhasCredito(int codigoEmpresa, int ano, int mes, estorno::BaseFator baseFator, const QString& base)
+{
+    Apuracao a;
+    a.tipo = TipoEstorno::Credito;
+    estorno::ParametrosRelatorio p{double(codigoEmpresa), double(ano), QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'))};
+    p.baseFator = baseFator;
+    lerSintetico(a, p, base);
+    return a.credito;
+}
+
+} // namespace
+
+ComparacaoBasesFator compararBasesFator(int codigoEmpresa, int ano, int mes, const QString& base)
+{
+    ComparacaoBasesFator c;
+    c.porEmpresa = linhasCredito(codigoEmpresa, ano, mes, estorno::BaseFator::Empresa, base);
+    c.porEstabelecimento = linhasCredito(codigoEmpresa, ano, mes, estorno::BaseFator::Estabelecimento, base);
+    db::Query q(base);
+    q.setSql(QStringLiteral("SELECT BF.BASE FROM KAVRO_FIS.EFD_BASE_FATOR BF, KAVRO_FIS.EMPRESA E "
+                            "WHERE E.CODIGO_EMPRESA = :EMPRESA AND BF.UF = UPPER(TRIM(E.UF))"));
+    q.setInteger(QStringLiteral("EMPRESA"), codigoEmpresa);
+    q.open();
+    c.porEstabelecimentoConfigurado = !q.isEmpty() && texto(q, "BASE").trimmed() == QLatin1String("ESTABELECIMENTO");
+    return c;
 }
 
 } // namespace filing

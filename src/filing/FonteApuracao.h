@@ -16,6 +16,17 @@ namespace filing {
 Apuracao carregarApuracao(int codigoEmpresa, int ano, int mes, TipoEstorno tipo,
                           const QString& base = QStringLiteral("Data_Base"));
 
+// The month's credit reversal on both bases of the factor, for the calculation record: each
+// company code on its own outputs and credit (one row per company), and the establishment (one
+// row: the companies' sums and averages added up, one factor over the credit added up). The
+// state's setting chooses the one the filing follows.
+struct ComparacaoBasesFator {
+    QList<LinhaCredito> porEmpresa;
+    QList<LinhaCredito> porEstabelecimento;
+    bool porEstabelecimentoConfigurado = false;
+};
+ComparacaoBasesFator compararBasesFator(int codigoEmpresa, int ano, int mes, const QString& base = QStringLiteral("Data_Base"));
+
 // The month's latest closing of the establishment and type, if any.
 std::optional<Fechamento> ultimoFechamento(const QString& cnpj, int ano, int mes, TipoEstorno tipo,
                                            const QString& base = QStringLiteral("Data_Base"));

@@ -317,4 +317,66 @@ DocumentoSecoes documentoConferencia(const Exportacao& e, const QList<Verificaca
     return d;
 }
 
+void acrescentarBasesFator(DocumentoSecoes& memoria, const ComparacaoBasesFator& c)
+{
+    SecaoRelatorio t{QStringLiteral("O estorno nas duas bases do fator"),
+                     true,
+                     {QStringLiteral("Base do fator"), QStringLiteral("Crédito"), QStringLiteral("Média saídas benef."),
+                      QStringLiteral("Média s/ retorno"), QStringLiteral("Fator"), QStringLiteral("Estorno")},
+                     {}};
+    auto linha = [](const QString& nome, const LinhaCredito& l) {
+        return QStringList{nome,
+                           numero(l.credito),
+                           numero(l.mediaSaidas, 3),
+                           numero(l.mediaSemRetorno, 3),
+                           l.motivoFator.trimmed().isEmpty() ? percentual(l.fator, 4) : QStringLiteral("indefinido"),
+                           l.motivoFator.trimmed().isEmpty() ? numero(l.estorno) : QStringLiteral("indefinido")};
+    };
+    report::Decimal credito, estorno;
+    bool definido = true;
+    for (const LinhaCredito& l : c.porEmpresa) {
+        t.linhas << linha(QStringLiteral("Por código de empresa: empresa %1").arg(l.empresa), l);
+        credito = credito + report::Decimal::parse(l.credito.trimmed().toStdString()).value_or(report::Decimal());
+        const std::optional<report::Decimal> e = report::Decimal::parse(l.estorno.trimmed().toStdString());
+        definido = definido && e.has_value();
+        if (e)
+            estorno = estorno + *e;
+    }
+    const QString somaEstorno = definido ? QString::fromStdString(estorno.toString()) : QString();
+    t.linhas << QStringList{QStringLiteral("Por código de empresa (soma das empresas)"),
+                            numero(QString::fromStdString(credito.toString())),
+                            QString(),
+                            QString(),
+                            QString(),
+                            definido ? numero(somaEstorno) : QStringLiteral("indefinido")};
+    for (const LinhaCredito& l : c.porEstabelecimento)
+        t.linhas << linha(QStringLiteral("Por estabelecimento (médias e créditos somados)"), l);
+
+    SecaoRelatorio p{QStringLiteral("Por que as duas bases diferem"), false, {}, {}};
+    p.linhas << QStringList{QStringLiteral("Base lançada"),
+                            c.porEstabelecimentoConfigurado
+                                ? QStringLiteral("por estabelecimento (configuração da UF)")
+                                : QStringLiteral("por código de empresa (configuração da UF, ou a UF sem configuração)")};
+    const QString outro = c.porEstabelecimento.isEmpty() ? QString() : c.porEstabelecimento.first().estorno.trimmed();
+    const std::optional<report::Decimal> a = report::Decimal::parse(somaEstorno.toStdString());
+    const std::optional<report::Decimal> b = report::Decimal::parse(outro.toStdString());
+    if (a && b)
+        p.linhas << QStringList{QStringLiteral("Diferença"), numero(QString::fromStdString((*b + a->negated()).toString()))
+                                                                 + QStringLiteral(" (estabelecimento menos empresas)")};
+    p.linhas << QStringList{
+        QStringLiteral("Por que"),
+        QStringLiteral("Por código de empresa, cada empresa aplica ao seu próprio crédito o fator das suas próprias médias "
+                       "(saídas beneficiadas sobre saídas sem retorno). Por estabelecimento, um só fator, das médias de todas "
+                       "as empresas do CGC somadas, aplica-se ao crédito somado. Os dois valores coincidem quando as empresas "
+                       "têm a mesma proporção entre saídas beneficiadas e saídas sem retorno; diferem quando o crédito de uma "
+                       "empresa pesa mais do que as suas saídas na soma.")};
+
+    qsizetype depois = memoria.secoes.size();
+    for (qsizetype i = 0; i < memoria.secoes.size(); ++i)
+        if (memoria.secoes.at(i).titulo.startsWith(QStringLiteral("Detalhe da apuração")))
+            depois = i + 1;
+    memoria.secoes.insert(depois, p);
+    memoria.secoes.insert(depois, t);
+}
+
 } // namespace filing

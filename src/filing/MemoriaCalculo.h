@@ -2,6 +2,7 @@
 #include "ConferenciaEfd.h"
 #include "Exportacao.h"
 #include "Fechamento.h"
+#include "FonteApuracao.h"
 #include "RelatorioSecoes.h"
 
 #include <QDateTime>
@@ -19,6 +20,11 @@ DocumentoSecoes memoriaDeCalculo(const Exportacao& exportacao, const QString& us
 // The reconciliation of a month's EFD file, one section per group of checks.
 DocumentoSecoes documentoConferencia(const Exportacao& exportacao, const QList<Verificacao>& verificacoes, const QString& arquivo,
                                      const QString& usuario, const QDateTime& quando);
+
+// The credit reversal of the month on both bases of the factor, side by side (each company code
+// on its own; the establishment with its companies' averages added up), which one the state's
+// setting files, and why the two differ: added after the month's figures of the record.
+void acrescentarBasesFator(DocumentoSecoes& memoria, const ComparacaoBasesFator& comparacao);
 
 // 12.345.678/0001-95 (a CPF as 123.456.789-09); other texts as they are.
 QString cnpjFormatado(const QString& digitos);

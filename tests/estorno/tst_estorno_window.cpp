@@ -307,6 +307,43 @@ private slots:
         QVERIFY(m_errors.isEmpty());
         QVERIFY(!w->BotaoClicado());
     }
+
+    void efdRefusesAYearNotOfFourDigits_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("digitado");
+        for (const char* ano : {"0", "26", "202", "0000"})
+            rowsForEachBackendOf(ano);
+    }
+    // The "EFD" command takes the year as the command line does, four digits: a mistyped year is
+    // refused with the reason, before anything is read or previewed.
+    void efdRefusesAYearNotOfFourDigits()
+    {
+        QFETCH(QString, digitado);
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        w->DBLkpC_MEs->setKeyValue(QStringLiteral("11"));
+        w->SpnEdt_Ano_Calendario->setFocus();
+        QTest::keyClick(w->SpnEdt_Ano_Calendario, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->SpnEdt_Ano_Calendario, Qt::Key_Backspace);
+        QTest::keyClicks(w->SpnEdt_Ano_Calendario, digitado);
+        QCOMPARE(w->SpnEdt_Ano_Calendario->displayedText(), digitado);
+        QTest::mouseClick(w->B_Efd, Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages,
+                 QStringList{QStringLiteral("Informe o ano calendário com quatro algarismos, não \"%1\": as linhas da EFD são "
+                                            "de um mês de um ano.")
+                                 .arg(digitado)});
+        QVERIFY(m_dialogs.shown.isEmpty()); // no calculation record previewed
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
+    }
+
+private:
+    static void rowsForEachBackendOf(const char* ano)
+    {
+        for (const Backend b : {Backend::Sqlite, Backend::Postgres})
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 year '%2'").arg(QLatin1String(testdb::backendName(b)), QLatin1String(ano))))
+                << int(b) << QString::fromLatin1(ano);
+    }
 };
 
 QTEST_MAIN(TstEstornoWindow)

@@ -186,7 +186,95 @@ private slots:
     void commandLine();
     void windowCommand_data() { testdb::addBackendRows(); }
     void windowCommand();
+    void undefinedFactorIsRefused_data() { testdb::addBackendRows(); }
+    void undefinedFactorIsRefused();
+    void bothBasesSideBySide_data() { testdb::addBackendRows(); }
+    void bothBasesSideBySide();
+    void largeAmountsAreFiled_data() { testdb::addBackendRows(); }
+    void largeAmountsAreFiled();
 };
+
+// Company 2 sells with presumed credit but has no output without return: its factor is undefined
+// and the month is refused, naming the company and why; nothing is filed for company 1 alone.
+void TstFilingDb::undefinedFactorIsRefused()
+{
+    ReportFixture& f = fixture();
+    prepare(f);
+    const int ano = 2320;
+    const QString dia = QStringLiteral("%1-03-10 10:00:00").arg(ano);
+    nota(f, saida(1, dia, 1, 100, 3));
+    nota(f, saida(1, dia, 1, 100));
+    Nota beneficiada = saida(2, dia, 1, 10000000, 1);
+    beneficiada.uf = QStringLiteral("PR"); // a group item of no output without return
+    nota(f, beneficiada);
+    nota(f, entrada(1, dia, 181.11), kCnpjA);
+    nota(f, entrada(2, dia, 1000), kCnpjB);
+    const filing::Exportacao e = filing::exportar(
+        filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::Credito, f.databaseName()));
+    QCOMPARE(e.situacao, filing::Situacao::Recusada);
+    QCOMPARE(e.motivo, QStringLiteral("O fator da empresa 2 em 03/%1 está indefinido: a média das saídas sem retorno é zero e a "
+                                      "das saídas beneficiadas não é zero. Nenhum estorno foi calculado com ele; corrija as "
+                                      "saídas sem retorno do mês ou as suas médias antes de lançar.")
+                           .arg(ano));
+    QVERIFY(e.linhas.isEmpty());
+}
+
+// The same month on both bases of the factor: per company code 90,56 + 30,00; per establishment
+// one factor of the averages added up (150 over 400) over the credit added up (301,11): 112,92.
+// The state's setting chooses the one filed.
+void TstFilingDb::bothBasesSideBySide()
+{
+    ReportFixture& f = fixture();
+    prepare(f);
+    const int ano = 2321;
+    mes(f, ano);
+    auto soma = [](const QList<filing::LinhaCredito>& linhas) {
+        filing::Centavos c = 0;
+        for (const filing::LinhaCredito& l : linhas)
+            c += filing::centavosDeTexto(l.estorno).value_or(-999999);
+        return c;
+    };
+    filing::ComparacaoBasesFator c = filing::compararBasesFator(2, ano, 3, f.databaseName());
+    QCOMPARE(c.porEmpresa.size(), 2);
+    QCOMPARE(soma(c.porEmpresa), filing::Centavos(12056));
+    QCOMPARE(c.porEstabelecimento.size(), 1);
+    QCOMPARE(c.porEstabelecimento.first().empresa, 2);
+    QCOMPARE(c.porEstabelecimento.first().credito, QStringLiteral("301.11"));
+    QCOMPARE(c.porEstabelecimento.first().estorno, QStringLiteral("112.92"));
+    QVERIFY(!c.porEstabelecimentoConfigurado);
+    QCOMPARE(filing::exportar(filing::carregarApuracao(2, ano, 3, filing::TipoEstorno::Credito, f.databaseName())).valor,
+             filing::Centavos(12056));
+
+    f.exec(QStringLiteral("INSERT INTO kavro_fis.efd_base_fator (uf, base) VALUES ('SP', 'ESTABELECIMENTO')"));
+    c = filing::compararBasesFator(2, ano, 3, f.databaseName());
+    const filing::Exportacao e = filing::exportar(
+        filing::carregarApuracao(2, ano, 3, filing::TipoEstorno::Credito, f.databaseName()));
+    f.exec(QStringLiteral("DELETE FROM kavro_fis.efd_base_fator WHERE uf = 'SP'"));
+    QVERIFY(c.porEstabelecimentoConfigurado);
+    QCOMPARE(soma(c.porEmpresa), filing::Centavos(12056));
+    QCOMPARE(e.motivo, QString());
+    QCOMPARE(e.valor, filing::Centavos(11292));
+    QCOMPARE(e.linhas.size(), 3); // the establishment's amount over both companies' documents
+}
+
+// Benefited outputs and outputs without return of 109.999.999.999.999,89 (eleven items at the
+// largest amount a column holds): a factor of 100%, the credit of 100,00 reversed whole.
+void TstFilingDb::largeAmountsAreFiled()
+{
+    ReportFixture& f = fixture();
+    prepare(f);
+    const int ano = 2322;
+    const QString dia = QStringLiteral("%1-03-10 10:00:00").arg(ano);
+    Nota venda = saida(1, dia, 1, 9999999999999.99, 1);
+    venda.itens = QList<Item>(11, venda.itens.first());
+    nota(f, venda);
+    nota(f, entrada(1, dia, 100), kCnpjA);
+    const filing::Exportacao e = filing::exportar(
+        filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::Credito, f.databaseName()));
+    QCOMPARE(e.motivo, QString());
+    QCOMPARE(e.valor, filing::Centavos(10000));
+    QCOMPARE(e.linhasCredito.first().mediaSaidas, QStringLiteral("109999999999999.89"));
+}
 
 void TstFilingDb::twoCompaniesOneE111_data()
 {

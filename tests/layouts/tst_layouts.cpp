@@ -126,6 +126,30 @@ QVariantList linha(int m, const char* tipo, int ordem, int id, const QString& do
             533.4412};
 }
 
+// The credit listing's columns of the month's figures per company, after those of the line.
+const QStringList kCreditoMesCampos = {"CODIGO_EMPRESA", "EMPRESA_FATOR",     "MOTIVO_FATOR",
+                                       "CREDITO_MES",    "ICMS_ESTORNAR_MES", "EMPRESAS_MES"};
+
+// A credit listing's line of company `empresa`, with that company's credit, factor and amount to
+// reverse, and the month's total over its companies.
+QVariantList linhaCredito(int m, int empresa, int id, const QString& documento, const QVariant& credito, const QVariant& fator,
+                          const QVariant& estornar, const QString& motivo, const QVariant& creditoMes,
+                          const QVariant& estornarMes, int empresas)
+{
+    QVariantList l = linha(m, "ICMS - INSUMOS Escriturado", 0, id, documento, "P1", 100.0, 18.0);
+    l[l.size() - 3] = credito;
+    l[l.size() - 2] = fator;
+    l[l.size() - 1] = estornar;
+    l << empresa << empresa << (motivo.isEmpty() ? QVariant() : QVariant(motivo)) << creditoMes << estornarMes << empresas;
+    return l;
+}
+
+// A credit listing's line of one company alone in its month: the month's total is its figures.
+QVariantList linhaDeUmaEmpresa(const QVariantList& l)
+{
+    return l + QVariantList{1, 1, QVariant(), l.at(l.size() - 3), l.at(l.size() - 1), 1};
+}
+
 } // namespace
 
 class TstLayouts : public QObject {
@@ -267,9 +291,9 @@ private slots:
     void analiticoCreditoHidesInvoiceLevelColumns()
     {
         auto r = criarRB_RelatorioAnaliticosEstornoCredito();
-        MemoryPipeline p(kAnaliticoCampos);
-        p.addRow(linha(1, "ICMS - INSUMOS Escriturado", 0, 20, "700", "P7", 100.0, 18.0));
-        p.addRow(linha(1, "FATURAMENTO - Saídas Beneficiadas", 2, 21, "701", "P8", 500.0, 90.0));
+        MemoryPipeline p(kAnaliticoCampos + kCreditoMesCampos);
+        p.addRow(linhaDeUmaEmpresa(linha(1, "ICMS - INSUMOS Escriturado", 0, 20, "700", "P7", 100.0, 18.0)));
+        p.addRow(linhaDeUmaEmpresa(linha(1, "FATURAMENTO - Saídas Beneficiadas", 2, 21, "701", "P8", 500.0, 90.0)));
         r->setPipeline(&p);
         titulo(*r, kTituloAnaliticosEstornoCredito);
         const auto doc = r->generate();
@@ -285,6 +309,88 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("12,35%")), 1);
     }
 
+    // Several company codes of one CGC in a month: a line per company with its credit, factor and
+    // amount to reverse, then the month's total, the amount filed; a month of one company prints
+    // its figures once, as ever.
+    void analiticoCreditoMonthSummaryPerCompany()
+    {
+        auto r = criarRB_RelatorioAnaliticosEstornoCredito();
+        MemoryPipeline p(kAnaliticoCampos + kCreditoMesCampos);
+        p.addRow(linhaCredito(1, 1, 40, "900", 100.0, 33.3333333, 33.33, {}, 300.0, 150.0, 2));
+        p.addRow(linhaCredito(1, 2, 41, "901", 200.0, 58.3333333, 116.67, {}, 300.0, 150.0, 2));
+        p.addRow(linhaCredito(1, 1, 42, "902", 100.0, 33.3333333, 33.33, {}, 300.0, 150.0, 2));
+        p.addRow(linhaCredito(2, 1, 43, "903", 77.0, 10.0, 7.7, {}, 77.0, 7.7, 1));
+        r->setPipeline(&p);
+        titulo(*r, kTituloAnaliticosEstornoCredito);
+        const auto doc = r->generate();
+        const QStringList t = texts(*doc);
+        QCOMPARE(t.count(QStringLiteral("Empresa")), 2);
+        QVERIFY(t.contains(QStringLiteral("33,33%")));
+        QVERIFY(t.contains(QStringLiteral("58,33%")));
+        QCOMPARE(t.count(QStringLiteral("33,33")), 1);  // company 1's amount, once though it has two lines
+        QCOMPARE(t.count(QStringLiteral("116,67")), 1); // company 2's
+        QCOMPARE(t.count(QStringLiteral("150,00")), 1); // the month's total, the amount filed
+        QCOMPARE(t.count(QStringLiteral("300,00")), 1); // the month's credit over both
+        QCOMPARE(t.count(QStringLiteral("Total Mês")), 2);
+        QCOMPARE(t.count(QStringLiteral("Fator")), 3); // two companies' lines and February's summary
+        QVERIFY(t.contains(QStringLiteral("7,70")));   // February: its one company's figures
+        QVERIFY(t.contains(QStringLiteral("10,00%")));
+        // January's lines: company 1, company 2, then the total, each below the one before.
+        const QString dump = report::DisplayListDump::page(*doc, 0);
+        auto y = [&](const QString& text) { return itemOf(*doc, 0, text).section(QLatin1Char(' '), 2, 2).toInt(); };
+        QVERIFY2(y(QStringLiteral("33,33")) < y(QStringLiteral("116,67")), qPrintable(dump));
+        QVERIFY2(y(QStringLiteral("116,67")) < y(QStringLiteral("150,00")), qPrintable(dump));
+        QCOMPARE(y(QStringLiteral("150,00")), y(QStringLiteral("300,00")));
+    }
+
+    // A factor the statement leaves undefined prints as such, with its reason, in the listing's
+    // month summary and in the statement, whose totals of the amounts to reverse say so too.
+    void undefinedFactorPrintsWithItsReason_data()
+    {
+        QTest::addColumn<bool>("listagem");
+        QTest::newRow("listing") << true;
+        QTest::newRow("statement") << false;
+    }
+    void undefinedFactorPrintsWithItsReason()
+    {
+        QFETCH(bool, listagem);
+        const QString motivo = QStringLiteral("a média das saídas sem retorno é zero e a das saídas beneficiadas não é zero");
+        std::unique_ptr<report::Report> r;
+        std::unique_ptr<MemoryPipeline> p;
+        if (listagem) {
+            r = criarRB_RelatorioAnaliticosEstornoCredito();
+            p = std::make_unique<MemoryPipeline>(kAnaliticoCampos + kCreditoMesCampos);
+            p->addRow(linhaCredito(3, 1, 50, "950", 1000.0, {}, {}, motivo, 1000.0, {}, 1));
+            titulo(*r, kTituloAnaliticosEstornoCredito);
+        } else {
+            r = criarRB_RelatorioSinteticoEstornoCredito();
+            p = std::make_unique<MemoryPipeline>(kCreditoCampos + QStringList{"MOTIVO_FATOR"});
+            p->addRow({1, "2026", mes(2), mesExtenso(2), 10.0, 10.0, 20.0, 20.0, 50.0, 0.0, 50.0, 50.0, 25.0, 25.0, QVariant()});
+            p->addRow({1, "2026", mes(3), mesExtenso(3), 1.0e7, 1.0e7, 0.0, 0.0, 1000.0, 0.0, 1000.0, QVariant(), QVariant(),
+                       QVariant(), motivo});
+            titulo(*r, kTituloSinteticoEstornoCredito);
+        }
+        r->setPipeline(p.get());
+        const auto doc = r->generate();
+        const QStringList t = texts(*doc);
+        const QString linhaMotivo = listagem
+                                        ? QStringLiteral("Fator indefinido: %1; o ICMS a estornar não é calculado.").arg(motivo)
+                                        : QStringLiteral("Fator indefinido: %1; o estorno não é calculado.").arg(motivo);
+        QVERIFY2(t.contains(linhaMotivo), qPrintable(t.join(QLatin1Char('\n'))));
+        // Factor and amount to reverse (and in the statement the appropriated credit and both totals).
+        QCOMPARE(t.count(QStringLiteral("indefinido")), listagem ? 2 : 5);
+        QVERIFY(!t.contains(QStringLiteral("10.000.000.000,00")));
+        QVERIFY(t.contains(QStringLiteral("1.000,00")));
+        if (!listagem) {
+            QVERIFY(t.contains(QStringLiteral("50,00%"))); // February's factor, a month of its own
+            QCOMPARE(t.count(QStringLiteral("25,00")), 2); // February's amount and appropriated credit, no total
+        }
+        // The reason stands below the figures it explains.
+        const int yMotivo = itemOf(*doc, 0, linhaMotivo).section(QLatin1Char(' '), 2, 2).toInt();
+        const int yValor = itemOf(*doc, 0, QStringLiteral("indefinido")).section(QLatin1Char(' '), 2, 2).toInt();
+        QVERIFY(yMotivo > yValor);
+    }
+
     void pdfReadsBack_data()
     {
         QTest::addColumn<int>("which");
@@ -297,14 +403,14 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("r.pdf"));
         std::unique_ptr<report::Report> r;
-        MemoryPipeline p(which == 0 ? kSinteticoCampos : kAnaliticoCampos);
+        MemoryPipeline p(which == 0 ? kSinteticoCampos : kAnaliticoCampos + kCreditoMesCampos);
         if (which == 0) {
             r = criarRB_RelatorioSintetico();
             p.addRow({mes(3), mesExtenso(3), 1.0, 2.0, 3.0, 4.0, -1.0, 50.0, -0.5});
             titulo(*r, kTituloSintetico);
         } else {
             r = criarRB_RelatorioAnaliticosEstornoCredito();
-            p.addRow(linha(3, "ICMS - INSUMOS Devolução", 1, 30, "800", "P9", 10.0, 1.8));
+            p.addRow(linhaDeUmaEmpresa(linha(3, "ICMS - INSUMOS Devolução", 1, 30, "800", "P9", 10.0, 1.8)));
             titulo(*r, kTituloAnaliticosEstornoCredito);
         }
         r->setPipeline(&p);

@@ -80,12 +80,15 @@ private slots:
         QTest::addColumn<QString>("historico"); // "kind:months back:value ..."
         // SAIDA_BENEFICIADAS|MEDIA_SAIDAS|SAIDA_SEM_RETORNO|MEDIA_SEM_RETORNO|ESCRITURADO|DEVOLUCAO|CREDITO|FATOR|ESTORNO|CREDITO_APROPRIADO
         QTest::addColumn<QString>("esperado");
+        QTest::addColumn<QString>("motivo"); // MOTIVO_FATOR: why the factor is undefined ("null" when it is not)
         int ano = 2201;
-        auto add = [&](const char* name, double s, double r, double e, double d, const char* h, const char* esperado) {
+        auto add = [&](const char* name, double s, double r, double e, double d, const char* h, const char* esperado,
+                       const char* motivo = "null") {
             const int y = ano;
             ano += 2; // the averages look eleven months back
             rowsForEachBackend(QString::fromLatin1(name), [&](QTestData& row) {
-                row << y << s << r << e << d << QString::fromLatin1(h) << QString::fromLatin1(esperado);
+                row << y << s << r << e << d << QString::fromLatin1(h) << QString::fromLatin1(esperado)
+                    << QString::fromUtf8(motivo);
             });
         };
         add("half of the credit", 300, 600, 100, 20, "", "300|300|600|600|100|20|80|50|40|40");
@@ -96,8 +99,17 @@ private slots:
         add("averages over the stored months", 100, 100, 10, 0, "B:1:300 R:11:500 R:12:9999",
             "100|200|100|300|10|0|10|66.6666666667|6.67|3.33");
         add("factor above one", 300, 100, 50, 0, "", "300|300|100|100|50|0|50|300|150|-100");
-        add("no output without return divides by one", 0.5, 0, 10, 0, "", "0.5|0.5|0|0|10|0|10|50|5|5");
-        add("negative average without return divides by one", 2, 0, 10, 0, "R:1:-300", "2|2|0|-150|10|0|10|200|20|-10");
+        // Mended: where the average of outputs without return is not above zero and the benefited
+        // one is not zero, the factor is undefined and nothing is reversed with a divisor of 1 in
+        // its place; with nothing benefited either, the factor is 0.
+        add("no output without return leaves the factor undefined", 0.5, 0, 10, 0, "", "0.5|0.5|0|0|10|0|10|null|null|null",
+            "a média das saídas sem retorno é zero e a das saídas beneficiadas não é zero");
+        add("negative average without return leaves the factor undefined", 2, 0, 10, 0, "R:1:-300",
+            "2|2|0|-150|10|0|10|null|null|null",
+            "a média das saídas sem retorno é negativa e a das saídas beneficiadas não é zero");
+        add("an amount never becomes a factor", 10000000, 0, 1000, 0, "", "10000000|10000000|0|0|1000|0|1000|null|null|null",
+            "a média das saídas sem retorno é zero e a das saídas beneficiadas não é zero");
+        add("nothing benefited and no output without return", 0, 0, 10, 0, "", "0|0|0|0|10|0|10|0|0|10");
         // Mended: a factor of 0 reverses nothing, the whole credit stays appropriated.
         add("zero factor reverses nothing", 0, 100, 77.77, 0, "", "0|0|100|100|77.77|0|77.77|0|0|77.77");
         // The credit is multiplied by the average before the division: an exact half cent with a
@@ -119,6 +131,7 @@ private slots:
         QFETCH(double, devolucao);
         QFETCH(QString, historico);
         QFETCH(QString, esperado);
+        QFETCH(QString, motivo);
         ReportFixture& f = fixture();
         const QString dia = QStringLiteral("%1-03-15 10:00:00").arg(ano);
         if (saidas > 0)
@@ -147,6 +160,7 @@ private slots:
         QCOMPARE(s.exactValue(0, "MEDIA_SAIDAS"), e.at(1));
         QCOMPARE(s.exactValue(0, "MEDIA_SEM_RETORNO"), e.at(3));
         QCOMPARE(s.exactValue(0, "ESTORNO"), e.at(8));
+        QCOMPARE(s.value(0, "MOTIVO_FATOR"), motivo);
 
         const ReportRows a = f.run(Variante::AnaliticoCredito, 3, ano, QStringLiteral("03"));
         QCOMPARE(a.columns, estorno::colunasRelatorio(Variante::AnaliticoCredito));
@@ -154,6 +168,8 @@ private slots:
         for (const QString& line : a.lines(monthColumns()))
             QCOMPARE(line, esperado);
         QCOMPARE(a.exactValue(0, "ICMS_ESTORNAR"), e.at(8));
+        for (int i = 0; i < a.rows.size(); ++i)
+            QCOMPARE(a.value(i, "MOTIVO_FATOR"), motivo);
     }
 
     void excludedMaterials_data() { testdb::addBackendRows(); }
@@ -293,8 +309,10 @@ private slots:
 
     void severalCompanies_data() { testdb::addBackendRows(); }
     // Companies 1 and 2 share a CGC. The statement has a row per company and month with that
-    // company's own sums (company 2 only in the month it moved); the listing's month totals span
-    // both, while the averages, and all that follows from them, are each company's.
+    // company's own sums (company 2 only in the month it moved). Mended: the listing gives each
+    // company's rows that company's figures, the statement's, and beside them the month's credit
+    // and amount to reverse over both (the amount filed), where it used to mix the month's totals
+    // over both companies with each company's averages.
     void severalCompanies()
     {
         ReportFixture& f = fixture();
@@ -320,7 +338,156 @@ private slots:
         QStringList lines = a.lines(QStringList{"CODIGO_EMPRESA", "MES"} + monthColumns());
         lines.removeDuplicates();
         std::sort(lines.begin(), lines.end());
-        QCOMPARE(lines, (QStringList{"1|05|400|400|500|500|50|10|40|80|32|8", "2|05|400|400|500|400|50|10|40|100|40|0"}));
+        QCOMPARE(lines, (QStringList{"1|05|100|100|400|400|50|0|50|25|12.5|37.5", "2|05|300|300|100|200|0|10|-10|150|-15|5"}));
+        QStringList mes = a.lines({"CODIGO_EMPRESA", "EMPRESA_FATOR", "CREDITO_MES", "ICMS_ESTORNAR_MES", "EMPRESAS_MES"});
+        mes.removeDuplicates();
+        std::sort(mes.begin(), mes.end());
+        QCOMPARE(mes, (QStringList{"1|1|40|-2.5|2", "2|2|40|-2.5|2"}));
+    }
+
+    void companiesShareTheMonth_data() { testdb::addBackendRows(); }
+    // Two company codes of one CGC with factors of their own: the listing's rows carry 33,33 and
+    // 116,67, the statement's rows the same, and the month's total is their sum, 150,00. On the
+    // establishment's basis one factor, of the averages added up, goes over the credit added up.
+    void companiesShareTheMonth()
+    {
+        ReportFixture& f = fixture();
+        const QString dia = QStringLiteral("2307-04-10 10:00:00");
+        f.nota(notaBeneficiada(1, dia, 100));
+        f.nota(notaSemRetorno(1, dia, 300));
+        f.nota(notaInsumo(1, dia, 100));
+        f.nota(notaBeneficiada(2, dia, 700));
+        f.nota(notaSemRetorno(2, dia, 1200));
+        f.nota(notaInsumo(2, dia, 200));
+        const QStringList cols{"CODIGO_EMPRESA", "CREDITO", "FATOR", "ESTORNO", "MOTIVO_FATOR"};
+
+        const ReportRows s = f.run(Variante::SinteticoCredito, 2, 2307, QStringLiteral("04"));
+        QCOMPARE(s.lines(cols), (QStringList{"1|100|33.3333333333|33.33|null", "2|200|58.3333333333|116.67|null"}));
+        const ReportRows a = f.run(Variante::AnaliticoCredito, 2, 2307, QStringLiteral("04"));
+        QStringList rows = a.lines({"CODIGO_EMPRESA", "CREDITO", "FATOR", "ICMS_ESTORNAR", "CREDITO_MES", "ICMS_ESTORNAR_MES"});
+        rows.removeDuplicates();
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, (QStringList{"1|100|33.3333333333|33.33|300|150", "2|200|58.3333333333|116.67|300|150"}));
+
+        estorno::ParametrosRelatorio p{2, 2307, QStringLiteral("04")};
+        p.baseFator = estorno::BaseFator::Estabelecimento;
+        const ReportRows e = f.run(Variante::SinteticoCredito, p);
+        QCOMPARE(e.lines({"CODIGO_EMPRESA", "SAIDA_BENEFICIADAS", "MEDIA_SAIDAS", "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO",
+                          "CREDITO", "FATOR", "ESTORNO", "CREDITO_APROPRIADO"}),
+                 QStringList{"2|800|800|1500|1500|300|53.3333333333|160|140"});
+        const ReportRows ea = f.run(Variante::AnaliticoCredito, p);
+        QStringList unico = ea.lines(
+            {"EMPRESA_FATOR", "CREDITO", "ICMS_ESTORNAR", "CREDITO_MES", "ICMS_ESTORNAR_MES", "EMPRESAS_MES"});
+        unico.removeDuplicates();
+        QCOMPARE(unico, QStringList{"2|300|160|300|160|1"});
+        QCOMPARE(ea.rows.size(), a.rows.size()); // the same rows, with the establishment's figures
+    }
+
+    void stateChoosesTheBasis_data() { testdb::addBackendRows(); }
+    // The chosen company's state decides the basis: a state set to the establishment gives one row
+    // per month for the CGC; a state without a row, each company code's.
+    void stateChoosesTheBasis()
+    {
+        ReportFixture& f = fixture();
+        f.exec(
+            QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc, uf) VALUES "
+                           "(61, 'Base PR', '61.000.000/0001-00', 'PR'), (62, 'Base PR filial', '61.000.000/0001-00', 'pr ')"));
+        f.exec(QStringLiteral("INSERT INTO kavro_fis.parametro_livros (id_parametro_livro, codigo_empresa, descricao) VALUES "
+                              "(610, 61, 'Livros 61'), (620, 62, 'Livros 62')"));
+        f.exec(QStringLiteral("INSERT INTO kavro_fis.estorno_saidas_sem_retorno (id_estorno_saidas_sem_retorno, "
+                              "sequencial_item_grupo_icms, id_parametro_livro) VALUES (610, 12, 610), (620, 12, 620)"));
+        f.exec(QStringLiteral("INSERT INTO kavro_fis.estorno_benef_escriturada (id_estorno_benef_escriturada, "
+                              "sequencial_categoria_entrada, id_parametro_livro) VALUES (610, 1, 610), (620, 1, 620)"));
+        const QString dia = QStringLiteral("2308-02-10 10:00:00");
+        f.nota(notaBeneficiada(61, dia, 100));
+        f.nota(notaSemRetorno(61, dia, 300));
+        f.nota(notaInsumo(61, dia, 100));
+        f.nota(notaBeneficiada(62, dia, 700));
+        f.nota(notaSemRetorno(62, dia, 1200));
+        f.nota(notaInsumo(62, dia, 200));
+        const QStringList cols{"CODIGO_EMPRESA", "CREDITO", "ESTORNO"};
+        QCOMPARE(f.run(Variante::SinteticoCredito, 61, 2308, QStringLiteral("02")).lines(cols),
+                 (QStringList{"61|100|33.33", "62|200|116.67"}));
+        f.exec(QStringLiteral("INSERT INTO kavro_fis.efd_base_fator (uf, base) VALUES ('PR', 'ESTABELECIMENTO')"));
+        QCOMPARE(f.run(Variante::SinteticoCredito, 61, 2308, QStringLiteral("02")).lines(cols), QStringList{"61|300|160"});
+        QCOMPARE(f.run(Variante::SinteticoCredito, 62, 2308, QStringLiteral("02")).lines(cols), QStringList{"62|300|160"});
+        // Forced, the other basis still comes out (the calculation record shows both).
+        estorno::ParametrosRelatorio p{61, 2308, QStringLiteral("02")};
+        p.baseFator = estorno::BaseFator::Empresa;
+        QCOMPARE(f.run(Variante::SinteticoCredito, p).lines(cols), (QStringList{"61|100|33.33", "62|200|116.67"}));
+        f.exec(QStringLiteral("DELETE FROM kavro_fis.efd_base_fator WHERE uf = 'PR'"));
+    }
+
+    void sumsOfNullAmountsAreZeros_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("entrada"); // the month's only item: an input without ICMS, else a benefited output without amount
+        for (const bool entrada : {true, false})
+            rowsForEachBackend(entrada ? QStringLiteral("input without ICMS") : QStringLiteral("benefited output without amount"),
+                               [&](QTestData& row) { row << entrada; });
+    }
+    // A company whose only item of the month has no amount: every sum the statements call a number
+    // is zero, in the statement and in the listing.
+    void sumsOfNullAmountsAreZeros()
+    {
+        QFETCH(bool, entrada);
+        ReportFixture& f = fixture();
+        const int ano = entrada ? 2309 : 2310;
+        const QString dia = QStringLiteral("%1-09-10 10:00:00").arg(ano);
+        if (entrada) {
+            Nota n = notaInsumo(2, dia, 0);
+            n.itens[0].icms = QVariant();
+            f.nota(n);
+        } else {
+            Nota n = notaBeneficiada(2, dia, 0);
+            n.itens[0].valorContabil = QVariant();
+            f.nota(n);
+        }
+        const QStringList cols{"SAIDA_BENEFICIADAS", "MEDIA_SAIDAS", "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO",
+                               "ESCRITURADO",        "DEVOLUCAO",    "CREDITO",           "FATOR"};
+        const ReportRows s = f.run(Variante::SinteticoCredito, 1, ano, QStringLiteral("09"));
+        QCOMPARE(s.lines(QStringList{"CODIGO_EMPRESA"} + cols + QStringList{"ESTORNO", "CREDITO_APROPRIADO"}),
+                 (QStringList{"1|0|0|0|0|0|0|0|0|0|0", "2|0|0|0|0|0|0|0|0|0|0"}));
+        const ReportRows a = f.run(Variante::AnaliticoCredito, 1, ano, QStringLiteral("09"));
+        QCOMPARE(a.lines(cols + QStringList{"ICMS_ESTORNAR", "CREDITO_APROPRIADO", "CREDITO_MES", "ICMS_ESTORNAR_MES"}),
+                 QStringList{"0|0|0|0|0|0|0|0|0|0|0|0"});
+    }
+
+    void largeAmountsAreExact_data() { testdb::addBackendRows(); }
+    // The average of a month and ten stored months whose exact value lies just under a half
+    // thousandth (12.000.000.000,0054545...), rounded once to 12.000.000.000,005 on both servers;
+    // an amount of seventeen digits reaches the average and the factor whole.
+    void largeAmountsAreExact()
+    {
+        ReportFixture& f = fixture();
+        const int ano = 2312;
+        const QString dia = QStringLiteral("%1-12-10 10:00:00").arg(ano);
+        f.nota(notaBeneficiada(3, dia, 12000000000.06));
+        f.nota(notaSemRetorno(3, dia, 1));
+        f.nota(notaInsumo(3, dia, 10));
+        for (int m = 2; m <= 11; ++m)
+            f.historico(3, ano, m, 'B', 12000000000.0);
+        const ReportRows s = f.run(Variante::SinteticoCredito, 3, ano, QStringLiteral("12"));
+        QCOMPARE(s.exactValue(0, "MEDIA_SAIDAS"), QStringLiteral("12000000000.005"));
+        QCOMPARE(s.exactValue(0, "ESTORNO"), QStringLiteral("120000000000.05"));
+        const ReportRows a = f.run(Variante::AnaliticoCredito, 3, ano, QStringLiteral("12"));
+        QCOMPARE(a.exactValue(0, "MEDIA_SAIDAS"), QStringLiteral("12000000000.005"));
+        QCOMPARE(a.exactValue(0, "ICMS_ESTORNAR"), QStringLiteral("120000000000.05"));
+
+        // Eleven items at the largest amount a column holds: 109.999.999.999.999,89 of benefited
+        // outputs and of outputs without return, a factor of 100%.
+        const int outro = 2314;
+        const QString dia2 = QStringLiteral("%1-06-10 10:00:00").arg(outro);
+        Nota beneficiada = notaSemRetorno(3, dia2, 9999999999999.99);
+        beneficiada.itens[0].presumido = 1.0;
+        beneficiada.itens = QList<Item>(11, beneficiada.itens.first());
+        f.nota(beneficiada);
+        f.nota(notaInsumo(3, dia2, 100));
+        const ReportRows g = f.run(Variante::SinteticoCredito, 3, outro, QStringLiteral("06"));
+        QCOMPARE(g.lines({"SAIDA_BENEFICIADAS", "FATOR", "ESTORNO"}), QStringList{"1.1e+14|100|100"});
+        QCOMPARE(g.exactValue(0, "SAIDA_BENEFICIADAS"), QStringLiteral("109999999999999.89"));
+        QCOMPARE(g.exactValue(0, "MEDIA_SAIDAS"), QStringLiteral("109999999999999.89"));
+        QCOMPARE(g.exactValue(0, "MEDIA_SEM_RETORNO"), QStringLiteral("109999999999999.89"));
     }
 
     void nullAmountsSumToZero_data() { testdb::addBackendRows(); }

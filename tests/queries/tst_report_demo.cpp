@@ -8,6 +8,8 @@
 #include "estorno/queries/ParametrosRelatorio.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -73,7 +75,9 @@ private slots:
         rowsForEachBackend(QStringLiteral("company 3"), [](QTestData& r) { r << 3.0; });
     }
     // Own consumption: on every row of a month, credit, factor and amount equal the statement's.
-    // Credit reversal with one company in scope: every month value equals the statement's.
+    // Credit reversal: every month value of a row equals the statement's row of the row's company
+    // (with two companies in scope too), and the month's total is the sum of the statement's
+    // amounts, the amount filed.
     void analyticMonthsMatchTheStatement()
     {
         QFETCH(double, empresa);
@@ -90,13 +94,22 @@ private slots:
                     qPrintable(QStringLiteral("%1 %2: %3 against %4").arg(a.value(r, "MES"), c, a.value(r, c), s.value(m, c))));
         }
 
-        if (empresa != 3.0)
-            return;
         const ReportRows sc = run(b, Variante::SinteticoCredito, empresa, QStringLiteral("00"));
         const ReportRows ac = run(b, Variante::AnaliticoCredito, empresa, QStringLiteral("00"));
         QVERIFY(ac.rows.size() > 12);
+        QHash<QString, int> linhaDe; // "company/month" -> the statement's row
+        QHash<QString, double> totalMes;
+        for (int r = 0; r < sc.rows.size(); ++r) {
+            linhaDe.insert(sc.value(r, "CODIGO_EMPRESA") + QLatin1Char('/') + sc.value(r, "MES"), r);
+            totalMes[sc.value(r, "MES")] += sc.value(r, "ESTORNO").toDouble();
+        }
+        QSet<QString> empresas;
         for (int r = 0; r < ac.rows.size(); ++r) {
-            const int m = ac.value(r, "MES").toInt() - 1;
+            empresas << ac.value(r, "CODIGO_EMPRESA");
+            const QString chave = ac.value(r, "CODIGO_EMPRESA") + QLatin1Char('/') + ac.value(r, "MES");
+            QVERIFY2(linhaDe.contains(chave), qPrintable(chave));
+            const int m = linhaDe.value(chave);
+            QVERIFY(near(ac.value(r, "ICMS_ESTORNAR_MES"), QString::number(totalMes.value(ac.value(r, "MES")), 'f', 2)));
             QCOMPARE(sc.value(m, "MES"), ac.value(r, "MES"));
             for (const char* c : {"SAIDA_BENEFICIADAS", "SAIDA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR"})
                 QVERIFY2(near(ac.value(r, c), sc.value(m, c)), c);
@@ -105,6 +118,7 @@ private slots:
             QCOMPARE(ac.exactValue(r, "ICMS_ESTORNAR"), sc.exactValue(m, "ESTORNO"));
             QVERIFY(near(ac.value(r, "CREDITO_APROPRIADO"), sc.value(m, "CREDITO_APROPRIADO")));
         }
+        QCOMPARE(empresas.size(), empresa == 3.0 ? 1 : 2);
     }
 
     void sameRowsOnBothServers_data()

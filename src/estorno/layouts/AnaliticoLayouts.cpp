@@ -1,6 +1,10 @@
 #include "EstornoLayouts.h"
 #include "LayoutKit.h"
 
+#include "report/DisplayFormat.h"
+
+#include <map>
+#include <memory>
 #include <vector>
 
 using namespace layoutkit;
@@ -172,6 +176,167 @@ std::unique_ptr<report::Report> montar(const Analitico& d)
 constexpr Alignment R = Alignment::Right;
 constexpr Alignment L = Alignment::Left;
 
+// The credit listing's month summary. With one company code behind the month's factor it prints
+// the month's credit, factor and ICMS to reverse as the rows carry them. With several (company
+// codes of one CGC, each with its own factor), the rows of each company carry that company's
+// figures: the summary prints one line per company and then the month's total, which is the
+// amount filed. A factor the statement leaves undefined prints as "indefinido" with its reason.
+class ResumoMensalCredito {
+public:
+    static constexpr double kTopo = 1.06;
+    static constexpr double kLinha = 3.7;
+    static constexpr double kAltura = 9.525;
+
+    explicit ResumoMensalCredito(report::Report& layout) : m_layout(layout) {}
+
+    // Detail rows: each company's figures of the month, read once per company.
+    void anotarLinha()
+    {
+        const QString mes = m_layout.fieldValue(QStringLiteral("MES")).toString();
+        if (mes != m_mes) {
+            m_mes = mes;
+            m_empresas.clear();
+        }
+        QVariant empresa = m_layout.fieldValue(QStringLiteral("EMPRESA_FATOR"));
+        if (empresa.isNull())
+            empresa = m_layout.fieldValue(QStringLiteral("CODIGO_EMPRESA"));
+        if (empresa.isNull())
+            return;
+        const qint64 codigo = empresa.toLongLong();
+        if (m_empresas.count(codigo))
+            return;
+        m_empresas[codigo] = Figuras{m_layout.fieldValue(QStringLiteral("CREDITO")), m_layout.fieldValue(QStringLiteral("FATOR")),
+                                     m_layout.fieldValue(QStringLiteral("ICMS_ESTORNAR")),
+                                     m_layout.fieldValue(QStringLiteral("MOTIVO_FATOR")).toString().trimmed()};
+    }
+
+    // The month footer: lays its lines out for the month that ends.
+    void prepararRodape(Band* rodape)
+    {
+        const bool esteMes = m_layout.fieldValue(QStringLiteral("MES")).toString() == m_mes;
+        const std::size_t empresas = esteMes ? m_empresas.size() : 0;
+        const bool varias = empresas > 1;
+        for (report::Component* c : m_extras)
+            c->setVisible(false);
+        std::size_t linha = 0;
+        QStringList motivos;
+        if (varias) {
+            for (const auto& [codigo, f] : m_empresas) {
+                const double top = kTopo + kLinha * double(linha);
+                const QString n = QString::number(linha + 1);
+                texto(rodape, QStringLiteral("ppLblResumoEmpresa") + n, QStringLiteral("Empresa"), 14.55, top, R);
+                texto(rodape, QStringLiteral("ppLblResumoEmpresaCodigo") + n, QString::number(codigo), 15.05, top, L);
+                texto(rodape, QStringLiteral("ppLblResumoEmpresaCreditoRotulo") + n, QStringLiteral("Crédito"), 97.37, top, R);
+                texto(rodape, QStringLiteral("ppLblResumoEmpresaCredito") + n, m_dinheiro.format(f.credito), 98.33, top, L);
+                texto(rodape, QStringLiteral("ppLblResumoEmpresaFatorRotulo") + n, QStringLiteral("Fator"), 156.37, top, R);
+                texto(rodape, QStringLiteral("ppLblResumoEmpresaFator") + n,
+                      f.motivo.isEmpty() ? m_percentual.format(f.fator) : QStringLiteral("indefinido"), 157.04, top, L);
+                texto(rodape, QStringLiteral("ppLblResumoEmpresaEstornoRotulo") + n, QStringLiteral("ICMS Estornar"), 243.15, top,
+                      R);
+                texto(rodape, QStringLiteral("ppLblResumoEmpresaEstorno") + n,
+                      f.motivo.isEmpty() ? m_dinheiro.format(f.estorno) : QStringLiteral("indefinido"), 243.83, top, L);
+                if (!f.motivo.isEmpty())
+                    motivos << QStringLiteral("Empresa %1: fator indefinido, %2; o ICMS a estornar não é calculado.")
+                                   .arg(codigo)
+                                   .arg(f.motivo);
+                ++linha;
+            }
+        } else {
+            const QString motivo = m_layout.fieldValue(QStringLiteral("MOTIVO_FATOR")).toString().trimmed();
+            if (!motivo.isEmpty())
+                motivos << QStringLiteral("Fator indefinido: %1; o ICMS a estornar não é calculado.").arg(motivo);
+        }
+        // The month's line: the total of the companies' lines, or the one company's figures.
+        const double top = kTopo + kLinha * double(linha);
+        for (const char* nome :
+             {"ppLabelResumo1", "ppDBTextResumo_MES_EXTENSO", "ppLabelResumo2", "ppDBTextResumo_CREDITO", "ppLabelResumo3",
+              "ppDBTextResumo_FATOR", "ppLabelResumo4", "ppDBTextResumo_ICMS_ESTORNAR", "ppDBTextResumo_CREDITO_MES",
+              "ppDBTextResumo_ICMS_ESTORNAR_MES", "ppLblResumoFatorIndefinido", "ppLblResumoEstornoIndefinido"})
+            if (report::Component* c = rodape->findComponent(QLatin1String(nome)))
+                c->setTop(report::mm(top));
+        const bool indefinido = varias ? m_layout.fieldValue(QStringLiteral("ICMS_ESTORNAR_MES")).isNull() : !motivos.isEmpty();
+        mostrar(rodape, "ppDBTextResumo_CREDITO", !varias);
+        mostrar(rodape, "ppDBTextResumo_CREDITO_MES", varias);
+        mostrar(rodape, "ppLabelResumo3", !varias);
+        mostrar(rodape, "ppDBTextResumo_FATOR", !varias && !indefinido);
+        mostrar(rodape, "ppLblResumoFatorIndefinido", !varias && indefinido);
+        mostrar(rodape, "ppDBTextResumo_ICMS_ESTORNAR", !varias && !indefinido);
+        mostrar(rodape, "ppDBTextResumo_ICMS_ESTORNAR_MES", varias && !indefinido);
+        mostrar(rodape, "ppLblResumoEstornoIndefinido", indefinido);
+        ++linha;
+        for (const QString& motivo : std::as_const(motivos)) {
+            texto(rodape, QStringLiteral("ppLblResumoMotivo%1").arg(linha), motivo, 0.62, kTopo + kLinha * double(linha), L);
+            ++linha;
+        }
+        rodape->setHeight(report::mm(std::max(kAltura, kTopo + kLinha * double(linha) + 1.4)));
+        esquecer();
+    }
+
+    // The month is printed, or the run ended: nothing of it is carried into the next month or run.
+    void esquecer()
+    {
+        m_mes.clear();
+        m_empresas.clear();
+    }
+
+private:
+    struct Figuras {
+        QVariant credito, fator, estorno;
+        QString motivo;
+    };
+
+    static void mostrar(Band* band, const char* nome, bool visivel)
+    {
+        if (report::Component* c = band->findComponent(QLatin1String(nome)))
+            c->setVisible(visivel);
+    }
+
+    // A text of the summary, made the first time it is needed and kept for the following months.
+    void texto(Band* band, const QString& nome, const QString& caption, double at, double top, Alignment alinhamento)
+    {
+        auto* l = static_cast<report::Label*>(band->findComponent(nome));
+        if (!l) {
+            l = alinhamento == R ? labelEndingAt(band, nome, caption, at, top, arialBold(8))
+                                 : labelStartingAt(band, nome, caption, at, top, arialBold(8));
+            m_extras << l;
+        }
+        l->setCaption(caption);
+        l->setTop(report::mm(top));
+        l->setVisible(true);
+    }
+
+    report::Report& m_layout;
+    report::DisplayFormat m_dinheiro{kMoney};
+    report::DisplayFormat m_percentual{QStringLiteral("#,0.00%;-#,0.00%")};
+    QString m_mes;
+    std::map<qint64, Figuras> m_empresas; // by company code, in order
+    QList<report::Component*> m_extras;
+};
+
+void resumoMensalCredito(report::Report& layout)
+{
+    Band* rodape = layout.findGroup(QStringLiteral("ppGroup1"))->footer();
+    // The month's totals over its companies, and the texts of an undefined factor, in the places
+    // of the month's own figures.
+    field(rodape, QStringLiteral("ppDBTextResumo_CREDITO_MES"), QStringLiteral("CREDITO_MES"), 98.33, 1.06, 40, arialBold(8), L,
+          kMoney)
+        ->setAutoSize(true);
+    field(rodape, QStringLiteral("ppDBTextResumo_ICMS_ESTORNAR_MES"), QStringLiteral("ICMS_ESTORNAR_MES"), 243.83, 1.06, 40,
+          arialBold(8), L, kMoney)
+        ->setAutoSize(true);
+    labelStartingAt(rodape, QStringLiteral("ppLblResumoFatorIndefinido"), QStringLiteral("indefinido"), 157.04, 1.06,
+                    arialBold(8));
+    labelStartingAt(rodape, QStringLiteral("ppLblResumoEstornoIndefinido"), QStringLiteral("indefinido"), 243.83, 1.06,
+                    arialBold(8));
+    for (const char* nome : {"ppDBTextResumo_CREDITO_MES", "ppDBTextResumo_ICMS_ESTORNAR_MES", "ppLblResumoFatorIndefinido",
+                             "ppLblResumoEstornoIndefinido"})
+        rodape->findComponent(QLatin1String(nome))->setVisible(false);
+    auto resumo = std::make_shared<ResumoMensalCredito>(layout);
+    layout.detail()->setBeforePrint([resumo] { resumo->anotarLinha(); });
+    rodape->setBeforePrint([resumo, rodape] { resumo->prepararRodape(rodape); });
+    layout.summary()->setBeforePrint([resumo] { resumo->esquecer(); });
+}
+
 } // namespace
 
 const ComponentesTitulo kTituloAnaliticos{QStringLiteral("ppImg_Empresa"), QStringLiteral("ppLbl_SinteticoEmpresa"),
@@ -285,5 +450,6 @@ std::unique_ptr<report::Report> criarRB_RelatorioAnaliticosEstornoCredito()
     auto r = montar(d);
     report::Report* layout = r.get();
     layout->findGroup(QStringLiteral("ppGroup2"))->header()->setBeforePrint([layout] { ppGroupHeaderBand5BeforePrint(*layout); });
+    resumoMensalCredito(*layout);
     return r;
 }

@@ -2,6 +2,7 @@
 #include "LayoutKit.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace layoutkit;
@@ -129,6 +130,51 @@ std::unique_ptr<report::Report> montar(const Sintetico& d)
     return r;
 }
 
+// The credit statement's months whose factor is undefined: "indefinido" in the factor, amount to
+// reverse and appropriated credit, the reason on a line of its own under the month, and no total
+// of the amounts to reverse (a sum without those months would pass for the year's).
+void fatorIndefinido(report::Report& r)
+{
+    Band* det = r.detail();
+    const double altura = 3.44;
+    for (const char* campo : {"FATOR", "ESTORNO", "CREDITO_APROPRIADO"}) {
+        auto* valor = r.find<report::DBText>(QStringLiteral("ppDBText_") + s(campo));
+        label(det, QStringLiteral("ppLblIndefinido_") + s(campo), QStringLiteral("indefinido"), unitsToMm(valor->left()), 0,
+              unitsToMm(valor->width()), arial(7), Alignment::Right)
+            ->setVisible(false);
+    }
+    label(det, QStringLiteral("ppLblMotivoFator"), QString(), 17.61, altura, 266, arial(7), Alignment::Left)->setVisible(false);
+    Band* sum = r.summary();
+    for (const char* campo : {"ESTORNO", "CREDITO_APROPRIADO"}) {
+        auto* total = r.find<report::DBCalc>(QStringLiteral("ppDBCalc_") + s(campo));
+        label(sum, QStringLiteral("ppLblTotalIndefinido_") + s(campo), QStringLiteral("indefinido"), unitsToMm(total->left()),
+              unitsToMm(total->top()), unitsToMm(total->width()), arialBold(7), Alignment::Right)
+            ->setVisible(false);
+    }
+    auto algumIndefinido = std::make_shared<bool>(false);
+    report::Report* layout = &r;
+    det->setBeforePrint([layout, det, altura, algumIndefinido] {
+        const QString motivo = layout->fieldValue(QStringLiteral("MOTIVO_FATOR")).toString().trimmed();
+        const bool indefinido = !motivo.isEmpty();
+        *algumIndefinido = *algumIndefinido || indefinido;
+        for (const char* campo : {"FATOR", "ESTORNO", "CREDITO_APROPRIADO"}) {
+            det->findComponent(QStringLiteral("ppDBText_") + s(campo))->setVisible(!indefinido);
+            det->findComponent(QStringLiteral("ppLblIndefinido_") + s(campo))->setVisible(indefinido);
+        }
+        auto* linha = static_cast<report::Label*>(det->findComponent(QStringLiteral("ppLblMotivoFator")));
+        linha->setCaption(QStringLiteral("Fator indefinido: %1; o estorno não é calculado.").arg(motivo));
+        linha->setVisible(indefinido);
+        det->setHeight(mm(indefinido ? 2 * altura : altura));
+    });
+    sum->setBeforePrint([sum, algumIndefinido] {
+        for (const char* campo : {"ESTORNO", "CREDITO_APROPRIADO"}) {
+            sum->findComponent(QStringLiteral("ppDBCalc_") + s(campo))->setVisible(!*algumIndefinido);
+            sum->findComponent(QStringLiteral("ppLblTotalIndefinido_") + s(campo))->setVisible(*algumIndefinido);
+        }
+        *algumIndefinido = false; // the next run starts afresh
+    });
+}
+
 } // namespace
 
 const ComponentesTitulo kTituloSintetico{QStringLiteral("ppImage1"), QStringLiteral("ppLbEmpresa"),
@@ -198,5 +244,7 @@ std::unique_ptr<report::Report> criarRB_RelatorioSinteticoEstornoCredito()
         {{"FATURAMENTO", {17.10, 132.71}}, {"ICMS - INSUMOS", {131.89, 220.28}}},
         171.39,
         274.11};
-    return montar(d);
+    auto r = montar(d);
+    fatorIndefinido(*r);
+    return r;
 }

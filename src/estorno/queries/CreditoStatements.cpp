@@ -36,47 +36,70 @@ QString ReportStatements::sinteticoCredito() const
     QStringList order;
     for (const char* key : {"ANO", "MES", "MES_EXTENSO", "CODIGO_EMPRESA"})
         order << d.ascendingNullsLast(QStringLiteral("ESTORNO.") + QLatin1String(key));
-    const QString saidas = soma(QStringLiteral("TMP.SAIDAS_BENEFICIADAS"));
-    const QString semRetorno = soma(QStringLiteral("TMP.SAIDA_SEM_RETORNO"));
+    const QString saidas = somaNumero(QStringLiteral("TMP.SAIDAS_BENEFICIADAS"));
+    const QString semRetorno = somaNumero(QStringLiteral("TMP.SAIDA_SEM_RETORNO"));
     const QString estorno = estornoCredito(QStringLiteral("ESTORNO.CREDITO"), QStringLiteral("ESTORNO.MEDIA_SAIDAS"),
                                            QStringLiteral("ESTORNO.MEDIA_SEM_RETORNO"), QStringLiteral("ESTORNO.FATOR"));
+    // Each company's sums and averages (EMPRESA_MES), then the factor's own unit: the company code
+    // itself, or the establishment, whose sums and averages are its companies' added up.
     return SqlTemplate(
                QStringLiteral(
-                   "WITH {CALENDARIO}\n"
+                   "WITH {CALENDARIO},\n"
+                   "BASE AS (SELECT {POR_ESTABELECIMENTO} AS POR_ESTABELECIMENTO{DUAL}),\n"
+                   "EMPRESA_MES AS (\n"
+                   "SELECT TMP.CODIGO_EMPRESA, {UNIDADE} AS EMPRESA_FATOR, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
+                   "       {SAIDAS} AS SAIDA_BENEFICIADAS,\n"
+                   "       {MEDIA_B} AS MEDIA_SAIDAS,\n"
+                   "       {SEM_RETORNO} AS SAIDA_SEM_RETORNO,\n"
+                   "       {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
+                   "       {ESCRITURADO} AS ESCRITURADO,\n"
+                   "       {DEVOLUCAO} AS DEVOLUCAO\n"
+                   "  FROM ({TMP}) TMP\n"
+                   "  JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
+                   " GROUP BY TMP.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO),\n"
+                   "CALC AS (\n"
+                   "SELECT EM.EMPRESA_FATOR AS CODIGO_EMPRESA, EM.ANO, EM.MES, EM.MES_EXTENSO,\n"
+                   "       {U_SAIDAS} AS SAIDA_BENEFICIADAS, {U_MEDIA_B} AS MEDIA_SAIDAS,\n"
+                   "       {U_SEM_RETORNO} AS SAIDA_SEM_RETORNO, {U_MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
+                   "       {U_ESCRITURADO} AS ESCRITURADO, {U_DEVOLUCAO} AS DEVOLUCAO\n"
+                   "  FROM EMPRESA_MES EM\n"
+                   " GROUP BY EM.EMPRESA_FATOR, EM.ANO, EM.MES, EM.MES_EXTENSO)\n"
                    "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO,\n"
                    "       ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,\n"
                    "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
                    "       ESTORNO.FATOR * 100 AS FATOR,\n"
                    "       {ESTORNO} AS ESTORNO,\n"
-                   "       {APROPRIADO} AS CREDITO_APROPRIADO\n"
+                   "       {APROPRIADO} AS CREDITO_APROPRIADO,\n"
+                   "       {MOTIVO} AS MOTIVO_FATOR\n"
                    "  FROM (SELECT CALC.CODIGO_EMPRESA, CALC.ANO, CALC.MES, CALC.MES_EXTENSO,\n"
                    "               CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS, CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO,\n"
-                   "               CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
+                   "               CALC.ESCRITURADO, CALC.DEVOLUCAO, {CREDITO} AS CREDITO,\n"
                    "               {FATOR} AS FATOR\n"
-                   "          FROM (SELECT TMP.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
-                   "                       {SAIDAS} AS SAIDA_BENEFICIADAS,\n"
-                   "                       {MEDIA_B} AS MEDIA_SAIDAS,\n"
-                   "                       {SEM_RETORNO} AS SAIDA_SEM_RETORNO,\n"
-                   "                       {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
-                   "                       {ESCRITURADO} AS ESCRITURADO,\n"
-                   "                       {DEVOLUCAO} AS DEVOLUCAO,\n"
-                   "                       {CREDITO} AS CREDITO\n"
-                   "                  FROM ({TMP}) TMP\n"
-                   "                  JOIN CALENDARIO ON CALENDARIO.MES = TMP.MES\n"
-                   "                 GROUP BY TMP.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO) CALC) ESTORNO\n"
+                   "          FROM CALC) ESTORNO\n"
                    " ORDER BY {ORDEM}"))
         .set(QStringLiteral("ESTORNO"), estorno)
         .set(QStringLiteral("APROPRIADO"), d.decimalDifference(QStringLiteral("ESTORNO.CREDITO"), estorno))
+        .set(QStringLiteral("MOTIVO"),
+             motivoFator(QStringLiteral("ESTORNO.MEDIA_SAIDAS"), QStringLiteral("ESTORNO.MEDIA_SEM_RETORNO")))
         .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
+        .set(QStringLiteral("CREDITO"), d.decimalDifference(QStringLiteral("CALC.ESCRITURADO"), QStringLiteral("CALC.DEVOLUCAO")))
         .set(QStringLiteral("SAIDAS"), saidas)
         .set(QStringLiteral("SEM_RETORNO"), semRetorno)
-        .set(QStringLiteral("ESCRITURADO"), soma(QStringLiteral("TMP.ESCRITURADO")))
-        .set(QStringLiteral("DEVOLUCAO"), soma(QStringLiteral("TMP.DEVOLUCAO")))
-        .set(QStringLiteral("CREDITO"), credito(QStringLiteral("TMP.ESCRITURADO"), QStringLiteral("TMP.DEVOLUCAO")))
+        .set(QStringLiteral("ESCRITURADO"), somaNumero(QStringLiteral("TMP.ESCRITURADO")))
+        .set(QStringLiteral("DEVOLUCAO"), somaNumero(QStringLiteral("TMP.DEVOLUCAO")))
         .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
                                               QStringLiteral("CALENDARIO.MES"), saidas, 'B'))
         .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
                                               QStringLiteral("CALENDARIO.MES"), semRetorno, 'R'))
+        .set(QStringLiteral("UNIDADE"), empresaDoFator(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("BASE")))
+        .set(QStringLiteral("U_SAIDAS"), soma(QStringLiteral("EM.SAIDA_BENEFICIADAS")))
+        .set(QStringLiteral("U_MEDIA_B"), soma(QStringLiteral("EM.MEDIA_SAIDAS")))
+        .set(QStringLiteral("U_SEM_RETORNO"), soma(QStringLiteral("EM.SAIDA_SEM_RETORNO")))
+        .set(QStringLiteral("U_MEDIA_R"), soma(QStringLiteral("EM.MEDIA_SEM_RETORNO")))
+        .set(QStringLiteral("U_ESCRITURADO"), soma(QStringLiteral("EM.ESCRITURADO")))
+        .set(QStringLiteral("U_DEVOLUCAO"), soma(QStringLiteral("EM.DEVOLUCAO")))
+        .set(QStringLiteral("POR_ESTABELECIMENTO"), porEstabelecimento())
+        .set(QStringLiteral("DUAL"), d.fromDual())
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("ORDEM"), order.join(QStringLiteral(", ")))
@@ -182,15 +205,18 @@ QHash<QString, QString> ReportStatements::colunasListagemCredito() const
 
 QString ReportStatements::analiticoCredito() const
 {
-    // The month totals span every company of the scope; the averages, and all that follows from
-    // them, are per company. Both are worked out once per company and month (materialised, so the
-    // server function is called twice per company and month, not per row) and joined to the rows.
+    // Each company's sums and averages (EMPRESA_CALC), then the factor's own unit (the company
+    // code, or the establishment with its companies' sums and averages added up) as in the
+    // statement, worked out once per unit and month (materialised, so that the server function is
+    // called twice per company and month, not per row) and given to each company's rows; beside
+    // them the month's credit and amount to reverse over every unit, and how many units it has.
     const QString estorno = estornoCredito(QStringLiteral("CALC.CREDITO"), QStringLiteral("CALC.MEDIA_SAIDAS"),
                                            QStringLiteral("CALC.MEDIA_SEM_RETORNO"), QStringLiteral("CALC.FATOR"));
-
+    const db::Dialect& d = m_b.dialect();
     return SqlTemplate(
                QStringLiteral(
                    "WITH {CALENDARIO},\n"
+                   "BASE AS (SELECT {POR_ESTABELECIMENTO} AS POR_ESTABELECIMENTO{DUAL}),\n"
                    "FATURAMENTO AS {APARTE}(\n{FATURAMENTO}),\n"
                    "TMP AS (\n{TMP}),\n"
                    "EMPRESA_MES AS (\n"
@@ -199,53 +225,72 @@ QString ReportStatements::analiticoCredito() const
                    "       {EM_ESCRITURADO} AS ESCRITURADO, {EM_DEVOLUCAO} AS DEVOLUCAO\n"
                    "  FROM TMP\n"
                    " GROUP BY TMP.CODIGO_EMPRESA, TMP.MES),\n"
-                   "MENSAL AS (\n"
-                   "SELECT CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
-                   "       {M_CONSUMO} AS SAIDA_BENEFICIADAS,\n"
-                   "       {M_FATURAMENTO} AS SAIDA_SEM_RETORNO,\n"
-                   "       {M_ESCRITURADO} AS ESCRITURADO,\n"
-                   "       {M_DEVOLUCAO} AS DEVOLUCAO\n"
+                   "EMPRESA_CALC AS (\n"
+                   "SELECT EMPRESA_MES.CODIGO_EMPRESA, {UNIDADE} AS EMPRESA_FATOR, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,\n"
+                   "       EMPRESA_MES.CONSUMO_PROPRIO AS SAIDA_BENEFICIADAS, {MEDIA_B} AS MEDIA_SAIDAS,\n"
+                   "       EMPRESA_MES.FATURAMENTO AS SAIDA_SEM_RETORNO, {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
+                   "       EMPRESA_MES.ESCRITURADO, EMPRESA_MES.DEVOLUCAO\n"
                    "  FROM EMPRESA_MES\n"
-                   "  JOIN CALENDARIO ON CALENDARIO.MES = EMPRESA_MES.MES\n"
-                   " GROUP BY CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO),\n"
+                   "  JOIN CALENDARIO ON CALENDARIO.MES = EMPRESA_MES.MES),\n"
                    "CALC AS (\n"
-                   "SELECT EMPRESA_MES.CODIGO_EMPRESA, MENSAL.MES, MENSAL.MES_EXTENSO,\n"
-                   "       MENSAL.SAIDA_BENEFICIADAS, {MEDIA_B} AS MEDIA_SAIDAS,\n"
-                   "       MENSAL.SAIDA_SEM_RETORNO, {MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
-                   "       MENSAL.ESCRITURADO, MENSAL.DEVOLUCAO,\n"
-                   "       {CREDITO} AS CREDITO\n"
-                   "  FROM EMPRESA_MES\n"
-                   "  JOIN MENSAL ON MENSAL.MES = EMPRESA_MES.MES),\n"
-                   "ESTORNO AS MATERIALIZED (\n"
-                   "SELECT CALC.CODIGO_EMPRESA, CALC.MES, CALC.MES_EXTENSO, CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS,\n"
+                   "SELECT EMPRESA_CALC.EMPRESA_FATOR, EMPRESA_CALC.MES, EMPRESA_CALC.MES_EXTENSO,\n"
+                   "       {U_SAIDAS} AS SAIDA_BENEFICIADAS, {U_MEDIA_B} AS MEDIA_SAIDAS,\n"
+                   "       {U_SEM_RETORNO} AS SAIDA_SEM_RETORNO, {U_MEDIA_R} AS MEDIA_SEM_RETORNO,\n"
+                   "       {U_ESCRITURADO} AS ESCRITURADO, {U_DEVOLUCAO} AS DEVOLUCAO, {CREDITO} AS CREDITO\n"
+                   "  FROM EMPRESA_CALC\n"
+                   " GROUP BY EMPRESA_CALC.EMPRESA_FATOR, EMPRESA_CALC.MES, EMPRESA_CALC.MES_EXTENSO),\n"
+                   "UNIDADE AS MATERIALIZED (\n"
+                   "SELECT CALC.EMPRESA_FATOR, CALC.MES, CALC.MES_EXTENSO, CALC.SAIDA_BENEFICIADAS, CALC.MEDIA_SAIDAS,\n"
                    "       CALC.SAIDA_SEM_RETORNO, CALC.MEDIA_SEM_RETORNO, CALC.ESCRITURADO, CALC.DEVOLUCAO, CALC.CREDITO,\n"
                    "       CALC.FATOR * 100 AS FATOR,\n"
                    "       {ESTORNO} AS ICMS_ESTORNAR,\n"
-                   "       {APROPRIADO} AS CREDITO_APROPRIADO\n"
-                   "  FROM (SELECT CALC.*, {FATOR} AS FATOR FROM CALC) CALC)\n"
+                   "       {APROPRIADO} AS CREDITO_APROPRIADO,\n"
+                   "       {MOTIVO} AS MOTIVO_FATOR\n"
+                   "  FROM (SELECT CALC.*, {FATOR} AS FATOR FROM CALC) CALC),\n"
+                   "MES_TOTAL AS (\n"
+                   "SELECT UNIDADE.MES, {T_CREDITO} AS CREDITO_MES,\n"
+                   "       CASE WHEN COUNT(*) = COUNT(UNIDADE.ICMS_ESTORNAR) THEN {T_ESTORNAR} END AS ICMS_ESTORNAR_MES,\n"
+                   "       COUNT(*) AS EMPRESAS_MES\n"
+                   "  FROM UNIDADE\n"
+                   " GROUP BY UNIDADE.MES),\n"
+                   "ESTORNO AS MATERIALIZED (\n"
+                   "SELECT EMPRESA_CALC.CODIGO_EMPRESA, UNIDADE.*, MES_TOTAL.CREDITO_MES, MES_TOTAL.ICMS_ESTORNAR_MES,\n"
+                   "       MES_TOTAL.EMPRESAS_MES\n"
+                   "  FROM EMPRESA_CALC\n"
+                   "  JOIN UNIDADE ON UNIDADE.EMPRESA_FATOR = EMPRESA_CALC.EMPRESA_FATOR AND UNIDADE.MES = EMPRESA_CALC.MES\n"
+                   "  JOIN MES_TOTAL ON MES_TOTAL.MES = EMPRESA_CALC.MES)\n"
                    "{LISTAGEM}"))
         .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
+        .set(QStringLiteral("POR_ESTABELECIMENTO"), porEstabelecimento())
+        .set(QStringLiteral("DUAL"), d.fromDual())
         .set(QStringLiteral("TMP"), unionAll({entradasCredito(Conjunto::G, 0, QStringLiteral("ESCRITURADO")),
                                               entradasCredito(Conjunto::H, 1, QStringLiteral("DEVOLUCAO")), linhasFaturamento()}))
         .set(QStringLiteral("FATURAMENTO"), gruposFaturamento())
-        .set(QStringLiteral("APARTE"), m_b.dialect().helperTable())
-        .set(QStringLiteral("MEDIA_B"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
-                                              QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_BENEFICIADAS"), 'B'))
-        .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("MENSAL.ANO"),
-                                              QStringLiteral("MENSAL.MES"), QStringLiteral("MENSAL.SAIDA_SEM_RETORNO"), 'R'))
+        .set(QStringLiteral("APARTE"), d.helperTable())
+        .set(QStringLiteral("UNIDADE"), empresaDoFator(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("BASE")))
+        .set(QStringLiteral("MEDIA_B"),
+             media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
+                   QStringLiteral("CALENDARIO.MES"), QStringLiteral("EMPRESA_MES.CONSUMO_PROPRIO"), 'B'))
+        .set(QStringLiteral("MEDIA_R"), media(QStringLiteral("EMPRESA_MES.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
+                                              QStringLiteral("CALENDARIO.MES"), QStringLiteral("EMPRESA_MES.FATURAMENTO"), 'R'))
+        .set(QStringLiteral("U_SAIDAS"), soma(QStringLiteral("EMPRESA_CALC.SAIDA_BENEFICIADAS")))
+        .set(QStringLiteral("U_MEDIA_B"), soma(QStringLiteral("EMPRESA_CALC.MEDIA_SAIDAS")))
+        .set(QStringLiteral("U_SEM_RETORNO"), soma(QStringLiteral("EMPRESA_CALC.SAIDA_SEM_RETORNO")))
+        .set(QStringLiteral("U_MEDIA_R"), soma(QStringLiteral("EMPRESA_CALC.MEDIA_SEM_RETORNO")))
+        .set(QStringLiteral("U_ESCRITURADO"), soma(QStringLiteral("EMPRESA_CALC.ESCRITURADO")))
+        .set(QStringLiteral("U_DEVOLUCAO"), soma(QStringLiteral("EMPRESA_CALC.DEVOLUCAO")))
+        .set(QStringLiteral("CREDITO"), d.decimalDifference(soma(QStringLiteral("EMPRESA_CALC.ESCRITURADO")),
+                                                            soma(QStringLiteral("EMPRESA_CALC.DEVOLUCAO"))))
         .set(QStringLiteral("FATOR"), fatorCredito(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
         .set(QStringLiteral("ESTORNO"), estorno)
-        .set(QStringLiteral("APROPRIADO"), m_b.dialect().decimalDifference(QStringLiteral("CALC.CREDITO"), estorno))
-        .set(QStringLiteral("CREDITO"),
-             m_b.dialect().decimalDifference(QStringLiteral("MENSAL.ESCRITURADO"), QStringLiteral("MENSAL.DEVOLUCAO")))
-        .set(QStringLiteral("EM_CONSUMO"), soma(QStringLiteral("TMP.CONSUMO_PROPRIO")))
-        .set(QStringLiteral("EM_FATURAMENTO"), soma(QStringLiteral("TMP.FATURAMENTO")))
-        .set(QStringLiteral("EM_ESCRITURADO"), soma(QStringLiteral("TMP.ESCRITURADO")))
-        .set(QStringLiteral("EM_DEVOLUCAO"), soma(QStringLiteral("TMP.DEVOLUCAO")))
-        .set(QStringLiteral("M_CONSUMO"), soma(QStringLiteral("EMPRESA_MES.CONSUMO_PROPRIO")))
-        .set(QStringLiteral("M_FATURAMENTO"), soma(QStringLiteral("EMPRESA_MES.FATURAMENTO")))
-        .set(QStringLiteral("M_ESCRITURADO"), soma(QStringLiteral("EMPRESA_MES.ESCRITURADO")))
-        .set(QStringLiteral("M_DEVOLUCAO"), soma(QStringLiteral("EMPRESA_MES.DEVOLUCAO")))
+        .set(QStringLiteral("APROPRIADO"), d.decimalDifference(QStringLiteral("CALC.CREDITO"), estorno))
+        .set(QStringLiteral("MOTIVO"), motivoFator(QStringLiteral("CALC.MEDIA_SAIDAS"), QStringLiteral("CALC.MEDIA_SEM_RETORNO")))
+        .set(QStringLiteral("T_CREDITO"), soma(QStringLiteral("UNIDADE.CREDITO")))
+        .set(QStringLiteral("T_ESTORNAR"), soma(QStringLiteral("UNIDADE.ICMS_ESTORNAR")))
+        .set(QStringLiteral("EM_CONSUMO"), somaNumero(QStringLiteral("TMP.CONSUMO_PROPRIO")))
+        .set(QStringLiteral("EM_FATURAMENTO"), somaNumero(QStringLiteral("TMP.FATURAMENTO")))
+        .set(QStringLiteral("EM_ESCRITURADO"), somaNumero(QStringLiteral("TMP.ESCRITURADO")))
+        .set(QStringLiteral("EM_DEVOLUCAO"), somaNumero(QStringLiteral("TMP.DEVOLUCAO")))
         .set(QStringLiteral("LISTAGEM"),
              sortedListing(colunasRelatorio(Variante::AnaliticoCredito), colunasListagemCredito(),
                            QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n"

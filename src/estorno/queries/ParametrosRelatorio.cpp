@@ -21,7 +21,7 @@ void vincularParametros(db::Query& query, const ParametrosRelatorio& p)
 void prepararRelatorio(db::Query& query, Variante v, const ParametrosRelatorio& p)
 {
     query.close();
-    query.setSql(sqlRelatorio(v, query.database().connection().dialect()));
+    query.setSql(sqlRelatorio(v, query.database().connection().dialect(), p.baseFator));
     query.setDecimalFields(colunasExatas(v));
     query.setDateFields({QStringLiteral("DATA_EMISSAO")});
     query.setUnidirectional(descricao(v).adiante);

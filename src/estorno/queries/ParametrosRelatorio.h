@@ -14,6 +14,9 @@ struct ParametrosRelatorio {
     double codigoEmpresa = 0; // CODIGO_EMPRESA: widened to every company of the same CGC
     double ano = 0;           // ANO: calendar year
     QString mes;              // MES: "00" to "12"; "00", "0" and null mean every month
+    // The credit reversal's factor as the chosen company's state sets it, or on the basis named
+    // (the calculation record sets both side by side). Chooses the statement; binds nothing.
+    BaseFator baseFator = BaseFator::Configurada;
 };
 
 // Binds CODIGO_EMPRESA, ANO (numbers) and MES (text; a null QString binds null), in that order.

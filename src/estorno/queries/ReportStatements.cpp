@@ -37,11 +37,20 @@ QString ReportStatements::icmsEstornarConsumo(const QString& credito, const QStr
            + m_b.dialect().decimalProductQuotient(credito, consumo, faturamento, kUnrounded) + QStringLiteral(" END");
 }
 
+QString ReportStatements::somaNumero(const QString& amount) const
+{
+    // A group whose amounts are all null adds up to zero, as the statements promise a number.
+    return QStringLiteral("COALESCE(%1, %2)").arg(soma(amount), m_b.dialect().decimalZero());
+}
+
 QString ReportStatements::media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor,
                                 char tipo) const
 {
+    // Rounded once, from the average's own digits: a product by 1 over 1 rounds exactly on both
+    // servers, where a rounding of the embedded engine's double would round twice.
     const db::Dialect& d = m_b.dialect();
-    return d.decimalRound(d.mediaCreditosProporcional(empresa, ano, mes, valor, quoted(QString(QLatin1Char(tipo)))), 3);
+    return d.decimalProductQuotient(d.mediaCreditosProporcional(empresa, ano, mes, valor, quoted(QString(QLatin1Char(tipo)))),
+                                    QStringLiteral("1"), QStringLiteral("1"), 3);
 }
 
 QString ReportStatements::divisorCredito(const QString& mediaSemRetorno)
@@ -52,17 +61,67 @@ QString ReportStatements::divisorCredito(const QString& mediaSemRetorno)
 
 QString ReportStatements::fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const
 {
-    return m_b.dialect().decimalQuotient(mediaSaidas, divisorCredito(mediaSemRetorno));
+    return SqlTemplate(QStringLiteral("CASE WHEN {R} > 0 THEN {QUOCIENTE} WHEN {B} = 0 THEN 0 END"))
+        .set(QStringLiteral("R"), mediaSemRetorno)
+        .set(QStringLiteral("B"), mediaSaidas)
+        .set(QStringLiteral("QUOCIENTE"), m_b.dialect().decimalQuotient(mediaSaidas, divisorCredito(mediaSemRetorno)))
+        .text();
+}
+
+QString ReportStatements::motivoFator(const QString& mediaSaidas, const QString& mediaSemRetorno)
+{
+    return SqlTemplate(QStringLiteral("CASE WHEN {B} IS NULL THEN {B_NULA}"
+                                      " WHEN {R} > 0 OR {B} = 0 THEN NULL"
+                                      " WHEN {R} IS NULL THEN {R_NULA}"
+                                      " WHEN {R} = 0 THEN {R_ZERO}"
+                                      " ELSE {R_NEGATIVA} END"))
+        .set(QStringLiteral("B"), mediaSaidas)
+        .set(QStringLiteral("R"), mediaSemRetorno)
+        .set(QStringLiteral("B_NULA"), quoted(QStringLiteral("a média das saídas beneficiadas é nula")))
+        .set(QStringLiteral("R_NULA"),
+             quoted(QStringLiteral("a média das saídas sem retorno é nula e a das saídas beneficiadas não é zero")))
+        .set(QStringLiteral("R_ZERO"),
+             quoted(QStringLiteral("a média das saídas sem retorno é zero e a das saídas beneficiadas não é zero")))
+        .set(QStringLiteral("R_NEGATIVA"),
+             quoted(QStringLiteral("a média das saídas sem retorno é negativa e a das saídas beneficiadas não é zero")))
+        .text();
 }
 
 QString ReportStatements::estornoCredito(const QString& credito, const QString& mediaSaidas, const QString& mediaSemRetorno,
                                          const QString& fator) const
 {
-    // A factor of 0 reverses nothing; a null factor leaves the amount null. The credit is
-    // multiplied by the average before the division, so that an exact half cent goes away from zero.
-    return QStringLiteral("CASE WHEN ") + fator + QStringLiteral(" = 0 THEN 0 ELSE ")
+    // A factor of 0 reverses nothing; an undefined factor leaves the amount undefined. The credit
+    // is multiplied by the average before the division, so that an exact half cent goes away
+    // from zero.
+    return QStringLiteral("CASE WHEN ") + fator + QStringLiteral(" IS NULL THEN NULL WHEN ") + fator
+           + QStringLiteral(" = 0 THEN 0 ELSE ")
            + m_b.dialect().decimalProductQuotient(credito, mediaSaidas, divisorCredito(mediaSemRetorno), 2)
            + QStringLiteral(" END");
+}
+
+QString ReportStatements::porEstabelecimento() const
+{
+    switch (m_base) {
+    case BaseFator::Empresa: return QStringLiteral("0");
+    case BaseFator::Estabelecimento: return QStringLiteral("1");
+    case BaseFator::Configurada: break;
+    }
+    // The chosen company's state decides; a state without a row keeps each company code apart.
+    return SqlTemplate(QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM KAVRO_FIS.EFD_BASE_FATOR BF, KAVRO_FIS.EMPRESA BE"
+                                      " WHERE BE.CODIGO_EMPRESA = {EMPRESA} AND BF.UF = UPPER(TRIM(BE.UF))"
+                                      " AND BF.BASE = 'ESTABELECIMENTO') THEN 1 ELSE 0 END"))
+        .set(QStringLiteral("EMPRESA"), m_b.dialect().numberBind(QStringLiteral("CODIGO_EMPRESA")))
+        .text();
+}
+
+QString ReportStatements::empresaDoFator(const QString& empresa, const QString& base) const
+{
+    return SqlTemplate(QStringLiteral(
+                           "CASE WHEN (SELECT {BASE}.POR_ESTABELECIMENTO FROM {BASE}) = 1 THEN {ESCOLHIDA} ELSE {EMPRESA} END"))
+        .set(QStringLiteral("BASE"), base)
+        .set(QStringLiteral("ESCOLHIDA"), m_b.dialect().numberBind(QStringLiteral("CODIGO_EMPRESA")))
+        .set(QStringLiteral("EMPRESA"), empresa)
+        .text();
 }
 
 QList<ReportStatements::SortKey> ReportStatements::analyticKeys(bool integerLead) const
@@ -198,9 +257,9 @@ QHash<QString, QString> ReportStatements::linhaDeItem(const MovementSet& s, int 
     return cols;
 }
 
-QStringList sqlRelatorio(Variante v, const db::Dialect& dialect)
+QStringList sqlRelatorio(Variante v, const db::Dialect& dialect, BaseFator base)
 {
-    return ReportStatements(dialect).statement(v).split(QLatin1Char('\n'));
+    return ReportStatements(dialect, base).statement(v).split(QLatin1Char('\n'));
 }
 
 } // namespace estorno

@@ -14,7 +14,7 @@ namespace estorno {
 // The four report statements, assembled from the shared blocks for one server's dialect.
 class ReportStatements {
 public:
-    explicit ReportStatements(const db::Dialect& dialect) : m_b(dialect) {}
+    explicit ReportStatements(const db::Dialect& dialect, BaseFator base = BaseFator::Configurada) : m_b(dialect), m_base(base) {}
 
     QString statement(Variante v) const;
     QString sinteticoConsumo() const;
@@ -34,11 +34,21 @@ private:
     QString fatorConsumo(const QString& consumo, const QString& faturamento) const;
     QString icmsEstornarConsumo(const QString& credito, const QString& consumo, const QString& faturamento,
                                 const QString& fator) const;
+    QString somaNumero(const QString& amount) const; // a sum the statements call a number: 0 for no amount
     QString media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor, char tipo) const;
     static QString divisorCredito(const QString& mediaSemRetorno);
+    // f is undefined (null) where the benefited average is not zero and the average without
+    // return is not above zero: a quotient by 1 in its place would turn an amount into a factor.
+    // Where both are zero nothing was benefited and f is 0.
     QString fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const;
+    static QString motivoFator(const QString& mediaSaidas, const QString& mediaSemRetorno); // why f is null
     QString estornoCredito(const QString& credito, const QString& mediaSaidas, const QString& mediaSemRetorno,
                            const QString& fator) const;
+    // 1 where the factor is the establishment's, 0 where each company code's: a scalar expression.
+    QString porEstabelecimento() const;
+    // The company a company's figures are worked out under: its own code, or the chosen company's
+    // for the whole establishment (`base` names the statement's one-row table of the basis).
+    QString empresaDoFator(const QString& empresa, const QString& base) const;
     // The listings' sort keys, in order, and their ORDER BY. integerLead puts one integer key ahead
     // where the server sorts by it cheaper; a window partitioned by month wants the month itself first.
     struct SortKey {
@@ -82,9 +92,10 @@ private:
     QHash<QString, QString> colunasListagemCredito() const;
 
     ReportBlocks m_b;
+    BaseFator m_base;
 };
 
 // The statement of a variant as the lines a query object takes.
-QStringList sqlRelatorio(Variante v, const db::Dialect& dialect);
+QStringList sqlRelatorio(Variante v, const db::Dialect& dialect, BaseFator base = BaseFator::Configurada);
 
 } // namespace estorno

@@ -11,6 +11,12 @@ class ReportStatements;
 // proportional to benefited outputs) by option (synthetic or analytic).
 enum class Variante { SinteticoConsumo, AnaliticoConsumo, SinteticoCredito, AnaliticoCredito };
 
+// What the credit reversal's factor is worked out over: each company code of the CGC on its own
+// outputs and credit, or the establishment (every company code of the CGC together). Configurada
+// follows the chosen company's state in KAVRO_FIS.EFD_BASE_FATOR (per company code where the
+// state has no row).
+enum class BaseFator { Configurada, Empresa, Estabelecimento };
+
 // What a variant is, for every place that runs it: the window, the PDF path, the command line,
 // the filing and the benchmark. One row per variant, in the enumeration's order.
 struct DescricaoVariante {
