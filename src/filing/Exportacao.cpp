@@ -192,6 +192,11 @@ QString ratearFigura(const Apuracao& a, Exportacao& e)
     for (const ParcelaRateio& p : std::as_const(e.rateio))
         basePorEmpresa[p.empresa] += p.base;
     bool porEmpresaCabe = a.tipo == TipoEstorno::Credito;
+    // A factor of the whole establishment gives one amount, under the chosen company's code, for
+    // the documents of every company.
+    for (auto it = basePorEmpresa.cbegin(); it != basePorEmpresa.cend(); ++it)
+        if (!porEmpresa.contains(it.key()))
+            porEmpresaCabe = false;
     for (auto it = porEmpresa.cbegin(); it != porEmpresa.cend(); ++it)
         if (it.value() < 0 || (it.value() > 0 && basePorEmpresa.value(it.key()) == 0))
             porEmpresaCabe = false;

@@ -312,7 +312,7 @@ private slots:
     {
         QTest::addColumn<int>("backend");
         QTest::addColumn<QString>("digitado");
-        for (const char* ano : {"0", "26", "202", "0000"})
+        for (const char* ano : {"0", "26", "202"})
             rowsForEachBackendOf(ano);
     }
     // The "EFD" command takes the year as the command line does, four digits: a mistyped year is

@@ -14,6 +14,7 @@
 #include "estorno/SpinEdit.h"
 #include "estorno/TF_REstornoConsumoProprio.h"
 #include "filing/FonteApuracao.h"
+#include "report/Decimal.h"
 #include "report/Viewer.h"
 #include "reportframe/TF_Preview.h"
 #include "ui/Dialogs.h"
@@ -200,7 +201,7 @@ void TstFilingDb::undefinedFactorIsRefused()
 {
     ReportFixture& f = fixture();
     prepare(f);
-    const int ano = 2320;
+    const int ano = 2330;
     const QString dia = QStringLiteral("%1-03-10 10:00:00").arg(ano);
     nota(f, saida(1, dia, 1, 100, 3));
     nota(f, saida(1, dia, 1, 100));
@@ -226,7 +227,7 @@ void TstFilingDb::bothBasesSideBySide()
 {
     ReportFixture& f = fixture();
     prepare(f);
-    const int ano = 2321;
+    const int ano = 2341;
     mes(f, ano);
     auto soma = [](const QList<filing::LinhaCredito>& linhas) {
         filing::Centavos c = 0;
@@ -263,7 +264,7 @@ void TstFilingDb::largeAmountsAreFiled()
 {
     ReportFixture& f = fixture();
     prepare(f);
-    const int ano = 2322;
+    const int ano = 2332;
     const QString dia = QStringLiteral("%1-03-10 10:00:00").arg(ano);
     Nota venda = saida(1, dia, 1, 9999999999999.99, 1);
     venda.itens = QList<Item>(11, venda.itens.first());
@@ -273,7 +274,11 @@ void TstFilingDb::largeAmountsAreFiled()
         filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::Credito, f.databaseName()));
     QCOMPARE(e.motivo, QString());
     QCOMPARE(e.valor, filing::Centavos(10000));
-    QCOMPARE(e.linhasCredito.first().mediaSaidas, QStringLiteral("109999999999999.89"));
+    QCOMPARE(QString::fromStdString(report::Decimal::parse(e.linhasCredito.first().mediaSaidas.toStdString())
+                                        .value_or(report::Decimal())
+                                        .trimmed(0)
+                                        .toString()),
+             QStringLiteral("109999999999999.89"));
 }
 
 void TstFilingDb::twoCompaniesOneE111_data()

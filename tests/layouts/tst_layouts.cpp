@@ -316,9 +316,9 @@ private slots:
     {
         auto r = criarRB_RelatorioAnaliticosEstornoCredito();
         MemoryPipeline p(kAnaliticoCampos + kCreditoMesCampos);
-        p.addRow(linhaCredito(1, 1, 40, "900", 100.0, 33.3333333, 33.33, {}, 300.0, 150.0, 2));
-        p.addRow(linhaCredito(1, 2, 41, "901", 200.0, 58.3333333, 116.67, {}, 300.0, 150.0, 2));
-        p.addRow(linhaCredito(1, 1, 42, "902", 100.0, 33.3333333, 33.33, {}, 300.0, 150.0, 2));
+        p.addRow(linhaCredito(1, 1, 40, "900", 100.1, 33.3333333, 33.33, {}, 300.3, 150.0, 2));
+        p.addRow(linhaCredito(1, 2, 41, "901", 200.2, 58.3333333, 116.67, {}, 300.3, 150.0, 2));
+        p.addRow(linhaCredito(1, 1, 42, "902", 100.1, 33.3333333, 33.33, {}, 300.3, 150.0, 2));
         p.addRow(linhaCredito(2, 1, 43, "903", 77.0, 10.0, 7.7, {}, 77.0, 7.7, 1));
         r->setPipeline(&p);
         titulo(*r, kTituloAnaliticosEstornoCredito);
@@ -330,7 +330,9 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("33,33")), 1);  // company 1's amount, once though it has two lines
         QCOMPARE(t.count(QStringLiteral("116,67")), 1); // company 2's
         QCOMPARE(t.count(QStringLiteral("150,00")), 1); // the month's total, the amount filed
-        QCOMPARE(t.count(QStringLiteral("300,00")), 1); // the month's credit over both
+        QCOMPARE(t.count(QStringLiteral("300,30")), 1); // the month's credit over both
+        QCOMPARE(t.count(QStringLiteral("100,10")), 1); // company 1's credit, once
+        QCOMPARE(t.count(QStringLiteral("200,20")), 1);
         QCOMPARE(t.count(QStringLiteral("Total Mês")), 2);
         QCOMPARE(t.count(QStringLiteral("Fator")), 3); // two companies' lines and February's summary
         QVERIFY(t.contains(QStringLiteral("7,70")));   // February: its one company's figures
@@ -340,7 +342,7 @@ private slots:
         auto y = [&](const QString& text) { return itemOf(*doc, 0, text).section(QLatin1Char(' '), 2, 2).toInt(); };
         QVERIFY2(y(QStringLiteral("33,33")) < y(QStringLiteral("116,67")), qPrintable(dump));
         QVERIFY2(y(QStringLiteral("116,67")) < y(QStringLiteral("150,00")), qPrintable(dump));
-        QCOMPARE(y(QStringLiteral("150,00")), y(QStringLiteral("300,00")));
+        QCOMPARE(y(QStringLiteral("150,00")), y(QStringLiteral("300,30")));
     }
 
     // A factor the statement leaves undefined prints as such, with its reason, in the listing's

@@ -152,6 +152,20 @@ private slots:
             (QStringList{"02|300|800|120|0|120|37.5|45", "03|0|0|12|0|12|0|0"}));
     }
 
+    void inputWithoutIcmsSumsToZero_data() { testdb::addBackendRows(); }
+    // A month whose only item is a booked input without ICMS: its credit, factor and amount to
+    // reverse are zeros, in the statement and on the listing's row.
+    void inputWithoutIcmsSumsToZero()
+    {
+        ReportFixture& f = fixture();
+        Nota n = notaEntrada(QStringLiteral("2141-05-10 10:00:00"), 0);
+        n.itens[0].icms = QVariant();
+        f.nota(n);
+        const QStringList regras{"CREDITO", "FATOR", "ICMS_ESTORNAR"};
+        QCOMPARE(f.run(Variante::SinteticoConsumo, 1, 2141, QStringLiteral("05")).lines(regras), QStringList{"0|0|0"});
+        QCOMPARE(f.run(Variante::AnaliticoConsumo, 1, 2141, QStringLiteral("05")).lines(regras), QStringList{"0|0|0"});
+    }
+
     void noMovement_data() { testdb::addBackendRows(); }
     // Without movement the listing is empty, while the statement still has its twelve months.
     void noMovement()

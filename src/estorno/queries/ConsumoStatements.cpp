@@ -146,7 +146,9 @@ QString ReportStatements::listagemConsumoPorJanela() const
         .set(QStringLiteral("TMP"), itensConsumo())
         .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidasConsumo()))
         .set(QStringLiteral("APARTE"), d.helperTable())
-        .set(QStringLiteral("CREDITO"), d.decimalDifference(doMes("ESCRITURADO"), doMes("DEVOLUCAO")))
+        .set(QStringLiteral("CREDITO"),
+             d.decimalDifference(QStringLiteral("COALESCE(%1, %2)").arg(doMes("ESCRITURADO"), d.decimalZero()),
+                                 QStringLiteral("COALESCE(%1, %2)").arg(doMes("DEVOLUCAO"), d.decimalZero())))
         .set(QStringLiteral("CONSUMO"), doMes("CONSUMO_PROPRIO"))
         .set(QStringLiteral("FATURAMENTO"), doMes("FATURAMENTO"))
         .set(QStringLiteral("FATOR"), fatorConsumo(doMes("CONSUMO_PROPRIO"), doMes("FATURAMENTO")))

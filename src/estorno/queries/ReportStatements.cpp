@@ -19,7 +19,7 @@ QString ReportStatements::soma(const QString& amount) const { return m_b.dialect
 
 QString ReportStatements::credito(const QString& escriturado, const QString& devolucao) const
 {
-    return m_b.dialect().decimalDifference(soma(escriturado), soma(devolucao));
+    return m_b.dialect().decimalDifference(somaNumero(escriturado), somaNumero(devolucao));
 }
 
 QString ReportStatements::fatorConsumo(const QString& consumo, const QString& faturamento) const
