@@ -324,12 +324,18 @@ void acrescentarBasesFator(DocumentoSecoes& memoria, const ComparacaoBasesFator&
                      {QStringLiteral("Base do fator"), QStringLiteral("Crédito"), QStringLiteral("Média saídas benef."),
                       QStringLiteral("Média s/ retorno"), QStringLiteral("Fator"), QStringLiteral("Estorno")},
                      {}};
-    auto linha = [](const QString& nome, const LinhaCredito& l) {
+    // The factor to four places at most, the same text from either server's number of digits.
+    auto fator = [](const QString& f) {
+        const std::optional<report::Decimal> d = report::Decimal::parse(f.trimmed().toStdString());
+        return d ? decimalBr(QString::fromStdString(d->rounded(4).trimmed(2).toString()), 2) + QLatin1Char('%')
+                 : QStringLiteral("—");
+    };
+    auto linha = [&fator](const QString& nome, const LinhaCredito& l) {
         return QStringList{nome,
                            numero(l.credito),
                            numero(l.mediaSaidas, 3),
                            numero(l.mediaSemRetorno, 3),
-                           l.motivoFator.trimmed().isEmpty() ? percentual(l.fator, 4) : QStringLiteral("indefinido"),
+                           l.motivoFator.trimmed().isEmpty() ? fator(l.fator) : QStringLiteral("indefinido"),
                            l.motivoFator.trimmed().isEmpty() ? numero(l.estorno) : QStringLiteral("indefinido")};
     };
     report::Decimal credito, estorno;

@@ -14,6 +14,7 @@
 #include "estorno/SpinEdit.h"
 #include "estorno/TF_REstornoConsumoProprio.h"
 #include "filing/FonteApuracao.h"
+#include "filing/MemoriaCalculo.h"
 #include "report/Decimal.h"
 #include "report/Viewer.h"
 #include "reportframe/TF_Preview.h"
@@ -256,6 +257,28 @@ void TstFilingDb::bothBasesSideBySide()
     QCOMPARE(e.motivo, QString());
     QCOMPARE(e.valor, filing::Centavos(11292));
     QCOMPARE(e.linhas.size(), 3); // the establishment's amount over both companies' documents
+
+    // The record prints both, side by side, after the month's figures, and why they differ.
+    filing::DocumentoSecoes memoria = filing::memoriaDeCalculo(e, QStringLiteral("CONTADOR"),
+                                                               QDateTime(QDate(ano, 4, 2), QTime(9, 0)));
+    filing::acrescentarBasesFator(memoria, c);
+    const auto secao = [&](const QString& titulo) {
+        for (const filing::SecaoRelatorio& x : memoria.secoes)
+            if (x.titulo == titulo)
+                return x;
+        return filing::SecaoRelatorio{};
+    };
+    const filing::SecaoRelatorio bases = secao(QStringLiteral("O estorno nas duas bases do fator"));
+    QStringList linhas;
+    for (const QStringList& l : bases.linhas)
+        linhas << l.join(QLatin1Char('|'));
+    QCOMPARE(linhas, (QStringList{"Por código de empresa: empresa 1|181,11|100,000|200,000|50,00%|90,56",
+                                  "Por código de empresa: empresa 2|120,00|50,000|200,000|25,00%|30,00",
+                                  "Por código de empresa (soma das empresas)|301,11||||120,56",
+                                  "Por estabelecimento (médias e créditos somados)|301,11|150,000|400,000|37,50%|112,92"}));
+    const filing::SecaoRelatorio porque = secao(QStringLiteral("Por que as duas bases diferem"));
+    QCOMPARE(porque.linhas.value(0), (QStringList{"Base lançada", "por estabelecimento (configuração da UF)"}));
+    QCOMPARE(porque.linhas.value(1), (QStringList{"Diferença", "-7,64 (estabelecimento menos empresas)"}));
 }
 
 // Benefited outputs and outputs without return of 109.999.999.999.999,89 (eleven items at the

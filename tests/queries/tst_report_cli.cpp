@@ -160,8 +160,8 @@ private slots:
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(lines(sintetico),
                  (QStringList{"CODIGO_EMPRESA,ANO,MES,MES_EXTENSO,SAIDA_BENEFICIADAS,MEDIA_SAIDAS,SAIDA_SEM_RETORNO,"
-                              "MEDIA_SEM_RETORNO,ESCRITURADO,DEVOLUCAO,CREDITO,FATOR,ESTORNO,CREDITO_APROPRIADO",
-                              "1,2031,02,FEVEREIRO,0,0,0,0,120,0,120,0,0,120"}));
+                              "MEDIA_SEM_RETORNO,ESCRITURADO,DEVOLUCAO,CREDITO,FATOR,ESTORNO,CREDITO_APROPRIADO,MOTIVO_FATOR",
+                              "1,2031,02,FEVEREIRO,0,0,0,0,120,0,120,0,0,120,"}));
     }
 
     void printedCents_data() { testdb::addBackendRows(); }
@@ -221,7 +221,7 @@ private slots:
         QVERIFY2(campos.value(11).startsWith(QLatin1String("83.333333333333")),
                  qPrintable(campos.value(11))); // FATOR, as each server divides
         campos.removeAt(11);
-        QCOMPARE(campos.mid(4), (QStringList{"5", "5", "6", "6", "0.03", "0", "0.03", "0.03", "0"}));
+        QCOMPARE(campos.mid(4), (QStringList{"5", "5", "6", "6", "0.03", "0", "0.03", "0.03", "0", ""})); // no MOTIVO_FATOR
         QCOMPARE(printedLine(args("03", "credito"), QStringLiteral("MARÇO")),
                  QStringLiteral("MARÇO 5,00 5,00 6,00 6,00 0,03 0,00 0,03 83,33% 0,03 0,00"));
 

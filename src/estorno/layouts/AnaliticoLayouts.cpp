@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace layoutkit;
@@ -189,25 +190,25 @@ public:
 
     explicit ResumoMensalCredito(report::Report& layout) : m_layout(layout) {}
 
-    // Detail rows: each company's figures of the month, read once per company.
+    // Detail rows: each company's figures of the month, read once per company code (the first
+    // columns are found at once; the figures only for a company not seen yet in the month).
     void anotarLinha()
     {
         const QString mes = m_layout.fieldValue(QStringLiteral("MES")).toString();
         if (mes != m_mes) {
+            esquecer();
             m_mes = mes;
-            m_empresas.clear();
         }
+        const QVariant codigo = m_layout.fieldValue(QStringLiteral("CODIGO_EMPRESA"));
+        if (codigo.isNull() || !m_vistas.insert(codigo.toLongLong()).second)
+            return;
         QVariant empresa = m_layout.fieldValue(QStringLiteral("EMPRESA_FATOR"));
         if (empresa.isNull())
-            empresa = m_layout.fieldValue(QStringLiteral("CODIGO_EMPRESA"));
-        if (empresa.isNull())
-            return;
-        const qint64 codigo = empresa.toLongLong();
-        if (m_empresas.count(codigo))
-            return;
-        m_empresas[codigo] = Figuras{m_layout.fieldValue(QStringLiteral("CREDITO")), m_layout.fieldValue(QStringLiteral("FATOR")),
-                                     m_layout.fieldValue(QStringLiteral("ICMS_ESTORNAR")),
-                                     m_layout.fieldValue(QStringLiteral("MOTIVO_FATOR")).toString().trimmed()};
+            empresa = codigo;
+        m_empresas[empresa.toLongLong()] = Figuras{m_layout.fieldValue(QStringLiteral("CREDITO")),
+                                                   m_layout.fieldValue(QStringLiteral("FATOR")),
+                                                   m_layout.fieldValue(QStringLiteral("ICMS_ESTORNAR")),
+                                                   m_layout.fieldValue(QStringLiteral("MOTIVO_FATOR")).toString().trimmed()};
     }
 
     // The month footer: lays its lines out for the month that ends.
@@ -276,6 +277,7 @@ public:
     void esquecer()
     {
         m_mes.clear();
+        m_vistas.clear();
         m_empresas.clear();
     }
 
@@ -309,7 +311,8 @@ private:
     report::DisplayFormat m_dinheiro{kMoney};
     report::DisplayFormat m_percentual{QStringLiteral("#,0.00%;-#,0.00%")};
     QString m_mes;
-    std::map<qint64, Figuras> m_empresas; // by company code, in order
+    std::set<qint64> m_vistas;            // company codes of the month's rows read so far
+    std::map<qint64, Figuras> m_empresas; // by the code the factor is worked out under, in order
     QList<report::Component*> m_extras;
 };
 
