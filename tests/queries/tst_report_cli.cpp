@@ -114,6 +114,52 @@ private slots:
         QVERIFY2(!r.err.contains(QChar(0x1b)) && !r.err.contains(QLatin1Char('\r')), qPrintable(r.err));
     }
 
+    void usageErrorsInEveryCommand_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const QString cli = QStringLiteral(ESTORNOS_CLI);
+        const QStringList month{"--db", "/nonexistent", "--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "consumo"};
+        QTest::newRow("info, extra") << cli << QStringList{"info", "--db", "/nonexistent", "sobra"} << "argumento a mais";
+        QTest::newRow("info, twice") << cli << QStringList{"info", "--db", "/nonexistent", "--db", "/outra"}
+                                     << "--db foi dada mais de uma vez";
+        QTest::newRow("demo-db, two folders")
+            << cli << QStringList{"demo-db", "/nonexistent/a", "/nonexistent/b"} << "argumento a mais: '/nonexistent/b'";
+        QTest::newRow("demo-db, twice") << cli << QStringList{"demo-db", "/nonexistent/a", "--scale", "1", "--scale", "2"}
+                                        << "--scale foi dada mais de uma vez";
+        QTest::newRow("efd check, extra") << cli << QStringList{"efd", "check"} + month + QStringList{"--efd", "x", "sobra"}
+                                          << "argumento a mais";
+        QTest::newRow("efd merge, twice") << cli << QStringList{"efd", "merge"} + month + QStringList{"--efd", "x",     "--out",
+                                                                                                      "y",     "--out", "z"}
+                                          << "--out foi dada mais de uma vez";
+        QTest::newRow("efd export, year 0000")
+            << cli << QStringList{"efd",  "export", "--db", "/nonexistent", "--empresa", "1",     "--ano",
+                                  "0000", "--mes",  "02",   "--tipo",       "consumo",   "--out", "x"}
+            << "--ano precisa de um ano de quatro algarismos, de 0001 a 9999";
+        QTest::newRow("host, extra") << QStringLiteral(ESTORNOS_HOST) << QStringList{"--db", "/nonexistent", "sobra"}
+                                     << "unexpected argument 'sobra'";
+        QTest::newRow("host, twice") << QStringLiteral(ESTORNOS_HOST) << QStringList{"--db", "/nonexistent", "--db", "/outra"}
+                                     << "--db given more than once";
+    }
+    // A word too many or an option given twice is a usage error (exit 2) of every command, before
+    // any database work.
+    void usageErrorsInEveryCommand()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY2(err.contains(message), qPrintable(err));
+    }
+
     void shortYearsTaken_data() { testdb::addBackendRows(); }
     // A year of one to four digits is a year (the year 31 is no error), and reads no rows here.
     void shortYearsTaken()
