@@ -186,6 +186,16 @@ class TstInjection : public QObject {
     // The values a title click runs again, with the rows each names: breakouts through a backslash
     // before a quote (every row, or rows of their own by UNION SELECT, if read as SQL), and plain
     // values whose quote and backslash must stay what they are.
+    // The click runs the whole table above again (but for the values refused before they are sent
+    // and those the server refuses), then values of its own.
+    static QList<Case> clickCases()
+    {
+        QList<Case> cases;
+        for (const Case& c : corpus())
+            if (c.refusal.isEmpty() && !c.serverFails)
+                cases << c;
+        return cases + clickCorpus();
+    }
     static QList<Case> clickCorpus()
     {
         const QString razao = QStringLiteral("RAZAO_SOCIAL");
@@ -316,7 +326,7 @@ private slots:
         QTest::addColumn<int>("how");
         QTest::addColumn<int>("dialog");
         QTest::addColumn<int>("index");
-        const QList<Case> cases = clickCorpus();
+        const QList<Case> cases = clickCases();
         const QList<std::tuple<Server, Switch, const char*>> ways{
             {Sqlite, NoSwitch, "sqlite"},
             {Postgres, SetOff, "postgres/set-off"},
@@ -329,8 +339,12 @@ private slots:
                     // The one-row results close the dialog that accepts a single hit before any click.
                     if (!takes(dialog, cases.at(i)) || (acceptsSingleHit(dialog) && cases.at(i).codes.size() == 1))
                         continue;
-                    QTest::newRow(qPrintable(
-                        QStringLiteral("%1/%2/%3").arg(QLatin1String(wayName)).arg(dialog).arg(QLatin1String(cases.at(i).name))))
+                    const QString table = i < cases.size() - clickCorpus().size() ? QStringLiteral("table")
+                                                                                  : QStringLiteral("click");
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3/%4")
+                                                 .arg(QLatin1String(wayName))
+                                                 .arg(dialog)
+                                                 .arg(table, QLatin1String(cases.at(i).name))))
                         << int(server) << int(how) << dialog << i;
                 }
     }
@@ -342,7 +356,7 @@ private slots:
         QFETCH(int, how);
         QFETCH(int, dialog);
         QFETCH(int, index);
-        const Case c = clickCorpus().at(index);
+        const Case c = clickCases().at(index);
         m_fx.use(server == Sqlite ? db::Backend::Sqlite : db::Backend::Postgres, server == PostgresStandardOff);
 
         ScriptedDialogs dialogs;
