@@ -1,4 +1,5 @@
 // estornos: the batch command line of the reversal report module.
+#include "ProcessSecrets.h"
 #include "cli/CliCommon.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ void usage()
                  "           --tipo consumo|credito --opcao sintetico|analitico (--csv ARQUIVO | --pdf ARQUIVO)\n"
                  "  estornos efd export (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
                  "           --out ARQUIVO [--memo ARQUIVO.pdf] [--csv ARQUIVO] [--fechar sim]\n"
+                 "  (\"-\" como ARQUIVO de --csv ou --out: a saída padrão)\n"
                  "  estornos efd merge (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
                  "           --efd ENTRADA --out SAIDA [--substituir sim]\n"
                  "  estornos efd check (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
@@ -27,6 +29,7 @@ void usage()
 
 int main(int argc, char** argv)
 {
+    forbidCoreDumps(); // before any password reaches the process's memory
     // The PDF output lays out text with the GUI's font machinery; no window is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -49,10 +52,11 @@ int main(int argc, char** argv)
         usage();
         return 2;
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "estornos: %s\n", e.what());
+        std::fprintf(stderr, "estornos: %s\n", qPrintable(terminalText(QString::fromUtf8(e.what()))));
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "estornos: %s\n", e.what());
+        // Messages carry texts of the database and of files: their control characters are shown, not run.
+        std::fprintf(stderr, "estornos: %s\n", qPrintable(terminalText(QString::fromUtf8(e.what()))));
         return 1;
     }
 }

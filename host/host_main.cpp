@@ -1,6 +1,8 @@
 // estornos-host: loads the module, hands it the host's connection and offers the report.
 #include "HostSession.h"
 #include "HostWindow.h"
+#include "ProcessSecrets.h"
+#include "TerminalText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    forbidCoreDumps(); // before any password reaches the process's memory
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host program of the reversal report module"));
@@ -21,6 +24,16 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English"), QStringLiteral("N"),
                       QStringLiteral("1")});
     parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        fprintf(stderr, "estornos-host: unexpected argument '%s'\n",
+                qPrintable(terminalText(parser.positionalArguments().first())));
+        return 2;
+    }
+    for (const QString& name : parser.optionNames())
+        if (parser.optionNames().count(name) > 1) {
+            fprintf(stderr, "estornos-host: option --%s given more than once\n", qPrintable(name));
+            return 2;
+        }
     if (parser.isSet(QStringLiteral("db")) == parser.isSet(QStringLiteral("pg"))) {
         fprintf(stderr, "estornos-host: give either --db DIR or --pg CONNINFO\n");
         return 2;
@@ -34,6 +47,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "estornos-host: %s\n", e.what());
         return 2;
     }
+    if (parser.isSet(QStringLiteral("pg")))
+        warnAboutPasswordInConninfo("estornos-host", QStringLiteral("--pg"), parser.value(QStringLiteral("pg")));
     const db::ConnectionSpec endpoint = parser.isSet(QStringLiteral("db"))
                                             ? db::ConnectionSpec::sqlite(parser.value(QStringLiteral("db")))
                                             : db::ConnectionSpec::postgres(parser.value(QStringLiteral("pg")));

@@ -1,16 +1,22 @@
 #include "CliCommon.h"
 
-CliOptions::CliOptions(const QStringList& args, const QStringList& known)
+#include "ProcessSecrets.h"
+
+CliOptions::CliOptions(const QStringList& args, const QStringList& known, int positionals)
 {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         if (!a.startsWith(QStringLiteral("--"))) {
+            if (m_positional.size() >= positionals)
+                throw UsageError(QStringLiteral("argumento a mais: '%1'").arg(terminalText(a)));
             m_positional << a;
             continue;
         }
         const QString name = a.mid(2);
         if (!known.contains(name))
-            throw UsageError(QStringLiteral("opção desconhecida: %1").arg(a));
+            throw UsageError(QStringLiteral("opção desconhecida: %1").arg(terminalText(a)));
+        if (m_values.contains(name))
+            throw UsageError(QStringLiteral("a opção %1 foi dada mais de uma vez").arg(a));
         if (i + 1 >= args.size())
             throw UsageError(QStringLiteral("a opção %1 precisa de um valor").arg(a));
         m_values.insert(name, args.at(++i));
@@ -24,7 +30,7 @@ int CliOptions::intValue(const QString& name, int fallback) const
     bool ok = false;
     const int v = value(name).toInt(&ok);
     if (!ok)
-        throw UsageError(QStringLiteral("--%1 precisa de um número inteiro, não '%2'").arg(name, value(name)));
+        throw UsageError(QStringLiteral("--%1 precisa de um número inteiro, não '%2'").arg(name, terminalText(value(name))));
     return v;
 }
 
@@ -32,6 +38,14 @@ db::ConnectionSpec CliOptions::connection() const
 {
     if (has(QStringLiteral("db")) == has(QStringLiteral("pg")))
         throw UsageError(QStringLiteral("informe --db PASTA (SQLite) ou --pg CONNINFO (PostgreSQL)"));
-    return has(QStringLiteral("db")) ? db::ConnectionSpec::sqlite(value(QStringLiteral("db")))
-                                     : db::ConnectionSpec::postgres(value(QStringLiteral("pg")));
+    if (has(QStringLiteral("db")))
+        return db::ConnectionSpec::sqlite(value(QStringLiteral("db")));
+    warnAboutPasswordInConninfo("estornos", QStringLiteral("--pg"), value(QStringLiteral("pg")));
+    return db::ConnectionSpec::postgres(value(QStringLiteral("pg")));
+}
+
+void CliOptions::requireFileName(const QString& name, const QString& why) const
+{
+    if (value(name) == QLatin1String("-"))
+        throw UsageError(QStringLiteral("--%1 -: %2; informe um arquivo").arg(name, why));
 }

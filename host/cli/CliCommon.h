@@ -1,4 +1,5 @@
 #pragma once
+#include "TerminalText.h"
 #include "db/ConnectionSpec.h"
 
 #include <QMap>
@@ -14,13 +15,17 @@ public:
 // Options as --name value pairs after the command word.
 class CliOptions {
 public:
-    CliOptions(const QStringList& args, const QStringList& known); // throws UsageError on unknown or valueless options
+    // Throws UsageError on an unknown or valueless option, an option given twice, and more than
+    // `positionals` words that are not options.
+    CliOptions(const QStringList& args, const QStringList& known, int positionals = 0);
     bool has(const QString& name) const { return m_values.contains(name); }
     QString value(const QString& name, const QString& fallback = QString()) const { return m_values.value(name, fallback); }
     int intValue(const QString& name, int fallback) const; // throws UsageError when not an integer
     QStringList positional() const { return m_positional; }
-    // --db DIR or --pg CONNINFO (exactly one).
+    // --db DIR or --pg CONNINFO (exactly one). A password written in --pg is taken, with a warning.
     db::ConnectionSpec connection() const;
+    // Refuses "-" (standard output) as the file of option `name`, which goes to a file only.
+    void requireFileName(const QString& name, const QString& why) const;
 
 private:
     QMap<QString, QString> m_values;

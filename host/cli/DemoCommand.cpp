@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "ProcessSecrets.h"
 
 #include "db/Connection.h"
 
@@ -14,7 +15,7 @@
 // estornos demo-db --pg CONNINFO [--scale N] [--seed S]
 int runDemoDb(const QStringList& args)
 {
-    const CliOptions o(args, {QStringLiteral("pg"), QStringLiteral("scale"), QStringLiteral("seed"), QStringLiteral("year")});
+    const CliOptions o(args, {QStringLiteral("pg"), QStringLiteral("scale"), QStringLiteral("seed"), QStringLiteral("year")}, 1);
     kavroserver::DemoOptions options;
     options.scale = o.intValue(QStringLiteral("scale"), options.scale);
     options.seed = static_cast<quint32>(o.intValue(QStringLiteral("seed"), static_cast<int>(options.seed)));
@@ -33,6 +34,7 @@ int runDemoDb(const QStringList& args)
     if (o.has(QStringLiteral("pg"))) {
         if (!o.positional().isEmpty())
             throw UsageError(QStringLiteral("com --pg não se informa pasta"));
+        warnAboutPasswordInConninfo("estornos", QStringLiteral("--pg"), o.value(QStringLiteral("pg")));
         endpoint = db::ConnectionSpec::postgres(o.value(QStringLiteral("pg")));
         backend = kavroserver::Backend::Postgres;
     } else {
@@ -49,7 +51,8 @@ int runDemoDb(const QStringList& args)
     if (backend == kavroserver::Backend::Postgres)
         kavroserver::installPostgres(qdb);
     const kavroserver::DemoSummary summary = kavroserver::generateDemo(qdb, backend, options);
-    std::printf("Banco de demonstração criado em %s (%.1f s)\n", qPrintable(endpoint.shownName()), timer.elapsed() / 1000.0);
+    std::printf("Banco de demonstração criado em %s (%.1f s)\n", qPrintable(terminalText(endpoint.shownName())),
+                timer.elapsed() / 1000.0);
     std::printf("  empresas: %lld, documentos: %lld, itens: %lld\n", static_cast<long long>(summary.companies.size()),
                 static_cast<long long>(summary.documents), static_cast<long long>(summary.documentItems));
     for (const auto& row : summary.rowsPerTable)

@@ -7,6 +7,9 @@
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
 #include "filing/MesclagemEfd.h"
+#include "report/Document.h"
+#include "report/PdfWriter.h"
+#include "report/Report.h"
 #include "report/SafeFile.h"
 
 #include <QDir>
@@ -28,24 +31,25 @@ int inteiro(const CliOptions& o, const QString& nome, const QRegularExpression& 
 {
     const QString v = o.value(nome).trimmed();
     if (!o.has(nome) || !forma.match(v).hasMatch())
-        throw UsageError(QStringLiteral("--%1 %2, não '%3'").arg(nome, explicacao, o.value(nome)));
+        throw UsageError(QStringLiteral("--%1 %2, não '%3'").arg(nome, explicacao, terminalText(o.value(nome))));
     return v.toInt();
 }
 
 Pedido pedido(const CliOptions& o)
 {
     static const QRegularExpression empresa(QStringLiteral("^[0-9]{1,9}$"));
-    static const QRegularExpression ano(QStringLiteral("^[0-9]{4}$"));
+    // Four digits and a year: 0000 is none.
+    static const QRegularExpression ano(QStringLiteral("^(?!0000)[0-9]{4}$"));
     static const QRegularExpression mes(QStringLiteral("^(0[1-9]|1[0-2])$"));
     Pedido p;
     p.empresa = inteiro(o, QStringLiteral("empresa"), empresa, QStringLiteral("precisa do código da empresa"));
-    p.ano = inteiro(o, QStringLiteral("ano"), ano, QStringLiteral("precisa de um ano de quatro algarismos"));
+    p.ano = inteiro(o, QStringLiteral("ano"), ano, QStringLiteral("precisa de um ano de quatro algarismos, de 0001 a 9999"));
     p.mes = inteiro(o, QStringLiteral("mes"), mes, QStringLiteral("vai de 01 a 12 (um mês por arquivo)"));
     const QString tipo = o.value(QStringLiteral("tipo"));
     if (tipo == QLatin1String("credito"))
         p.tipo = filing::TipoEstorno::Credito;
     else if (tipo != QLatin1String("consumo"))
-        throw UsageError(QStringLiteral("--tipo é consumo ou credito, não '%1'").arg(tipo));
+        throw UsageError(QStringLiteral("--tipo é consumo ou credito, não '%1'").arg(terminalText(tipo)));
     return p;
 }
 
@@ -68,7 +72,8 @@ QByteArray lerArquivo(const QString& nome)
 {
     QFile f(nome);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("não foi possível ler %1: %2").arg(nome, f.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("não foi possível ler %1: %2").arg(terminalText(nome), f.errorString()).toStdString());
     return f.readAll();
 }
 
@@ -85,7 +90,26 @@ void gravarCsv(const QString& nome, const filing::DocumentoSecoes& d)
     report::safefile::write(nome, [&](QIODevice& out) { filing::gravarCsv(d, out); });
 }
 
-void imprimir(const QString& texto) { std::printf("%s\n", texto.toLocal8Bit().constData()); }
+// Where the command's messages go: standard error when standard output carries a file.
+FILE*& mensagens()
+{
+    static FILE* saida = stdout;
+    return saida;
+}
+
+// One line of a message; what it carries from the database or the files has its control
+// characters shown, not run (a line feed too: one call, one line).
+void imprimir(const QString& texto) { std::fprintf(mensagens(), "%s\n", terminalText(texto).toLocal8Bit().constData()); }
+
+// The calculation record as PDF into `saida`; returns its page count.
+int memoriaEmPdf(const filing::DocumentoSecoes& memoria, QIODevice& saida)
+{
+    filing::RelatorioPronto pronto = filing::montarRelatorio(memoria);
+    pronto.layout->setDeviceType(report::Report::DevicePdf);
+    const std::shared_ptr<report::Document> documento = pronto.layout->generate();
+    report::PdfWriter::write(*documento, saida, pronto.layout->documentName());
+    return documento->pageCount();
+}
 
 // What the month files, printed beside the lines: the amount and the E110 field it goes to, the
 // NF-e de ajuste to issue, the notes.
@@ -100,10 +124,11 @@ void resumo(const filing::Exportacao& e)
     }
     imprimir(QStringLiteral("%1 %2: R$ %3 -> E110 campo %4")
                  .arg(filing::codigoModo(e.ajuste->modo), e.ajuste->codigo, filing::valorBr(e.valor), e.nomeCampoE110()));
-    if (e.nfe)
-        imprimir(QStringLiteral("NF-e de ajuste a emitir: valor R$ %1, CFOP %2, data %3\n  Informações adicionais: %4")
-                     .arg(filing::valorBr(e.nfe->valor), e.nfe->cfop, e.nfe->data.toString(QStringLiteral("dd/MM/yyyy")),
-                          e.nfe->informacoes));
+    if (e.nfe) {
+        imprimir(QStringLiteral("NF-e de ajuste a emitir: valor R$ %1, CFOP %2, data %3")
+                     .arg(filing::valorBr(e.nfe->valor), e.nfe->cfop, e.nfe->data.toString(QStringLiteral("dd/MM/yyyy"))));
+        imprimir(QStringLiteral("  Informações adicionais: %1").arg(e.nfe->informacoes));
+    }
     for (const QString& a : e.avisos)
         imprimir(QStringLiteral("Aviso: %1").arg(a));
 }
@@ -129,6 +154,7 @@ const QStringList kComuns{QStringLiteral("db"),  QStringLiteral("pg"),  QStringL
                           QStringLiteral("ano"), QStringLiteral("mes"), QStringLiteral("tipo")};
 
 // estornos efd export ... --out FILE [--memo FILE.pdf] [--csv FILE] [--fechar sim]
+// "-" as --out or --csv writes that output to standard output, and the messages to standard error.
 int exportarLinhas(const QStringList& args)
 {
     const CliOptions o(args, QStringList(kComuns) << QStringLiteral("out") << QStringLiteral("memo") << QStringLiteral("csv")
@@ -138,6 +164,17 @@ int exportarLinhas(const QStringList& args)
     const bool fechar = o.has(QStringLiteral("fechar"));
     if (fechar && o.value(QStringLiteral("fechar")) != QLatin1String("sim"))
         throw UsageError(QStringLiteral("--fechar sim registra o fechamento do mês"));
+    o.requireFileName(QStringLiteral("memo"), QStringLiteral("a memória de cálculo em PDF vai para um arquivo"));
+    const QString csv = o.value(QStringLiteral("csv"));
+    const bool linhasNaSaida = report::safefile::isStandardOutput(saida);
+    if (linhasNaSaida && report::safefile::isStandardOutput(csv))
+        throw UsageError(QStringLiteral("--out - e --csv -: só uma das saídas vai para a saída padrão"));
+    if (linhasNaSaida || report::safefile::isStandardOutput(csv))
+        mensagens() = stderr;
+    // An output that is no file to replace (a device, a FIFO, a folder) is refused before the work.
+    for (const QString& arquivo : {saida, o.value(QStringLiteral("memo")), csv})
+        if (!arquivo.isEmpty() && !report::safefile::isStandardOutput(arquivo))
+            report::safefile::checkedTarget(arquivo);
     Sessao sessao(o);
     const filing::Exportacao e = exportacaoDe(p);
     if (e.situacao == filing::Situacao::Recusada)
@@ -154,19 +191,31 @@ int exportarLinhas(const QStringList& args)
     if (p.tipo == filing::TipoEstorno::Credito)
         filing::acrescentarBasesFator(memoria, filing::compararBasesFator(p.empresa, p.ano, p.mes));
 
-    gravar(saida, e.bytes());
+    // The lines, the record and its CSV belong together: all are written aside first and put in
+    // place together, so that a failure in any leaves every earlier file as it was.
+    report::safefile::Batch arquivos;
+    const QByteArray bytes = e.bytes();
+    arquivos.writeOrStandardOutput(saida, [&](QIODevice& out) {
+        if (out.write(bytes) != bytes.size())
+            throw std::runtime_error(out.errorString().toStdString());
+    });
+    int paginas = 0;
+    if (o.has(QStringLiteral("memo")))
+        arquivos.write(o.value(QStringLiteral("memo")), [&](QIODevice& out) { paginas = memoriaEmPdf(memoria, out); });
+    if (o.has(QStringLiteral("csv")))
+        arquivos.writeOrStandardOutput(csv, [&](QIODevice& out) { filing::gravarCsv(memoria, out); });
+    arquivos.commit();
+
     resumo(e);
-    imprimir(QStringLiteral("%1: %2 linha(s)").arg(saida).arg(e.linhas.size()));
-    for (const QString& l : e.linhas)
-        imprimir(QStringLiteral("  ") + l);
-    if (o.has(QStringLiteral("memo"))) {
-        const int paginas = filing::gravarPdf(memoria, o.value(QStringLiteral("memo")));
+    imprimir(QStringLiteral("%1: %2 linha(s)").arg(linhasNaSaida ? QStringLiteral("saída padrão") : saida).arg(e.linhas.size()));
+    if (!linhasNaSaida)
+        for (const QString& l : e.linhas)
+            imprimir(QStringLiteral("  ") + l);
+    if (o.has(QStringLiteral("memo")))
         imprimir(QStringLiteral("%1: memória de cálculo, %2 página(s)").arg(o.value(QStringLiteral("memo"))).arg(paginas));
-    }
-    if (o.has(QStringLiteral("csv"))) {
-        gravarCsv(o.value(QStringLiteral("csv")), memoria);
-        imprimir(QStringLiteral("%1: memória de cálculo em CSV").arg(o.value(QStringLiteral("csv"))));
-    }
+    if (o.has(QStringLiteral("csv")))
+        imprimir(QStringLiteral("%1: memória de cálculo em CSV")
+                     .arg(report::safefile::isStandardOutput(csv) ? QStringLiteral("saída padrão") : csv));
     if (fechado) {
         const QList<filing::Movimentacao> m = filing::oQueMudou(*fechado, e);
         imprimir(QStringLiteral("Fechamento nº %1 de %2 por %3: %4")

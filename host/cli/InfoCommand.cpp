@@ -18,7 +18,8 @@ void printCompanies()
     std::printf("Empresas:\n");
     for (; !q.eof(); q.next())
         std::printf("  %3lld  %-45s CGC '%s'  logotipo: %s\n", static_cast<long long>(q.field(0).asInteger()),
-                    qPrintable(q.field(1).asString()), qPrintable(q.field(2).asString()), qPrintable(q.field(3).asString()));
+                    qPrintable(terminalText(q.field(1).asString())), qPrintable(terminalText(q.field(2).asString())),
+                    qPrintable(q.field(3).asString()));
 }
 
 void printMonths(db::Backend backend)
@@ -35,7 +36,7 @@ void printMonths(db::Backend backend)
     std::printf("Documentos por mês de emissão:\n");
     long long docs = 0, items = 0;
     for (; !q.eof(); q.next()) {
-        std::printf("  %s  %6lld documentos  %8lld itens\n", qPrintable(q.field(0).asString()),
+        std::printf("  %s  %6lld documentos  %8lld itens\n", qPrintable(terminalText(q.field(0).asString())),
                     static_cast<long long>(q.field(1).asInteger()), static_cast<long long>(q.field(2).asInteger()));
         docs += q.field(1).asInteger();
         items += q.field(2).asInteger();
@@ -52,7 +53,7 @@ int runInfo(const QStringList& args)
     auto connection = db::Connection::open(o.connection());
     db::Database base(QStringLiteral("Data_Base"));
     base.attachHandle(connection.get());
-    std::printf("Banco: %s (%s)\n", qPrintable(connection->endpoint().shownName()),
+    std::printf("Banco: %s (%s)\n", qPrintable(terminalText(connection->endpoint().shownName())),
                 connection->backend() == db::Backend::Sqlite ? "SQLite" : "PostgreSQL");
     printCompanies();
     printMonths(connection->backend());

@@ -42,8 +42,8 @@ estorno::Variante variante(const QString& tipo, const QString& opcao)
             return v;
     }
     if (!tipoConhecido)
-        throw UsageError(QStringLiteral("--tipo é consumo ou credito, não '%1'").arg(tipo));
-    throw UsageError(QStringLiteral("--opcao é sintetico ou analitico, não '%1'").arg(opcao));
+        throw UsageError(QStringLiteral("--tipo é consumo ou credito, não '%1'").arg(terminalText(tipo)));
+    throw UsageError(QStringLiteral("--opcao é sintetico ou analitico, não '%1'").arg(terminalText(opcao)));
 }
 
 // A whole number from `min` to `max`, written in digits: "nan", "1e308", "1.5" and the like are
@@ -58,8 +58,19 @@ qint64 inteiro(const CliOptions& o, const QString& name, qint64 min, qint64 max)
                              .arg(name)
                              .arg(min)
                              .arg(max)
-                             .arg(o.value(name)));
+                             .arg(terminalText(o.value(name))));
     return text.toLongLong();
+}
+
+// A company the database does not have is a wrong argument, not an empty report.
+void requireCompany(double codigo)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM kavro_fis.empresa WHERE codigo_empresa = :empresa"));
+    q.setFloat(QStringLiteral("empresa"), codigo);
+    q.open();
+    if (q.field(0).asInteger() == 0)
+        throw UsageError(QStringLiteral("a empresa %1 não existe neste banco").arg(qRound64(codigo)));
 }
 
 } // namespace
@@ -77,17 +88,23 @@ int runReport(const QStringList& args)
     p.mes = o.value(QStringLiteral("mes"), QStringLiteral("00"));
     static const QRegularExpression mes(QStringLiteral("^(0[0-9]|1[0-2])$"));
     if (!mes.match(p.mes).hasMatch())
-        throw UsageError(QStringLiteral("--mes vai de 00 (todos) a 12, não '%1'").arg(p.mes));
+        throw UsageError(QStringLiteral("--mes vai de 00 (todos) a 12, não '%1'").arg(terminalText(p.mes)));
     const estorno::Variante v = variante(o.value(QStringLiteral("tipo"), QStringLiteral("consumo")),
                                          o.value(QStringLiteral("opcao"), QStringLiteral("sintetico")));
     if (o.has(QStringLiteral("csv")) == o.has(QStringLiteral("pdf")))
         throw UsageError(QStringLiteral("informe --csv ARQUIVO ou --pdf ARQUIVO"));
+    o.requireFileName(QStringLiteral("pdf"), QStringLiteral("o PDF vai para um arquivo, não para a saída padrão"));
+    // An output that is no file to replace (a device, a FIFO, a folder) is refused before the work.
+    const QString output = o.value(o.has(QStringLiteral("pdf")) ? QStringLiteral("pdf") : QStringLiteral("csv"));
+    if (!report::safefile::isStandardOutput(output))
+        report::safefile::checkedTarget(output);
     const db::ConnectionSpec endpoint = o.connection();
 
     auto connection = db::Connection::open(endpoint);
     db::Database base(QStringLiteral("Data_Base"));
     base.attachHandle(connection.get());
     try {
+        requireCompany(p.codigoEmpresa);
         // The chosen company is the session's current company, as a run of the report window sees
         // it: the title block's logo is that company's.
         db::Query empresa;
@@ -100,19 +117,21 @@ int runReport(const QStringList& args)
             const QString file = o.value(QStringLiteral("pdf"));
             const int pages = gerarRelatorioPdf(v, p, file, andamento->handler());
             andamento.reset();
-            std::printf("%s: %d página(s)\n", qPrintable(file), pages);
+            std::printf("%s: %d página(s)\n", qPrintable(terminalText(file)), pages);
             return 0;
         }
         db::Query q;
         estorno::prepararRelatorio(q, v, p);
         q.open();
         // Written aside and put in place at the end: a failure half-way leaves the earlier file.
+        // "-" writes to standard output, and the count goes to standard error, out of the rows' way.
         const QString file = o.value(QStringLiteral("csv"));
         qint64 rows = 0;
-        report::safefile::write(
+        report::safefile::writeOrStandardOutput(
             file, [&](QIODevice& out) { rows = estorno::CsvWriter::write(q, out, [&](qint64 n) { andamento->rows(n); }); });
         andamento.reset();
-        std::printf("%s: %lld linha(s)\n", qPrintable(file), static_cast<long long>(rows));
+        std::fprintf(report::safefile::isStandardOutput(file) ? stderr : stdout, "%s: %lld linha(s)\n",
+                     qPrintable(terminalText(file)), static_cast<long long>(rows));
         return 0;
     } catch (const db::DbError& e) {
         throw std::runtime_error(reworded(e.message()).toStdString());

@@ -159,7 +159,7 @@ void gravarCsv(const DocumentoSecoes& d, QIODevice& saida)
     auto put = [&](const QStringList& celulas) {
         QStringList t;
         for (const QString& c : celulas)
-            t << estorno::CsvWriter::text(c);
+            t << estorno::CsvWriter::textOrNumber(c);
         const QByteArray bytes = (t.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8();
         if (saida.write(bytes) != bytes.size())
             throw std::runtime_error("não foi possível gravar: " + saida.errorString().toStdString());

@@ -45,7 +45,8 @@ RelatorioPronto montarRelatorio(const DocumentoSecoes& documento);
 // Writes the document as PDF (safely: the earlier file stays on failure); returns the page count.
 int gravarPdf(const DocumentoSecoes& documento, const QString& arquivo);
 
-// Section, then the cells, one line per row (a caption line opens each table); UTF-8, commas.
+// Section, then the cells, one line per row (a caption line opens each table); UTF-8, commas;
+// numbers as printed, other cells as the report's CSV writes text (no formula a spreadsheet runs).
 void gravarCsv(const DocumentoSecoes& documento, QIODevice& saida);
 
 } // namespace filing

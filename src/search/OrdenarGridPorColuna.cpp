@@ -58,6 +58,8 @@ void OrdenarGridPorColuna(grid::DataGrid& grid, int column)
 
     query->setSql(QStringList{n, ordering});
     query->setBinds(binds);
+    // The statement is rebuilt from its own text, which may carry a searched value.
+    readQuotedTextsAsWritten(*query);
     try {
         query->close();
         query->open();

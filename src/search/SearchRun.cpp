@@ -30,6 +30,11 @@ QString quotedColumn(const db::Query& query, const QString& fieldName)
     return quotedIdentifier(index >= 0 ? query.fieldServerName(index) : fieldName);
 }
 
+void readQuotedTextsAsWritten(db::Query& query)
+{
+    query.setServerSettings({{QStringLiteral("standard_conforming_strings"), QStringLiteral("on")}});
+}
+
 void openOrRestore(db::Query& query, const QStringList& lines, const QStringList& previous)
 {
     const db::BindValues binds = query.binds();

@@ -23,6 +23,14 @@ void checkSearchValue(QWidget* parent, const QString& value);
 // gave it (an unquoted name comes back folded by the server and shown in capitals).
 QString quotedColumn(const db::Query& query, const QString& fieldName);
 
+// Every statement `query` runs from now on, however it comes to run (a search, a title click, a
+// reopening), reads quoted texts as written on PostgreSQL: the setting is the statement's own, set
+// just before it in its transaction, so that a session switched to backslash escapes meanwhile
+// (SET, or RESET ALL and DISCARD ALL where the database's default is off) cannot turn a searched
+// value into SQL. A server that refuses the setting refuses the statement. The search dialogs
+// call it for their query once, when they are made.
+void readQuotedTextsAsWritten(db::Query& query);
+
 // Puts `lines` in place as the query's statement and opens it. When it does not open, the
 // statement before is put back and reopened, so that the window stays ready for the next
 // search, and the failure goes on to the caller.

@@ -29,6 +29,7 @@ TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : search::SearchForm(parent)
 {
+    search::readQuotedTextsAsWritten(Query);
     using search::toolBarButton;
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     setWindowTitle(QStringLiteral("Pesquisa "));

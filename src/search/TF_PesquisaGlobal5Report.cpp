@@ -71,6 +71,7 @@ QList<grid::GridColumn> gridColumns()
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::SearchForm(parent)
 {
+    search::readQuotedTextsAsWritten(Query);
     using search::toolBarButton;
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -348,7 +349,6 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
             else
                 lines << QString();
         }
-        Query.database().connection().requireLiteralTexts();
         // A search that fails leaves the list as it was before it.
         search::openOrRestore(Query, lines, previous.isEmpty() ? Query.sql() : previous);
     }

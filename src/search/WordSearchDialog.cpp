@@ -42,6 +42,7 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 WordSearchDialog::WordSearchDialog(const WordSearchConfig& config, QWidget* parent) : SearchForm(parent), m_config(config)
 {
+    readQuotedTextsAsWritten(Query);
     build();
 }
 
@@ -230,7 +231,6 @@ void WordSearchDialog::Search()
         const QStringList previous = Query.sql();
         QStringList lines = previous;
         replaceFilter(lines, filterLine(mode, quotedColumn(Query, column), ComboBox2->currentText(), value, backendOf(Query)));
-        Query.database().connection().requireLiteralTexts();
         openOrRestore(Query, lines, previous);
     }
     if (!m_config.acceptSingleHit)

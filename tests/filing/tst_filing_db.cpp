@@ -135,6 +135,7 @@ class TstFilingDb : public QObject {
         int code = -1;
         QString out;
         QString err;
+        QByteArray bytes; // standard output as it came
     };
     static Cli cli(const QStringList& args)
     {
@@ -146,8 +147,9 @@ class TstFilingDb : public QObject {
         p.start(QStringLiteral(ESTORNOS_CLI), QStringList{QStringLiteral("efd")} + args);
         if (!p.waitForFinished(120000))
             return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        const QByteArray out = p.readAllStandardOutput();
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(out),
+                QString::fromUtf8(p.readAllStandardError()), out};
     }
     static QStringList conexao(const ReportFixture& f)
     {
@@ -194,6 +196,10 @@ private slots:
     void bothBasesSideBySide();
     void largeAmountsAreFiled_data() { testdb::addBackendRows(); }
     void largeAmountsAreFiled();
+    void exportAllOrNothing_data() { testdb::addBackendRows(); }
+    void exportAllOrNothing();
+    void exportToStandardOutput_data() { testdb::addBackendRows(); }
+    void exportToStandardOutput();
 };
 
 // Company 2 sells with presumed credit but has no output without return: its factor is undefined
@@ -458,7 +464,24 @@ void TstFilingDb::commandLine()
           QStringList{QStringLiteral("merge")} + base
               + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--efd"), linhas,
                             QStringLiteral("--out"), linhas},
-          QStringList{QStringLiteral("undo")}}) {
+          QStringList{QStringLiteral("undo")},
+          // The year 0000 is none; a word too many or an option twice is a usage error too.
+          QStringList{QStringLiteral("export")} + conexao(f)
+              + QStringList{QStringLiteral("--empresa"), QStringLiteral("2"), QStringLiteral("--ano"), QStringLiteral("0000"),
+                            QStringLiteral("--tipo"), QStringLiteral("consumo"), QStringLiteral("--mes"), QStringLiteral("03"),
+                            QStringLiteral("--out"), linhas},
+          QStringList{QStringLiteral("export")} + base
+              + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), linhas,
+                            QStringLiteral("sobra")},
+          QStringList{QStringLiteral("export")} + base
+              + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), linhas,
+                            QStringLiteral("--mes"), QStringLiteral("04")},
+          QStringList{QStringLiteral("export")} + base
+              + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), QStringLiteral("-"),
+                            QStringLiteral("--csv"), QStringLiteral("-")},
+          QStringList{QStringLiteral("export")} + base
+              + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), linhas,
+                            QStringLiteral("--memo"), QStringLiteral("-")}}) {
         r = cli(a);
         QVERIFY2(r.code == 2, qPrintable(a.join(QLatin1Char(' ')) + QStringLiteral(" -> ") + r.err));
     }
@@ -537,6 +560,85 @@ void TstFilingDb::windowCommand()
     QVERIFY(m_dialogs.shown.isEmpty());
     QVERIFY(m_errors.isEmpty());
     w.reset();
+}
+
+// With --memo and --csv the export replaces all its files or none: a record that cannot be written
+// (its name is a folder) leaves the earlier lines and CSV as they were, records no closing, and
+// leaves nothing beside them; once it can be, all three are written.
+void TstFilingDb::exportAllOrNothing()
+{
+    ReportFixture& f = fixture();
+    prepare(f);
+    const int ano = 2322;
+    mes(f, ano);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString linhas = pasta.filePath(QStringLiteral("linhas.txt"));
+    const QString csv = pasta.filePath(QStringLiteral("memoria.csv"));
+    const QString memo = pasta.filePath(QStringLiteral("memoria.pdf"));
+    for (const QString& arquivo : {linhas, csv}) {
+        QFile velho(arquivo);
+        QVERIFY(velho.open(QIODevice::WriteOnly));
+        velho.write("conteúdo anterior");
+    }
+    QVERIFY(QDir().mkdir(memo));
+    const QStringList args = QStringList{QStringLiteral("export")} + conexao(f)
+                             + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"),
+                                           QStringLiteral("--ano"),     QString::number(ano),
+                                           QStringLiteral("--tipo"),    QStringLiteral("consumo"),
+                                           QStringLiteral("--mes"),     QStringLiteral("03"),
+                                           QStringLiteral("--out"),     linhas,
+                                           QStringLiteral("--memo"),    memo,
+                                           QStringLiteral("--csv"),     csv};
+
+    Cli r = cli(args + QStringList{QStringLiteral("--fechar"), QStringLiteral("sim")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("é uma pasta")) && r.err.contains(memo), qPrintable(r.err));
+    QCOMPARE(ler(linhas), QByteArray("conteúdo anterior"));
+    QCOMPARE(ler(csv), QByteArray("conteúdo anterior"));
+    const QStringList arquivos{QStringLiteral("linhas.txt"), QStringLiteral("memoria.csv"), QStringLiteral("memoria.pdf")};
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), arquivos);
+
+    QVERIFY(QDir().rmdir(memo));
+    r = cli(args);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(!r.out.contains(QStringLiteral("Fechamento nº")), qPrintable(r.out)); // the failed run closed nothing
+    const filing::Exportacao e = filing::exportar(
+        filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+    QCOMPARE(ler(linhas), e.bytes());
+    QVERIFY(ler(memo).startsWith("%PDF"));
+    QVERIFY(ler(csv).startsWith("SECAO,"));
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), arquivos);
+}
+
+// "-" as --out or --csv: that output on standard output, to be piped, and the messages on
+// standard error.
+void TstFilingDb::exportToStandardOutput()
+{
+    ReportFixture& f = fixture();
+    prepare(f);
+    const int ano = 2323;
+    mes(f, ano);
+    const QStringList base = QStringList{QStringLiteral("export")} + conexao(f)
+                             + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"),      QStringLiteral("--ano"),
+                                           QString::number(ano),        QStringLiteral("--tipo"), QStringLiteral("consumo"),
+                                           QStringLiteral("--mes"),     QStringLiteral("03")};
+    const filing::Exportacao e = filing::exportar(
+        filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+
+    Cli r = cli(base + QStringList{QStringLiteral("--out"), QStringLiteral("-")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.bytes, e.bytes());
+    QVERIFY2(r.err.contains(QStringLiteral("E111 SP010309")), qPrintable(r.err));
+
+    const QString linhas = m_dir.filePath(QStringLiteral("linhas-saida-%1.txt").arg(int(f.backend())));
+    r = cli(base + QStringList{QStringLiteral("--out"), linhas, QStringLiteral("--csv"), QStringLiteral("-")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(ler(linhas), e.bytes());
+    QVERIFY2(r.bytes.startsWith("SECAO,") && r.bytes.contains("SP010309"), r.bytes.constData());
+    // The messages went to standard error.
+    QVERIFY2(r.err.contains(QStringLiteral("saída padrão: memória de cálculo em CSV")), qPrintable(r.err));
+    QVERIFY(!r.out.contains(QStringLiteral("memória de cálculo em CSV")) && !r.out.contains(QStringLiteral("E111 SP010309:")));
 }
 
 QTEST_MAIN(TstFilingDb)

@@ -5,14 +5,23 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <arpa/inet.h>
+#include <grp.h>
 #include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The command line `estornos report ... --csv FILE`: the file as written, parameter errors (exit
-// status 2) and database failures in the server's wording (exit status 1).
+// status 2) and database failures in the server's wording (exit status 1); outputs that are no
+// files, standard output, formula-like texts, control characters, and the process's secrets.
 class TstReportCli : public QObject {
     Q_OBJECT
 
@@ -88,6 +97,12 @@ private slots:
         QTest::newRow("unknown option") << with("--opcao", "outra") << "--opcao";
         QTest::newRow("no output file") << ok.mid(0, ok.size() - 2) << "--csv";
         QTest::newRow("unknown switch") << ok + QStringList{"--mês", "02"} << "--mês";
+        QTest::newRow("extra argument") << ok + QStringList{"sobra"} << "argumento a mais: 'sobra'";
+        QTest::newRow("argument before the options") << QStringList{"sobra"} + ok << "argumento a mais";
+        QTest::newRow("option given twice") << ok + QStringList{"--mes", "03"} << "--mes foi dada mais de uma vez";
+        QTest::newRow("pdf to standard output") << ok.mid(0, ok.size() - 2) + QStringList{"--pdf", "-"} << "--pdf -";
+        // An escape sequence typed into an argument is shown, not run, in the message.
+        QTest::newRow("control characters in an argument") << with("--tipo", "\x1b[2J\rX\n") << "'\\x1b[2J\\rX\\n'";
     }
     void badParameters()
     {
@@ -96,6 +111,53 @@ private slots:
         const Result r = cli(args);
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QChar(0x1b)) && !r.err.contains(QLatin1Char('\r')), qPrintable(r.err));
+    }
+
+    void usageErrorsInEveryCommand_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const QString cli = QStringLiteral(ESTORNOS_CLI);
+        const QStringList month{"--db", "/nonexistent", "--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "consumo"};
+        QTest::newRow("info, extra") << cli << QStringList{"info", "--db", "/nonexistent", "sobra"} << "argumento a mais";
+        QTest::newRow("info, twice") << cli << QStringList{"info", "--db", "/nonexistent", "--db", "/outra"}
+                                     << "--db foi dada mais de uma vez";
+        QTest::newRow("demo-db, two folders")
+            << cli << QStringList{"demo-db", "/nonexistent/a", "/nonexistent/b"} << "argumento a mais: '/nonexistent/b'";
+        QTest::newRow("demo-db, twice") << cli << QStringList{"demo-db", "/nonexistent/a", "--scale", "1", "--scale", "2"}
+                                        << "--scale foi dada mais de uma vez";
+        QTest::newRow("efd check, extra") << cli << QStringList{"efd", "check"} + month + QStringList{"--efd", "x", "sobra"}
+                                          << "argumento a mais";
+        QTest::newRow("efd merge, twice") << cli << QStringList{"efd", "merge"} + month + QStringList{"--efd", "x",     "--out",
+                                                                                                      "y",     "--out", "z"}
+                                          << "--out foi dada mais de uma vez";
+        QTest::newRow("efd export, year 0000")
+            << cli << QStringList{"efd",  "export", "--db", "/nonexistent", "--empresa", "1",     "--ano",
+                                  "0000", "--mes",  "02",   "--tipo",       "consumo",   "--out", "x"}
+            << "--ano precisa de um ano de quatro algarismos, de 0001 a 9999";
+        QTest::newRow("host, extra") << QStringLiteral(ESTORNOS_HOST) << QStringList{"--db", "/nonexistent", "sobra"}
+                                     << "unexpected argument 'sobra'";
+        QTest::newRow("host, twice") << QStringLiteral(ESTORNOS_HOST) << QStringList{"--db", "/nonexistent", "--db", "/outra"}
+                                     << "--db given more than once";
+    }
+    // A word too many or an option given twice is a usage error (exit 2) of every command, before
+    // any database work.
+    void usageErrorsInEveryCommand()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY2(err.contains(message), qPrintable(err));
     }
 
     void shortYearsTaken_data() { testdb::addBackendRows(); }
@@ -304,6 +366,11 @@ private slots:
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(out.contains(QStringLiteral("password=****")), qPrintable(out));
         QVERIFY(!out.contains(QStringLiteral("s3gr3do")) && !r.err.contains(QStringLiteral("s3gr3do")));
+        // Taken, with a warning that names the standard ways.
+        QVERIFY2(r.err.contains(QStringLiteral("aviso: a senha escrita em --pg")) && r.err.contains(QStringLiteral("PGPASSFILE")),
+                 qPrintable(r.err));
+        const Result quiet = cli({QStringLiteral("--pg"), f.endpoint().pgConninfo}, &out, QStringLiteral("info"));
+        QVERIFY2(quiet.code == 0 && !quiet.err.contains(QStringLiteral("aviso")), qPrintable(quiet.err));
     }
 
     // A folder the user may not write is read as it stands: the report from it is the report
@@ -421,6 +488,232 @@ private slots:
         QVERIFY2(seen.contains(QStringLiteral("Consultando o banco de dados"))
                      && seen.contains(QStringLiteral("Gravando: página 1 de 1")),
                  qPrintable(seen));
+    }
+
+    void unknownCompany_data() { testdb::addBackendRows(); }
+    // A company the database does not have is a wrong argument (exit 2), not a report of zeros.
+    void unknownCompany()
+    {
+        ReportFixture f(testdb::currentBackend());
+        for (const char* format : {"--csv", "--pdf"}) {
+            const QString file = m_dir.filePath(QStringLiteral("sem-empresa"));
+            const Result r = cli(connection(f.endpoint())
+                                 + QStringList{"--empresa", "999", "--ano", "2031", "--mes", "02", "--tipo", "consumo", "--opcao",
+                                               "sintetico", QLatin1String(format), file});
+            QCOMPARE(r.code, 2);
+            QVERIFY2(r.err.contains(QStringLiteral("a empresa 999 não existe")), qPrintable(r.err));
+            QVERIFY(!QFile::exists(file));
+        }
+    }
+
+    void csvToStandardOutput_data() { testdb::addBackendRows(); }
+    // "--csv -" writes the rows to standard output, so that they can be piped: the same bytes as
+    // the file, and the count on standard error.
+    void csvToStandardOutput()
+    {
+        ReportFixture f(testdb::currentBackend());
+        Nota venda;
+        venda.emissao = QStringLiteral("2044-02-10 10:00:00");
+        venda.categoria = 2;
+        f.nota(venda);
+        const QStringList args = connection(f.endpoint()) + QStringList{"--empresa", "1",         "--ano",  "2044",
+                                                                        "--mes",     "02",        "--tipo", "consumo",
+                                                                        "--opcao",   "analitico", "--csv"};
+        const QString file = m_dir.filePath(QStringLiteral("saida-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
+        Result r = cli(args + QStringList{file});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QString piped;
+        r = cli(args + QStringList{QStringLiteral("-")}, &piped);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(piped, QString::fromUtf8(written.readAll()));
+        QVERIFY2(piped.count(QLatin1Char('\n')) >= 2, qPrintable(piped)); // the header and the sale
+        QVERIFY2(r.err.contains(QStringLiteral("-: ")) && r.err.contains(QStringLiteral("linha(s)")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(QStringLiteral("-")));
+    }
+
+    void csvFormulaCells_data() { testdb::addBackendRows(); }
+    // Texts a spreadsheet would run as formulas are written as text (an apostrophe in front);
+    // numbers stay numbers, a negative one with its minus.
+    void csvFormulaCells()
+    {
+        ReportFixture f(testdb::currentBackend());
+        Nota consumo;
+        consumo.emissao = QStringLiteral("2045-02-10 10:00:00");
+        consumo.categoria = 2;
+        consumo.itens.clear();
+        const QStringList descriptions{QStringLiteral("=1+2"), QStringLiteral("+1+2"), QStringLiteral("-2+3"),
+                                       QStringLiteral("@SUM(A1)"), QStringLiteral("Chapa - 2 mm")};
+        for (int i = 0; i < descriptions.size(); ++i) {
+            Item it;
+            it.descricao = descriptions.at(i);
+            it.valorContabil = i == 2 ? QVariant(-12.5) : QVariant(10.0);
+            consumo.itens << it;
+        }
+        f.nota(consumo);
+        const QString file = m_dir.filePath(
+            QStringLiteral("formulas-%1.csv").arg(QLatin1String(testdb::backendName(f.backend()))));
+        const Result r = cli(connection(f.endpoint())
+                             + QStringList{"--empresa", "1", "--ano", "2045", "--mes", "02", "--tipo", "consumo", "--opcao",
+                                           "analitico", "--csv", file});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList all = lines(file);
+        const QStringList header = all.value(0).split(QLatin1Char(','));
+        const qsizetype description = header.indexOf(QStringLiteral("DESCRICAO_PRODUTO"));
+        const qsizetype amount = header.indexOf(QStringLiteral("VALOR_CONTABIL"));
+        QMap<QString, QString> amountOf;
+        for (const QString& line : all.mid(1)) {
+            const QStringList cells = line.split(QLatin1Char(','));
+            amountOf.insert(cells.value(description), cells.value(amount));
+        }
+        QCOMPARE(amountOf.keys(), (QStringList{QStringLiteral("'+1+2"), QStringLiteral("'-2+3"), QStringLiteral("'=1+2"),
+                                               QStringLiteral("'@SUM(A1)"), QStringLiteral("Chapa - 2 mm")}));
+        QCOMPARE(amountOf.value(QStringLiteral("'-2+3")), QStringLiteral("-12.5"));
+    }
+
+    void outputsThatAreNoFiles_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        for (const char* format : {"csv", "pdf"}) {
+            // As root /dev/null itself is asked for; otherwise a FIFO and a folder stand in for it.
+            if (geteuid() == 0)
+                QTest::newRow(qPrintable(QStringLiteral("%1 device").arg(QLatin1String(format))))
+                    << QString::fromLatin1(format) << QStringLiteral("device") << QStringLiteral("é um dispositivo");
+            QTest::newRow(qPrintable(QStringLiteral("%1 fifo").arg(QLatin1String(format))))
+                << QString::fromLatin1(format) << QStringLiteral("fifo") << QStringLiteral("é um FIFO");
+            QTest::newRow(qPrintable(QStringLiteral("%1 folder").arg(QLatin1String(format))))
+                << QString::fromLatin1(format) << QStringLiteral("folder") << QStringLiteral("é uma pasta");
+        }
+    }
+    // A device, a FIFO or a folder as the output is refused with the reason (exit 1) and stays.
+    void outputsThatAreNoFiles()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        ReportFixture f(db::Backend::Sqlite);
+        QTemporaryDir dir;
+        QString target = QStringLiteral("/dev/null");
+        if (kind == QLatin1String("fifo")) {
+            target = dir.filePath(QStringLiteral("fila"));
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            target = dir.filePath(QStringLiteral("pasta"));
+            QVERIFY(QDir().mkdir(target));
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &before), 0);
+        const Result r = cli(connection(f.endpoint())
+                             + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "00", "--tipo", "consumo", "--opcao",
+                                           "sintetico", QStringLiteral("--") + format, target});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(reason) && r.err.contains(target), qPrintable(r.err));
+        struct stat after {};
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+
+    void controlCharactersEscaped_data() { testdb::addBackendRows(); }
+    // Texts of the database and file names reach the terminal with their control characters
+    // shown as escapes, never as they are.
+    void controlCharactersEscaped()
+    {
+        ReportFixture f(testdb::currentBackend());
+        const QString esc = f.backend() == db::Backend::Sqlite ? QStringLiteral("char(27)") : QStringLiteral("CHR(27)");
+        f.exec(QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES "
+                              "(77, 'EMPRESA ' || %1 || '[2J' || %1 || ']0;titulo' || char_cr, 'X')")
+                   .arg(esc)
+                   .replace(QStringLiteral("char_cr"),
+                            f.backend() == db::Backend::Sqlite ? QStringLiteral("char(13)") : QStringLiteral("CHR(13)")));
+        QString out;
+        Result r = cli(connection(f.endpoint()), &out, QStringLiteral("info"));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(out.contains(QStringLiteral("EMPRESA \\x1b[2J\\x1b]0;titulo\\r")), qPrintable(out));
+        QVERIFY(!out.contains(QChar(0x1b)) && !out.contains(QLatin1Char('\r')));
+
+        const QString file = QStringLiteral("/nonexistent/\x1b[31mvermelho\n.csv");
+        r = cli(connection(f.endpoint())
+                    + QStringList{"--empresa", "1", "--ano", "2031", "--mes", "02", "--tipo", "consumo", "--opcao", "sintetico",
+                                  "--csv", file},
+                &out);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("/nonexistent/\\x1b[31mvermelho\\n.csv")), qPrintable(r.err));
+        QVERIFY(!r.err.contains(QChar(0x1b)));
+    }
+
+    void noCoreDumpWithAPassword_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("estornos") << QStringLiteral(ESTORNOS_CLI);
+        QTest::newRow("estornos-host") << QStringLiteral(ESTORNOS_HOST);
+    }
+    // While the program waits for a server with the password in memory, it can leave no core dump:
+    // its core size limit is zero, and it is not dumpable, which gives its /proc files to root (as
+    // root, the program runs as nobody, so that the owner tells).
+    void noCoreDumpWithAPassword()
+    {
+        QFETCH(QString, program);
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 4), 0);
+        QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        const QString conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=u password=s3gr3do connect_timeout=120")
+                                     .arg(ntohs(address.sin_port));
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        const bool cli = program == QLatin1String(ESTORNOS_CLI);
+        const bool asNobody = ::geteuid() == 0;
+        if (asNobody) {
+            const passwd* nobody = ::getpwnam("nobody");
+            QVERIFY(nobody);
+            const uid_t uid = nobody->pw_uid;
+            const gid_t gid = nobody->pw_gid;
+            env.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+            p.setProcessEnvironment(env);
+            p.setChildProcessModifier([uid, gid] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(127);
+            });
+        }
+        p.start(program, cli ? QStringList{QStringLiteral("info"), QStringLiteral("--pg"), conninfo}
+                             : QStringList{QStringLiteral("--pg"), conninfo});
+        QVERIFY(p.waitForStarted());
+        // The program has connected and waits for the server's answer.
+        pollfd waiting{listener, POLLIN, 0};
+        QVERIFY2(::poll(&waiting, 1, 120000) == 1, "the program never connected");
+        const int connection = ::accept(listener, nullptr, nullptr);
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(p.processId()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        QString coreLine;
+        for (const QString& line : QString::fromLatin1(limits.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Max core file size")))
+                coreLine = line.simplified();
+        struct stat proc {};
+        const bool procSeen = ::stat(QFile::encodeName(QStringLiteral("/proc/%1/status").arg(p.processId())).constData(), &proc)
+                              == 0;
+        p.kill();
+        p.waitForFinished();
+        ::close(connection);
+        ::close(listener);
+        QCOMPARE(coreLine, QStringLiteral("Max core file size 0 0 bytes"));
+        QVERIFY(procSeen);
+        QCOMPARE(proc.st_uid, uid_t(0));
+        QVERIFY2(cli || QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("aviso: a senha escrita em --pg")),
+                 "the host warns about the password too");
     }
 
     void databaseFailure_data() { testdb::addBackendRows(); }

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
+#include <tuple>
 
 using namespace searchtest;
 
@@ -22,7 +24,8 @@ using namespace searchtest;
 // standard_conforming_strings off (and a session switched off again before each search). Each
 // value must stay a literal (the rows it finds are those it names, nothing else runs), values the
 // servers cannot take are refused with a message before they are sent, and after any of them the
-// dialog still searches.
+// dialog still searches. A second table takes the values a title click runs again after the
+// session was switched to backslash escapes (SET, RESET ALL, DISCARD ALL).
 class TstInjection : public QObject {
     Q_OBJECT
     Fixture m_fx;
@@ -168,6 +171,54 @@ class TstInjection : public QObject {
 
     static bool acceptsSingleHit(int dialog) { return dialog == Word5 || dialog == Report; }
 
+    // How the session comes to read backslash escapes between a search and a title click: a SET,
+    // or, where the database's default is off, RESET ALL or DISCARD ALL.
+    enum Switch { NoSwitch, SetOff, ResetAll, DiscardAll };
+    static QString switchStatement(int how)
+    {
+        switch (how) {
+        case SetOff: return QStringLiteral("SET standard_conforming_strings = off");
+        case ResetAll: return QStringLiteral("RESET ALL");
+        case DiscardAll: return QStringLiteral("DISCARD ALL");
+        default: return {};
+        }
+    }
+    // The values a title click runs again, with the rows each names: breakouts through a backslash
+    // before a quote (every row, or rows of their own by UNION SELECT, if read as SQL), and plain
+    // values whose quote and backslash must stay what they are.
+    // The click runs the whole table above again (but for the values refused before they are sent
+    // and those the server refuses), then values of its own.
+    static QList<Case> clickCases()
+    {
+        QList<Case> cases;
+        for (const Case& c : corpus())
+            if (c.refusal.isEmpty() && !c.serverFails)
+                cases << c;
+        return cases + clickCorpus();
+    }
+    static QList<Case> clickCorpus()
+    {
+        const QString razao = QStringLiteral("RAZAO_SOCIAL");
+        const QString contendo = QStringLiteral("Contendo");
+        const QString equals = QStringLiteral("=");
+        return {
+            {"backslash quote, or", razao, contendo, "RadioMaiuscula", "\\' OR 1=1 --", {}, {}},
+            {"backslash quote, or, equals", razao, equals, "RadioIdentico", "\\' OR 1=1 --", {}, {}},
+            {"backslash quote, union", razao, contendo, "RadioMaiuscula", "\\' UNION SELECT 99, CHR(88), CHR(89) --", {}, {}},
+            {"backslash quote, union, equals",
+             razao,
+             equals,
+             "RadioIdentico",
+             "\\' UNION SELECT 99, CHR(88), CHR(89) --",
+             {},
+             {}},
+            {"backslash quote, drop", razao, contendo, "RadioMaiuscula", "\\'; DROP TABLE sentinela; --", {}, {}},
+            {"quote, exact", razao, equals, "RadioIdentico", "GAMA O'BRIEN ME", {"3"}, {}},
+            {"backslash is plain", razao, contendo, "RadioMaiuscula", "barra\\inv", {"5"}, {}},
+            {"wildcard finds two", razao, contendo, "RadioMaiuscula", "LTDA", {"1", "6"}, {}},
+        };
+    }
+
 private slots:
     void initTestCase()
     {
@@ -265,6 +316,88 @@ private slots:
             QCOMPARE(dialogs.messages, messagesAfterCase);
         }
         // Nothing but the search ran.
+        QCOMPARE(m_fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sentinela")), 1);
+        QCOMPARE(m_fx.scalar(QStringLiteral("SELECT COUNT(*) FROM kavro_fis.empresa")), 6);
+    }
+
+    void clickKeepsSearchLiteral_data()
+    {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<int>("index");
+        const QList<Case> cases = clickCases();
+        const QList<std::tuple<Server, Switch, const char*>> ways{
+            {Sqlite, NoSwitch, "sqlite"},
+            {Postgres, SetOff, "postgres/set-off"},
+            {PostgresStandardOff, SetOff, "postgres-standard-strings-off/set-off"},
+            {PostgresStandardOff, ResetAll, "postgres-standard-strings-off/reset-all"},
+            {PostgresStandardOff, DiscardAll, "postgres-standard-strings-off/discard-all"}};
+        for (const auto& [server, how, wayName] : ways)
+            for (const int dialog : {Single, Word2, Word5})
+                for (int i = 0; i < cases.size(); ++i) {
+                    // The one-row results close the dialog that accepts a single hit before any click.
+                    if (!takes(dialog, cases.at(i)) || (acceptsSingleHit(dialog) && cases.at(i).codes.size() == 1))
+                        continue;
+                    const QString table = i < cases.size() - clickCorpus().size() ? QStringLiteral("table")
+                                                                                  : QStringLiteral("click");
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3/%4")
+                                                 .arg(QLatin1String(wayName))
+                                                 .arg(dialog)
+                                                 .arg(table, QLatin1String(cases.at(i).name))))
+                        << int(server) << int(how) << dialog << i;
+                }
+    }
+    // A search, then the session switched to backslash escapes, then a click on a column title,
+    // which runs the search's statement again in another order: the value stays a literal.
+    void clickKeepsSearchLiteral()
+    {
+        QFETCH(int, server);
+        QFETCH(int, how);
+        QFETCH(int, dialog);
+        QFETCH(int, index);
+        const Case c = clickCases().at(index);
+        m_fx.use(server == Sqlite ? db::Backend::Sqlite : db::Backend::Postgres, server == PostgresStandardOff);
+
+        ScriptedDialogs dialogs;
+        QStringList beforeClick{QStringLiteral("(not read)")};
+        QStringList afterClick{QStringLiteral("(not read)")};
+        QString sessionSetting;
+        dialogs.act = [&](QDialog* d) {
+            search(dialog, c.column, c.op, c.mode, c.value);
+            beforeClick = shownColumn(grid(dialog), QStringLiteral("CODIGO_EMPRESA"));
+            if (how != NoSwitch) {
+                m_fx.exec(switchStatement(how));
+                db::Query q;
+                q.setSql(QStringLiteral("SELECT current_setting('standard_conforming_strings')"));
+                q.open();
+                sessionSetting = q.field(0).asString();
+            }
+            grid::QueryModel* model = grid(dialog)->queryModel();
+            clickTitle(grid(dialog), model->columnOfField(QStringLiteral("RAZAO_SOCIAL")));
+            clickTitle(grid(dialog), model->columnOfField(QStringLiteral("CODIGO_EMPRESA")));
+            afterClick = shownColumn(grid(dialog), QStringLiteral("CODIGO_EMPRESA"));
+            // Still usable: a plain search finds its row and the row is accepted.
+            search(dialog, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Contendo"), "RadioMaiuscula", QStringLiteral("alfa"));
+            if (!d->isVisible())
+                return;
+            grid(dialog)->setFocus();
+            QTest::keyClick(grid(dialog), Qt::Key_Return);
+        };
+        const QVariant got = open(dialog);
+        if (how != NoSwitch)
+            m_fx.exec(QStringLiteral("RESET standard_conforming_strings"));
+        QVERIFY(dialogs.actRan);
+        QVERIFY(!dialogs.leftOpen);
+        if (how != NoSwitch)
+            QCOMPARE(sessionSetting, QStringLiteral("off")); // the case is the one it names
+        QCOMPARE(dialogs.messages, QStringList());
+        QCOMPARE(beforeClick, c.codes);
+        QStringList sorted = afterClick;
+        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        QCOMPARE(afterClick, sorted); // the click ordered the rows it shows
+        QCOMPARE(afterClick, c.codes);
+        QCOMPARE(got.toString(), QStringLiteral("1"));
         QCOMPARE(m_fx.scalar(QStringLiteral("SELECT COUNT(*) FROM sentinela")), 1);
         QCOMPARE(m_fx.scalar(QStringLiteral("SELECT COUNT(*) FROM kavro_fis.empresa")), 6);
     }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace estorno {
@@ -25,7 +26,10 @@ QString CsvWriter::number(const QString& decimalText)
     return t;
 }
 
-QString CsvWriter::text(const QString& value)
+namespace {
+
+// Quoted where the text holds a comma, a quote or a line break.
+QString quoted(const QString& value)
 {
     if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n'))
         && !value.contains(QLatin1Char('\r')))
@@ -33,6 +37,22 @@ QString CsvWriter::text(const QString& value)
     QString q = value;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+QString CsvWriter::text(const QString& value)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!value.isEmpty() && formulaStarts.contains(value.front()))
+        return quoted(QLatin1Char('\'') + value);
+    return quoted(value);
+}
+
+QString CsvWriter::textOrNumber(const QString& value)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9][0-9.]*(,[0-9]+)?%?$"));
+    return number.match(value).hasMatch() ? quoted(value) : text(value);
 }
 
 QString CsvWriter::cell(const db::Field& field)

@@ -13,7 +13,9 @@ namespace estorno {
 
 // A query result as comma-separated text: a header line with the column names in order, then one
 // line per row; numbers in full precision with a dot, dates as YYYY-MM-DD HH:MM:SS, text quoted
-// where it holds a comma, a quote or a line break, nothing for null.
+// where it holds a comma, a quote or a line break, nothing for null. A text that a spreadsheet
+// would take for a formula (it begins with =, +, -, @, a TAB or a CR) gets the apostrophe in front
+// that spreadsheets read as "this cell is text"; numbers are numbers and keep their sign.
 class CsvWriter {
 public:
     // Reads the open query from its current row to its end; returns the number of rows written.
@@ -25,6 +27,9 @@ public:
     // "1234.50" -> "1234.5", "100.000" -> "100", "-0.00" -> "0": the same number, written once.
     static QString number(const QString& decimalText);
     static QString text(const QString& value);
+    // For writers whose cells all come as text: a cell that is a number as the reports print it
+    // ("-1.705,22", "12,0394%", "2031") is written as it stands, any other as text().
+    static QString textOrNumber(const QString& value);
 };
 
 } // namespace estorno
