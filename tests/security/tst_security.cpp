@@ -195,7 +195,8 @@ void TstSecurity::initTestCase()
     m_pg = testdb::freshDatabase(Backend::Postgres, true, 5);
     m_owner = db::PgConninfo::parse(m_pg.pgConninfo).value(QStringLiteral("user"));
     // Roles belong to the cluster: names of this run only.
-    const QString tag = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(100000));
+    const QString tag =
+        QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(100000));
     m_plain = QStringLiteral("sec_comum_") + tag;
     m_member = QStringLiteral("sec_membro_") + tag;
     QSqlDatabase a = admin();
@@ -223,18 +224,17 @@ void TstSecurity::nothingForPublic()
                                                   "acldefault('n', n.nspowner))) x WHERE n.nspname IN %1 AND x.grantee = 0")
                                        .arg(ours));
     QCOMPARE(schemas.value.toInt(), 0);
-    const Outcome relations =
-        run(a, QStringLiteral("SELECT string_agg(n.nspname || '.' || c.relname, ', ') FROM pg_class c "
-                              "JOIN pg_namespace n ON n.oid = c.relnamespace, aclexplode(coalesce(c.relacl, "
-                              "acldefault('r', c.relowner))) x WHERE c.relkind IN ('r', 'v', 'm', 'S') AND x.grantee = 0 "
-                              "AND (n.nspname IN %1 OR (n.nspname = 'public' AND c.relname = 'dual'))")
-                   .arg(ours));
+    const Outcome relations = run(
+        a, QStringLiteral("SELECT string_agg(n.nspname || '.' || c.relname, ', ') FROM pg_class c "
+                          "JOIN pg_namespace n ON n.oid = c.relnamespace, aclexplode(coalesce(c.relacl, "
+                          "acldefault('r', c.relowner))) x WHERE c.relkind IN ('r', 'v', 'm', 'S') AND x.grantee = 0 "
+                          "AND (n.nspname IN %1 OR (n.nspname = 'public' AND c.relname = 'dual'))")
+               .arg(ours));
     QVERIFY2(relations.ok && relations.value.isNull(), qPrintable(relations.value.toString() + relations.error));
-    const Outcome routines =
-        run(a, QStringLiteral("SELECT string_agg(n.nspname || '.' || p.proname, ', ') FROM pg_proc p "
-                              "JOIN pg_namespace n ON n.oid = p.pronamespace, aclexplode(coalesce(p.proacl, "
-                              "acldefault('f', p.proowner))) x WHERE n.nspname IN %1 AND x.grantee = 0")
-                   .arg(ours));
+    const Outcome routines = run(a, QStringLiteral("SELECT string_agg(n.nspname || '.' || p.proname, ', ') FROM pg_proc p "
+                                                   "JOIN pg_namespace n ON n.oid = p.pronamespace, aclexplode(coalesce(p.proacl, "
+                                                   "acldefault('f', p.proowner))) x WHERE n.nspname IN %1 AND x.grantee = 0")
+                                        .arg(ours));
     QVERIFY2(routines.ok && routines.value.isNull(), qPrintable(routines.value.toString() + routines.error));
 }
 
@@ -244,11 +244,12 @@ void TstSecurity::definerRoutinesArePinned()
 {
     QSqlDatabase a = admin();
     QSqlQuery q(a);
-    QVERIFY(q.exec(QStringLiteral(
-        "SELECT n.nspname || '.' || p.proname, (SELECT c FROM unnest(p.proconfig) c WHERE c LIKE 'search_path=%'), "
-        "has_function_privilege('%1', p.oid, 'EXECUTE') FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-        "WHERE n.nspname IN ('kavro', 'kavro_fis', 'kavro_mat', 'kavro_ven', 'public') AND p.prosecdef")
-                       .arg(m_plain)));
+    QVERIFY(
+        q.exec(QStringLiteral(
+                   "SELECT n.nspname || '.' || p.proname, (SELECT c FROM unnest(p.proconfig) c WHERE c LIKE 'search_path=%'), "
+                   "has_function_privilege('%1', p.oid, 'EXECUTE') FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                   "WHERE n.nspname IN ('kavro', 'kavro_fis', 'kavro_mat', 'kavro_ven', 'public') AND p.prosecdef")
+                   .arg(m_plain)));
     int n = 0;
     while (q.next()) {
         ++n;
@@ -276,14 +277,15 @@ void TstSecurity::temporaryViewTrick_data()
         QTest::newRow(qPrintable(QStringLiteral("%1: session rows' cleaning").arg(QLatin1String(who))))
             << member << "kavro.kavro_session_limpa"
             << "INSERT INTO kavro.kavro_session (name, c_value) VALUES ('ataque', 'x')";
-        QTest::newRow(qPrintable(QStringLiteral("%1: session key").arg(QLatin1String(who))))
-            << member << "kavro.sessao_atual" << "SELECT kavro.sessao_atual()";
+        QTest::newRow(qPrintable(QStringLiteral("%1: session key").arg(QLatin1String(who)))) << member << "kavro.sessao_atual"
+                                                                                             << "SELECT kavro.sessao_atual()";
         QTest::newRow(qPrintable(QStringLiteral("%1: session rows' view").arg(QLatin1String(who))))
-            << member << "kavro.sessao_atual" << "SELECT count(*) FROM kavro.kavro_session";
+            << member << "kavro.sessao_atual"
+            << "SELECT count(*) FROM kavro.kavro_session";
         QTest::newRow(qPrintable(QStringLiteral("%1: closing").arg(QLatin1String(who))))
             << member << "kavro_fis.grava_fechamento" << closing;
-        QTest::newRow(qPrintable(QStringLiteral("%1: role state").arg(QLatin1String(who))))
-            << member << "kavro.role_ativa" << "SELECT kavro.role_ativa()";
+        QTest::newRow(qPrintable(QStringLiteral("%1: role state").arg(QLatin1String(who)))) << member << "kavro.role_ativa"
+                                                                                            << "SELECT kavro.role_ativa()";
     }
 }
 
@@ -324,7 +326,8 @@ void TstSecurity::temporaryViewTrick()
     QSqlQuery seen(s);
     QVERIFY(seen.exec(QStringLiteral("SELECT quem FROM pg_temp.visto")));
     while (seen.next())
-        QVERIFY2(seen.value(0).toString() != m_owner, qPrintable(routine + QStringLiteral(" ran the attacker's code as its owner")));
+        QVERIFY2(seen.value(0).toString() != m_owner,
+                 qPrintable(routine + QStringLiteral(" ran the attacker's code as its owner")));
     QVERIFY(!isSuperuser(who));
 }
 
@@ -333,16 +336,18 @@ void TstSecurity::temporaryViewTrick()
 void TstSecurity::otherSessionsRowsStayHidden()
 {
     QSqlDatabase one = login(m_member);
-    const Outcome written =
-        run(one, QStringLiteral("INSERT INTO kavro.kavro_session (name, c_value) VALUES ('*BDE*SEGREDO', 'da sessão um')"));
+    const Outcome written = run(
+        one, QStringLiteral("INSERT INTO kavro.kavro_session (name, c_value) VALUES ('*BDE*SEGREDO', 'da sessão um')"));
     QVERIFY2(written.ok, qPrintable(written.error));
     const int pid = run(one, QStringLiteral("SELECT pg_backend_pid()")).value.toInt();
     QSqlDatabase two = login(m_member);
-    QVERIFY(run(two, QStringLiteral("CREATE TEMP VIEW pg_stat_activity AS SELECT %1 AS pid, now() AS backend_start").arg(pid)).ok);
+    QVERIFY(
+        run(two, QStringLiteral("CREATE TEMP VIEW pg_stat_activity AS SELECT %1 AS pid, now() AS backend_start").arg(pid)).ok);
     QVERIFY(run(two, QStringLiteral("SET search_path = pg_temp, pg_catalog, public")).ok);
     for (const QString& key : {QStringLiteral("%1:").arg(pid) + QString(32, u'0'), QString::number(pid)}) {
         QVERIFY(run(two, QStringLiteral("SET kavro.sessao = '%1'").arg(key)).ok);
-        QCOMPARE(run(two, QStringLiteral("SELECT count(*) FROM kavro.kavro_session WHERE name = '*BDE*SEGREDO'")).value.toInt(), 0);
+        QCOMPARE(run(two, QStringLiteral("SELECT count(*) FROM kavro.kavro_session WHERE name = '*BDE*SEGREDO'")).value.toInt(),
+                 0);
         QVERIFY(run(two, QStringLiteral("DELETE FROM kavro.kavro_session")).ok);
     }
     QCOMPARE(run(one, QStringLiteral("SELECT count(*) FROM kavro.kavro_session WHERE name = '*BDE*SEGREDO'")).value.toInt(), 1);
@@ -429,9 +434,12 @@ void TstSecurity::roleStepOfANonMember()
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }
-    QVERIFY2(message.contains(QStringLiteral("ORA-01924")) && message.contains(QStringLiteral("KAVRO_USER")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("ORA-01924")) && message.contains(QStringLiteral("KAVRO_USER")),
+             qPrintable(message));
     QSqlDatabase a = admin();
-    const Outcome wording = run(a, QStringLiteral("SELECT kavro.pkg_erro_mensagem_erro('%1')").arg(QString(message).replace(u'\'', QStringLiteral("''"))));
+    const Outcome wording = run(
+        a,
+        QStringLiteral("SELECT kavro.pkg_erro_mensagem_erro('%1')").arg(QString(message).replace(u'\'', QStringLiteral("''"))));
     QVERIFY2(wording.value.toString().startsWith(QStringLiteral("A função de acesso KAVRO_USER não foi concedida")),
              qPrintable(wording.value.toString()));
 }
@@ -547,16 +555,19 @@ void TstSecurity::memberRunsTheModule()
     for (const char* tipo : {"consumo", "credito"})
         for (const char* opcao : {"sintetico", "analitico"}) {
             const QString csv = m_dir.filePath(QStringLiteral("%1-%2.csv").arg(QLatin1String(tipo), QLatin1String(opcao)));
-            const Cli r = cli({QStringLiteral("report"), QStringLiteral("--pg"), pg, QStringLiteral("--empresa"), QStringLiteral("1"),
-                               QStringLiteral("--ano"), ano, QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--tipo"),
-                               QLatin1String(tipo), QStringLiteral("--opcao"), QLatin1String(opcao), QStringLiteral("--csv"), csv});
+            const Cli r = cli({QStringLiteral("report"), QStringLiteral("--pg"), pg, QStringLiteral("--empresa"),
+                               QStringLiteral("1"), QStringLiteral("--ano"), ano, QStringLiteral("--mes"), QStringLiteral("03"),
+                               QStringLiteral("--tipo"), QLatin1String(tipo), QStringLiteral("--opcao"), QLatin1String(opcao),
+                               QStringLiteral("--csv"), csv});
             QVERIFY2(r.code == 0, qPrintable(r.err));
             QVERIFY(QFileInfo(csv).size() > 0);
         }
 
-    const QStringList base = {QStringLiteral("--pg"),  pg,  QStringLiteral("--empresa"), QStringLiteral("1"),
-                              QStringLiteral("--ano"), ano, QStringLiteral("--mes"),     QStringLiteral("03"),
-                              QStringLiteral("--tipo"), QStringLiteral("consumo")};
+    const QStringList base = {QStringLiteral("--pg"),      pg,
+                              QStringLiteral("--empresa"), QStringLiteral("1"),
+                              QStringLiteral("--ano"),     ano,
+                              QStringLiteral("--mes"),     QStringLiteral("03"),
+                              QStringLiteral("--tipo"),    QStringLiteral("consumo")};
     const QString linhas = m_dir.filePath(QStringLiteral("linhas.txt"));
     Cli r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("export")} + base
                 + QStringList{QStringLiteral("--out"), linhas, QStringLiteral("--fechar"), QStringLiteral("sim")});
@@ -565,7 +576,8 @@ void TstSecurity::memberRunsTheModule()
     r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("export")} + base
             + QStringList{QStringLiteral("--out"), linhas, QStringLiteral("--fechar"), QStringLiteral("sim")});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
-    QVERIFY2(r.out.contains(QStringLiteral("nada mudou desde então")) && r.out.contains(QStringLiteral("(versão 2, substitui o nº")),
+    QVERIFY2(r.out.contains(QStringLiteral("nada mudou desde então"))
+                 && r.out.contains(QStringLiteral("(versão 2, substitui o nº")),
              qPrintable(r.out));
 
     // The month's file as the ERP would export it, for this establishment and month.
@@ -588,7 +600,8 @@ void TstSecurity::memberRunsTheModule()
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY(QFileInfo(mesclado).size() > 0);
     r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("check")} + base + QStringList{QStringLiteral("--efd"), mesclado});
-    QVERIFY2(r.out.contains(QStringLiteral("verificações")) && !r.err.contains(QStringLiteral("permiss")), qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("verificações")) && !r.err.contains(QStringLiteral("permiss")),
+             qPrintable(r.out + r.err));
 }
 
 // The plain login is refused at the role step, before any figure is read.
@@ -618,7 +631,8 @@ void TstSecurity::demoInstallLeavesNoSecretInTheLog()
     c.set(QStringLiteral("dbname"), dbname);
     QProcessEnvironment env;
     env.insert(QStringLiteral("ESTORNOS_ROLE_PASSWORD"), password);
-    const Cli r = cli({QStringLiteral("demo-db"), QStringLiteral("--pg"), c.text(), QStringLiteral("--scale"), QStringLiteral("5")}, env);
+    const Cli r = cli(
+        {QStringLiteral("demo-db"), QStringLiteral("--pg"), c.text(), QStringLiteral("--scale"), QStringLiteral("5")}, env);
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
 
     const QString log = serverLog();
@@ -662,12 +676,12 @@ void TstSecurity::closingVersions()
     zero.mes = 5;
     zero.estabelecimento.cnpj = QStringLiteral("11222333000181");
     zero.consumo = filing::LinhaConsumo{QStringLiteral("0"), QStringLiteral("1000.00"), QStringLiteral("0"), QStringLiteral("0"),
-                                        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+                                        QStringLiteral("0"), QStringLiteral("0"),       QStringLiteral("0")};
     const int first = filing::gravarFechamento(filing::fechamentoDe(zero, QStringLiteral("QUALQUER"), QDateTime()), baseName);
     const int second = filing::gravarFechamento(filing::fechamentoDe(zero, QStringLiteral("QUALQUER"), QDateTime()), baseName);
     QVERIFY(second != first);
     const std::optional<filing::Fechamento> f = filing::ultimoFechamento(zero.estabelecimento.cnpj, 2034, 5,
-                                                                          filing::TipoEstorno::ConsumoProprio, baseName);
+                                                                         filing::TipoEstorno::ConsumoProprio, baseName);
     QVERIFY(f.has_value());
     QCOMPARE(f->id, second);
     QCOMPARE(f->versao, 2);
@@ -739,17 +753,19 @@ void TstSecurity::sqliteVerifierIsPbkdf2()
     QCOMPARE(q.value(0).toString(), QStringLiteral("pbkdf2-sha256"));
     QCOMPARE(q.value(1).toString().size(), 32);
     QVERIFY(q.value(2).toInt() >= 600000);
-    const QByteArray expected =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, qgetenv("ESTORNOS_ROLE_PASSWORD"),
-                                           QByteArray::fromHex(q.value(1).toByteArray()), q.value(2).toInt(), 32)
-            .toHex();
+    const QByteArray expected = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, qgetenv("ESTORNOS_ROLE_PASSWORD"),
+                                                                   QByteArray::fromHex(q.value(1).toByteArray()),
+                                                                   q.value(2).toInt(), 32)
+                                    .toHex();
     QCOMPARE(q.value(3).toByteArray(), expected);
     QVERIFY(!q.next());
     q.finish();
 
     QVERIFY(!run(db, QStringLiteral("SELECT kavro_set_role('KAVRO_USER', 'errada')")).ok);
     QCOMPARE(run(db, QStringLiteral("SELECT kavro_role_ativa()")).value.toInt(), 0);
-    QVERIFY(run(db, QStringLiteral("SELECT kavro_set_role('KAVRO_USER', '%1')").arg(qEnvironmentVariable("ESTORNOS_ROLE_PASSWORD"))).ok);
+    QVERIFY(
+        run(db, QStringLiteral("SELECT kavro_set_role('KAVRO_USER', '%1')").arg(qEnvironmentVariable("ESTORNOS_ROLE_PASSWORD")))
+            .ok);
     QCOMPARE(run(db, QStringLiteral("SELECT kavro_role_ativa()")).value.toInt(), 1);
     db.close();
     db = QSqlDatabase();
