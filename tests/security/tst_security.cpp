@@ -178,6 +178,7 @@ private slots:
     void settingsFlagGrantsNothing();
     void roleStepOfANonMember();
     void closingIsAnAuditTrail();
+    void adminChangesSettingsOnly();
     void concurrentClosings();
     void memberRunsTheModule();
     void plainLoginRunsNothing();
@@ -496,6 +497,40 @@ void TstSecurity::closingIsAnAuditTrail()
         run(a, QStringLiteral("SELECT data_hora FROM kavro_fis.efd_fechamento WHERE id_fechamento = %1").arg(third.value.toInt()))
             .value.toDateTime();
     QVERIFY2(stamped >= before, qPrintable(stamped.toString()));
+}
+
+// An administrator (a member of kavro_admin, after its own role step) changes the settings, the
+// rights and the clock offset, and still no closing.
+void TstSecurity::adminChangesSettingsOnly()
+{
+    const QString who = QStringLiteral("sec_admin_%1").arg(QCoreApplication::applicationPid());
+    QSqlDatabase a = admin();
+    QVERIFY(run(a, QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT IN ROLE kavro_admin").arg(who)).ok);
+    {
+        QSqlDatabase s = login(who);
+        QCOMPARE(run(s, QStringLiteral("UPDATE kavro.relogio_servidor SET deslocamento_segundos = 0")).state,
+                 QStringLiteral("42501"));
+        QVERIFY(run(s, QStringLiteral("SET ROLE kavro_admin")).ok);
+        for (const QString& sql : {QStringLiteral("UPDATE kavro.relogio_servidor SET deslocamento_segundos = 0"),
+                                   QStringLiteral("UPDATE kavro_fis.efd_parametro SET valor = valor"),
+                                   QStringLiteral("UPDATE kavro_fis.efd_ajuste_estorno SET versao = versao"),
+                                   QStringLiteral("UPDATE kavro_fis.estorno_consumo_proprio SET sequencial_item_grupo_icms = "
+                                                  "sequencial_item_grupo_icms"),
+                                   QStringLiteral("UPDATE kavro.regra_comando SET permitido = permitido"),
+                                   QStringLiteral("UPDATE kavro.permissao_usuario_empresa SET usuario = usuario"),
+                                   QStringLiteral("UPDATE kavro.mensagem_erro_regra SET mensagem = mensagem")}) {
+            const Outcome o = run(s, sql);
+            QVERIFY2(o.ok, qPrintable(sql + QStringLiteral(": ") + o.error));
+        }
+        for (const QString& sql : {QStringLiteral("UPDATE kavro_fis.efd_fechamento SET valor = valor"),
+                                   QStringLiteral("DELETE FROM kavro_fis.efd_fechamento"),
+                                   QStringLiteral("UPDATE kavro_fis.nota_fiscal_item SET valor_icms = valor_icms * 10")}) {
+            const Outcome o = run(s, sql);
+            QVERIFY2(o.state == QLatin1String("42501"), qPrintable(sql + QStringLiteral(": ") + o.state + o.error));
+        }
+        s.close();
+    }
+    QVERIFY(run(a, QStringLiteral("DROP ROLE %1").arg(who)).ok);
 }
 
 // Twenty sessions close the same month at the same moment: every closing is stored, as versions
