@@ -316,6 +316,9 @@ BEGIN
      ORDER BY f.versao DESC
      LIMIT 1;
     SELECT coalesce(max(f.id_fechamento), 0) + 1 INTO v_id FROM kavro_fis.efd_fechamento f;
+    -- Under the lock a number or version is never taken twice; a caller's snapshot older than
+    -- the lock (a transaction of repeatable read) could still miss one: refuse it in words.
+    BEGIN
     INSERT INTO kavro_fis.efd_fechamento (id_fechamento, cgc, ano, mes, tipo_estorno, valor, codigo_ajuste,
                                           hash_linhas, id_ajuste_estorno, versao_ajuste, usuario, data_hora,
                                           documentos, versao, substitui, saidas)
@@ -323,6 +326,12 @@ BEGIN
             pg_catalog.upper(session_user::text),
             pg_catalog.date_trunc('second', pg_catalog.transaction_timestamp()::timestamp),
             p_documentos, coalesce(v_versao, 0) + 1, v_anterior, p_saidas);
+    EXCEPTION WHEN unique_violation THEN
+        RAISE EXCEPTION USING ERRCODE = '40001',
+            MESSAGE = pg_catalog.format('O fechamento de %s/%s não foi registrado: outro fechamento do mesmo mês foi '
+                                        'registrado ao mesmo tempo. Feche o mês de novo.',
+                                        pg_catalog.lpad(p_mes::text, 2, '0'), p_ano);
+    END;
     RETURN v_id;
 END $$;
 

@@ -615,6 +615,18 @@ void TstSecurity::memberRunsTheModule()
                  && r.out.contains(QStringLiteral("(versão 2, substitui o nº")),
              qPrintable(r.out));
 
+    // A month with nothing to file is closed too, and closed again as its next version.
+    for (const char* versao : {"(versão 1)", "(versão 2, substitui o nº"}) {
+        r = cli({QStringLiteral("efd"), QStringLiteral("export"), QStringLiteral("--pg"), pg, QStringLiteral("--empresa"),
+                 QStringLiteral("1"), QStringLiteral("--ano"), QString::number(demoYear() + 5), QStringLiteral("--mes"),
+                 QStringLiteral("03"), QStringLiteral("--tipo"), QStringLiteral("consumo"), QStringLiteral("--out"), linhas,
+                 QStringLiteral("--fechar"), QStringLiteral("sim")});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("Nada a lançar")) && r.out.contains(QString::fromUtf8(versao))
+                     && r.out.contains(QStringLiteral("R$ 0,00")),
+                 qPrintable(r.out));
+    }
+
     // The month's file as the ERP would export it, for this establishment and month.
     QSqlDatabase a = admin();
     const QString cnpj = run(a, QStringLiteral("SELECT regexp_replace(cgc, '[^0-9]', '', 'g') FROM kavro_fis.empresa "
