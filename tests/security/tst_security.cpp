@@ -260,6 +260,9 @@ void TstSecurity::definerRoutinesArePinned()
         QVERIFY2(!q.value(2).toBool(), qPrintable(q.value(0).toString()));
     }
     QVERIFY(n > 0);
+    // Each has its rows in temporaryViewTrick: a new one must be added there too.
+    QCOMPARE(definerRoutines(),
+             (QStringList{QStringLiteral("kavro.kavro_session_limpa"), QStringLiteral("kavro_fis.grava_fechamento")}));
     // The function that reads the catalog with the caller's rights is pinned too.
     const Outcome sessao = run(a, QStringLiteral("SELECT array_to_string(proconfig, ' ') FROM pg_proc "
                                                  "WHERE proname = 'sessao_atual'"));
