@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/Dialect.h"
+#include "db/RoleStep.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,10 @@
 #include <QSqlQuery>
 #include <stdexcept>
 
-HostSession::HostSession(const db::ConnectionSpec& endpoint) : m_connection(db::Connection::open(endpoint)) {}
+HostSession::HostSession(const db::ConnectionSpec& endpoint) : m_connection(db::Connection::open(endpoint))
+{
+    db::serverRoleStep(*m_connection);
+}
 
 void HostSession::writeSessionRows(int language, int defaultCompany)
 {

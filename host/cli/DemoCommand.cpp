@@ -22,10 +22,6 @@ int runDemoDb(const QStringList& args)
     options.currentYear = o.intValue(QStringLiteral("year"), 0);
     if (options.scale < 1)
         throw UsageError(QStringLiteral("--scale precisa ser maior que zero"));
-    if (kavroserver::rolePasswordSetting().isEmpty())
-        throw UsageError(QStringLiteral("a senha da função KAVRO_USER não está configurada: defina ESTORNOS_ROLE_PASSWORD "
-                                        "ou role/password em %1")
-                             .arg(kavroserver::configFilePath()));
 
     QElapsedTimer timer;
     timer.start();
@@ -40,9 +36,13 @@ int runDemoDb(const QStringList& args)
     } else {
         if (o.positional().size() != 1)
             throw UsageError(QStringLiteral("informe a pasta do banco SQLite"));
+        // Only the embedded database keeps a role password; the server uses role membership.
+        if (kavroserver::rolePasswordSetting().isEmpty())
+            throw UsageError(QStringLiteral("a senha da função KAVRO_USER não está configurada: defina ESTORNOS_ROLE_PASSWORD "
+                                            "ou role/password em %1")
+                                 .arg(kavroserver::configFilePath()));
         const QString folder = QDir(o.positional().first()).absolutePath();
-        QDir().mkpath(folder);
-        kavroserver::installSqlite(folder);
+        kavroserver::installSqlite(folder); // makes the folder owner-only when it makes it
         endpoint = db::ConnectionSpec::sqlite(folder);
         backend = kavroserver::Backend::Sqlite;
     }

@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/RoleStep.h"
 #include "filing/ConferenciaEfd.h"
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
@@ -137,6 +138,7 @@ class Sessao {
 public:
     explicit Sessao(const CliOptions& o) : m_conexao(db::Connection::open(o.connection())), m_base(QStringLiteral("Data_Base"))
     {
+        db::serverRoleStep(*m_conexao);
         m_base.attachHandle(m_conexao.get());
     }
 
@@ -229,11 +231,16 @@ int exportarLinhas(const QStringList& args)
                               x.diferenca.isEmpty() ? QString() : QStringLiteral(" (diferença %1)").arg(x.diferenca)));
     }
     if (fechar) {
-        if (e.situacao != filing::Situacao::Lancar)
-            throw std::runtime_error("não há lançamento a fechar");
-        const int id = filing::gravarFechamento(filing::fechamentoDe(e, usuario, agora));
-        imprimir(
-            QStringLiteral("Fechamento nº %1 registrado: R$ %2, SHA-256 %3").arg(id).arg(filing::valorBr(e.valor), e.sha256()));
+        // A month with nothing to file is closed too: its zero is a result.
+        filing::gravarFechamento(filing::fechamentoDe(e, usuario, agora));
+        const std::optional<filing::Fechamento> novo = filing::ultimoFechamento(e.estabelecimento.cnpj, p.ano, p.mes, p.tipo);
+        if (!novo)
+            throw std::runtime_error("o fechamento não foi registrado");
+        imprimir(QStringLiteral("Fechamento nº %1 (versão %2%3) registrado: R$ %4, SHA-256 %5")
+                     .arg(novo->id)
+                     .arg(novo->versao)
+                     .arg(novo->substitui ? QStringLiteral(", substitui o nº %1").arg(novo->substitui) : QString())
+                     .arg(filing::valorBr(novo->valor), novo->sha256));
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 #include "db/Dialect.h"
 #include "db/Query.h"
+#include "db/RoleStep.h"
 #include "db/Session.h"
 #include "estorno/RelatorioPdf.h"
 #include "estorno/queries/CsvWriter.h"
@@ -101,6 +102,7 @@ int runReport(const QStringList& args)
     const db::ConnectionSpec endpoint = o.connection();
 
     auto connection = db::Connection::open(endpoint);
+    db::serverRoleStep(*connection);
     db::Database base(QStringLiteral("Data_Base"));
     base.attachHandle(connection.get());
     try {

@@ -50,9 +50,12 @@ CREATE TABLE kavro_fis.efd_base_fator (
     base VARCHAR(16) NOT NULL CHECK (base IN ('EMPRESA', 'ESTABELECIMENTO'))
 );
 
--- Closed months: what was exported (amount, SHA-256 of the lines, the setting and its version),
--- who closed it and when, and the documents the amount was spread over (one line each:
--- company;document id;counted ICMS in cents;share in cents;label).
+-- Closed months, an audit trail: what was exported (amount, SHA-256 of the lines, the setting and
+-- its version), who closed it and when (the server's own user and transaction time), the
+-- documents the amount was spread over (one line each: company;document id;counted ICMS in
+-- cents;share in cents;label) and the output side of the statements it came from (one line each:
+-- company;figure;exact amount). Closing a month again adds version n + 1, which names the
+-- closing it replaces in substitui; rows are never changed. Written only by the closing routine.
 CREATE TABLE kavro_fis.efd_fechamento (
     id_fechamento INTEGER NOT NULL PRIMARY KEY,
     cgc VARCHAR(20) NOT NULL,
@@ -66,7 +69,11 @@ CREATE TABLE kavro_fis.efd_fechamento (
     versao_ajuste INTEGER NOT NULL,
     usuario VARCHAR(60) NOT NULL,
     data_hora @DATE@ NOT NULL,
-    documentos @CLOB@
+    documentos @CLOB@,
+    versao INTEGER NOT NULL CHECK (versao >= 1),
+    substitui INTEGER REFERENCES kavro_fis.efd_fechamento (id_fechamento),
+    saidas @CLOB@,
+    UNIQUE (cgc, ano, mes, tipo_estorno, versao)
 );
 
 CREATE INDEX efd_fechamento_mes ON kavro_fis.efd_fechamento (cgc, ano, mes, tipo_estorno);

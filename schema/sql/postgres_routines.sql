@@ -21,96 +21,12 @@ BEGIN
     RETURN v_texto::numeric;
 END $$;
 
--- Role KAVRO_USER: the password is checked against the stored salted hash; the session's role
--- flag goes on only when it matches.
-CREATE FUNCTION kavro.set_role(p_funcao text, p_senha text) RETURNS integer
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-DECLARE
-    v_funcao text := upper(btrim(coalesce(p_funcao, '')));
-    v_sal bytea;
-    v_senha bytea;
-    v_hash bytea;
-    v_esperado text;
-    v_iteracoes integer;
-BEGIN
-    SELECT decode(s.sal, 'hex'), s.iteracoes, s.hash
-      INTO v_sal, v_iteracoes, v_esperado
-      FROM kavro.senha_funcao s
-     WHERE s.funcao = v_funcao;
-    IF NOT FOUND THEN
-        RAISE EXCEPTION USING ERRCODE = '42704',
-            MESSAGE = format('ORA-01919: a função ''%s'' não existe', v_funcao);
-    END IF;
-    v_senha := convert_to(coalesce(p_senha, ''), 'UTF8');
-    v_hash := sha256(v_sal || v_senha);
-    FOR i IN 2..v_iteracoes LOOP
-        v_hash := sha256(v_hash || v_sal || v_senha);
-    END LOOP;
-    IF p_senha IS NULL OR encode(v_hash, 'hex') <> v_esperado THEN
-        RAISE EXCEPTION USING ERRCODE = '28P01',
-            MESSAGE = format('ORA-01979: senha ausente ou inválida para a função ''%s''', v_funcao);
-    END IF;
-    PERFORM set_config('kavro.funcao_ativa', '1', false);
-    RETURN 1;
-END $$;
-
--- Role KAVRO_USER without its password on the wire (the server's log may show every bind value):
--- the session takes a one-time challenge with the salt and rounds of the stored hash, and answers
--- with hex(sha256(challenge || stored hash)), worked out from the password on its side. The
--- challenges wait in a table no session reads, one per server process; a right answer spends it.
-CREATE TABLE kavro.desafio_sessao (
-    pid integer NOT NULL PRIMARY KEY,
-    funcao text NOT NULL,
-    desafio text NOT NULL
-);
-
-CREATE FUNCTION kavro.desafio_funcao(p_funcao text, OUT sal text, OUT iteracoes integer, OUT desafio text)
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-DECLARE
-    v_funcao text := upper(btrim(coalesce(p_funcao, '')));
-BEGIN
-    SELECT s.sal, s.iteracoes INTO sal, iteracoes
-      FROM kavro.senha_funcao s
-     WHERE s.funcao = v_funcao;
-    IF NOT FOUND THEN
-        RAISE EXCEPTION USING ERRCODE = '42704',
-            MESSAGE = format('ORA-01919: a função ''%s'' não existe', v_funcao);
-    END IF;
-    desafio := replace(gen_random_uuid()::text, '-', '') || replace(gen_random_uuid()::text, '-', '');
-    INSERT INTO kavro.desafio_sessao (pid, funcao, desafio)
-    VALUES (pg_backend_pid(), v_funcao, desafio)
-    ON CONFLICT (pid) DO UPDATE SET funcao = EXCLUDED.funcao, desafio = EXCLUDED.desafio;
-END $$;
-
-CREATE FUNCTION kavro.set_role_prova(p_funcao text, p_prova text) RETURNS integer
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-DECLARE
-    v_funcao text := upper(btrim(coalesce(p_funcao, '')));
-    v_desafio text;
-    v_esperado text;
-BEGIN
-    SELECT s.hash INTO v_esperado
-      FROM kavro.senha_funcao s
-     WHERE s.funcao = v_funcao;
-    IF NOT FOUND THEN
-        RAISE EXCEPTION USING ERRCODE = '42704',
-            MESSAGE = format('ORA-01919: a função ''%s'' não existe', v_funcao);
-    END IF;
-    DELETE FROM kavro.desafio_sessao d
-     WHERE d.pid = pg_backend_pid() AND d.funcao = v_funcao
-    RETURNING d.desafio INTO v_desafio;
-    IF v_desafio IS NULL OR p_prova IS NULL
-       OR encode(sha256(convert_to(v_desafio || v_esperado, 'UTF8')), 'hex') <> lower(p_prova) THEN
-        RAISE EXCEPTION USING ERRCODE = '28P01',
-            MESSAGE = format('ORA-01979: senha ausente ou inválida para a função ''%s''', v_funcao);
-    END IF;
-    PERFORM set_config('kavro.funcao_ativa', '1', false);
-    RETURN 1;
-END $$;
-
+-- Role KAVRO_USER is the server's own group role kavro_user: the session holds its rights when
+-- its user is (or, through membership with inheritance, acts as) a member; SET ROLE kavro_user
+-- is the module's role step. Nothing a session can set by itself answers this.
 CREATE FUNCTION kavro.role_ativa() RETURNS integer
-LANGUAGE sql STABLE AS $$
-    SELECT CASE WHEN current_setting('kavro.funcao_ativa', true) = '1' THEN 1 ELSE 0 END
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+    SELECT CASE WHEN pg_catalog.pg_has_role(current_user, 'kavro_user', 'USAGE') THEN 1 ELSE 0 END
 $$;
 
 -- The report queries write dates as DD/MM/YYYY texts and rely on the session reading them so.
@@ -335,14 +251,25 @@ $$;
 
 CREATE VIEW public.dual AS SELECT dummy FROM kavro.dual;
 
--- Session rows: each session reads and writes its own, keyed by its backend and the moment it
--- started (unique while the server runs). The rows of sessions that have ended are cleared when
--- rows are written.
+-- Session rows: each session reads and writes its own, keyed by its server process and a random
+-- key made on the session's first use and kept in a setting of the session. Another session's
+-- key is never shown anywhere, so a session cannot name it; the process number lets the rows of
+-- sessions that have ended be cleared when rows are written. (The process's start time would
+-- need the statistics view, which hides it once the session has taken the role.) pg_temp is
+-- searched last and everything is named with its schema.
 CREATE FUNCTION kavro.sessao_atual() RETURNS text
-LANGUAGE sql STABLE PARALLEL RESTRICTED AS $$
-    SELECT pg_backend_pid()::text || ':'
-           || (SELECT extract(epoch FROM a.backend_start)::text FROM pg_stat_activity a WHERE a.pid = pg_backend_pid())
-$$;
+LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_chave text := pg_catalog.current_setting('kavro.sessao', true);
+    v_processo text := pg_catalog.pg_backend_pid()::text;
+BEGIN
+    IF v_chave IS NULL OR pg_catalog.split_part(v_chave, ':', 1) <> v_processo
+       OR pg_catalog.length(v_chave) <> pg_catalog.length(v_processo) + 33 THEN
+        v_chave := v_processo || ':' || pg_catalog.replace(pg_catalog.gen_random_uuid()::text, '-', '');
+        PERFORM pg_catalog.set_config('kavro.sessao', v_chave, false);
+    END IF;
+    RETURN v_chave;
+END $$;
 
 ALTER TABLE kavro.kavro_session_dados ALTER COLUMN sessao SET DEFAULT kavro.sessao_atual();
 ALTER TABLE kavro.kavro_session_dados ALTER COLUMN criado SET DEFAULT localtimestamp(0);
@@ -353,22 +280,113 @@ SELECT name, c_value, n_value
  WHERE sessao = kavro.sessao_atual()
   WITH CHECK OPTION;
 
+-- Runs as the schema's owner (sessions cannot read the base table): everything it names is
+-- qualified and pg_temp is searched last.
 CREATE FUNCTION kavro.kavro_session_limpa() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, kavro, pg_temp AS $$
 BEGIN
     DELETE FROM kavro.kavro_session_dados d
-     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid::text = split_part(d.sessao, ':', 1));
+     WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a
+                        WHERE a.pid::text = pg_catalog.split_part(d.sessao, ':', 1));
     RETURN NULL;
 END $$;
 
 CREATE TRIGGER kavro_session_limpa AFTER INSERT ON kavro.kavro_session_dados
 FOR EACH STATEMENT EXECUTE FUNCTION kavro.kavro_session_limpa();
 
--- Every session works on the substitute schema; only the password hashes stay private.
-GRANT USAGE ON SCHEMA kavro, kavro_fis, kavro_mat, kavro_ven TO PUBLIC;
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA kavro, kavro_fis, kavro_mat, kavro_ven TO PUBLIC;
--- Session rows only through their view: a session never reads another's.
-REVOKE ALL ON kavro.kavro_session_dados FROM PUBLIC;
-REVOKE ALL ON kavro.senha_funcao FROM PUBLIC;
-REVOKE ALL ON kavro.desafio_sessao FROM PUBLIC;
-GRANT SELECT ON public.dual TO PUBLIC;
+-- A month's closing, the only way one is written: the number, the version and the closing it
+-- replaces are worked out here, one closing at a time (the table lock queues concurrent ones),
+-- and the time and user are the server's own (the transaction's start, never the adjustable
+-- clock offset; the session's user, never a value sent; the local time in the zone of the
+-- install, which a session's own TimeZone cannot move). Runs as the schema's owner, because
+-- sessions may read closings but never write them.
+CREATE FUNCTION kavro_fis.grava_fechamento(p_cgc text, p_ano integer, p_mes integer, p_tipo text, p_valor numeric,
+                                           p_codigo text, p_hash text, p_ajuste integer, p_versao_ajuste integer,
+                                           p_documentos text, p_saidas text)
+RETURNS integer LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, kavro_fis, pg_temp SET TimeZone FROM CURRENT AS $$
+DECLARE
+    v_id integer;
+    v_anterior integer;
+    v_versao integer;
+BEGIN
+    LOCK TABLE kavro_fis.efd_fechamento IN SHARE ROW EXCLUSIVE MODE;
+    SELECT f.id_fechamento, f.versao INTO v_anterior, v_versao
+      FROM kavro_fis.efd_fechamento f
+     WHERE f.cgc = p_cgc AND f.ano = p_ano AND f.mes = p_mes AND f.tipo_estorno = p_tipo
+     ORDER BY f.versao DESC
+     LIMIT 1;
+    SELECT coalesce(max(f.id_fechamento), 0) + 1 INTO v_id FROM kavro_fis.efd_fechamento f;
+    -- Under the lock a number or version is never taken twice; a caller's snapshot older than
+    -- the lock (a transaction of repeatable read) could still miss one: refuse it in words.
+    BEGIN
+    INSERT INTO kavro_fis.efd_fechamento (id_fechamento, cgc, ano, mes, tipo_estorno, valor, codigo_ajuste,
+                                          hash_linhas, id_ajuste_estorno, versao_ajuste, usuario, data_hora,
+                                          documentos, versao, substitui, saidas)
+    VALUES (v_id, p_cgc, p_ano, p_mes, p_tipo, p_valor, p_codigo, p_hash, p_ajuste, p_versao_ajuste,
+            pg_catalog.upper(session_user::text),
+            pg_catalog.date_trunc('second', pg_catalog.transaction_timestamp()::timestamp),
+            p_documentos, coalesce(v_versao, 0) + 1, v_anterior, p_saidas);
+    EXCEPTION WHEN unique_violation THEN
+        RAISE EXCEPTION USING ERRCODE = '40001',
+            MESSAGE = pg_catalog.format('O fechamento de %s/%s não foi registrado: outro fechamento do mesmo mês foi '
+                                        'registrado ao mesmo tempo. Feche o mês de novo.',
+                                        pg_catalog.lpad(p_mes::text, 2, '0'), p_ano);
+    END;
+    RETURN v_id;
+END $$;
+
+-- Rights. Roles belong to the whole cluster, so the two group roles are made once and every
+-- database installed later uses them: kavro_user is the ERP's KAVRO_USER (what the module and
+-- the host need), kavro_admin also changes the settings. Logins are granted one of them.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'kavro_user') THEN
+        CREATE ROLE kavro_user NOLOGIN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'kavro_admin') THEN
+        CREATE ROLE kavro_admin NOLOGIN;
+    END IF;
+    IF NOT pg_catalog.pg_has_role('kavro_admin', 'kavro_user', 'MEMBER') THEN
+        GRANT kavro_user TO kavro_admin;
+    END IF;
+END $$;
+
+-- Nothing of ours for PUBLIC: the four schemas, their tables, views and routines, and dual.
+REVOKE ALL ON SCHEMA kavro, kavro_fis, kavro_mat, kavro_ven FROM PUBLIC;
+REVOKE ALL ON ALL TABLES IN SCHEMA kavro, kavro_fis, kavro_mat, kavro_ven FROM PUBLIC;
+REVOKE ALL ON ALL FUNCTIONS IN SCHEMA kavro, kavro_fis, kavro_mat, kavro_ven FROM PUBLIC;
+REVOKE ALL ON public.dual FROM PUBLIC;
+
+GRANT USAGE ON SCHEMA kavro, kavro_fis, kavro_mat, kavro_ven TO kavro_user;
+-- What the reports, the filing and the window read.
+GRANT SELECT ON ALL TABLES IN SCHEMA kavro_fis, kavro_mat, kavro_ven TO kavro_user;
+GRANT SELECT ON kavro.dual, public.dual, kavro.mensagem_erro_regra, kavro.permissao_usuario_empresa,
+                kavro.regra_comando, kavro.relogio_servidor TO kavro_user;
+-- The session's own rows, only through their view.
+GRANT SELECT, INSERT, UPDATE, DELETE ON kavro.kavro_session TO kavro_user;
+-- The inconsistency list: the package writes it with the session's rights (it reads the
+-- session's own temporary list, which must never be read with the owner's), and the error
+-- window empties it.
+GRANT INSERT, DELETE ON kavro_fis.inconsistencia_contabilizacao TO kavro_user;
+-- Every routine the module and the statements call; a closing is written only by its routine.
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA kavro, kavro_fis TO kavro_user;
+REVOKE EXECUTE ON FUNCTION kavro.kavro_session_limpa() FROM kavro_user;
+
+-- Settings, rights, error wording and the server clock: kavro_admin only. The filing's settings
+-- are every efd_ table but the closings, which nobody but the owner changes.
+GRANT SELECT, INSERT, UPDATE, DELETE ON kavro.mensagem_erro_regra, kavro.permissao_usuario_empresa,
+                                        kavro.regra_comando, kavro.relogio_servidor TO kavro_admin;
+DO $$
+DECLARE
+    v_tabela text;
+BEGIN
+    FOR v_tabela IN
+        SELECT pg_catalog.quote_ident(t.tablename) FROM pg_catalog.pg_tables t
+         WHERE t.schemaname = 'kavro_fis'
+           AND (t.tablename LIKE 'efd\_%' OR t.tablename LIKE 'estorno\_%')
+           AND t.tablename <> 'efd_fechamento'
+    LOOP
+        EXECUTE 'GRANT SELECT, INSERT, UPDATE, DELETE ON kavro_fis.' || v_tabela || ' TO kavro_admin';
+    END LOOP;
+END $$;

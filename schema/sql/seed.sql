@@ -12,6 +12,7 @@ INSERT INTO kavro.relogio_servidor (deslocamento_segundos) VALUES (0);
 -- inconsistency list and needs the tag intact.
 INSERT INTO kavro.mensagem_erro_regra (ordem, padrao, mensagem, descricao) VALUES
  (10, 'ORA-01979', 'Senha inválida para a função de acesso do banco de dados. Verifique a senha configurada para o módulo.', 'senha da função errada'),
+ (15, 'ORA-01924[^'']*''([^'']+)''', 'A função de acesso \1 não foi concedida a este usuário do banco de dados. Peça ao administrador que conceda a função ao usuário.', 'função não concedida'),
  (20, 'ORA-01919[^'']*''([^'']+)''', 'A função de acesso \1 não existe no banco de dados.', 'função desconhecida'),
  (30, 'duplicate key value violates unique constraint "([^"]+)"', 'Registro duplicado: já existe um registro com a mesma chave (\1).', 'chave única, servidor'),
  (31, 'UNIQUE constraint failed: ([^ ]+)', 'Registro duplicado: já existe um registro com a mesma chave (\1).', 'chave única, embutido'),

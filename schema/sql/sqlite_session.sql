@@ -27,3 +27,25 @@ BEGIN
     DELETE FROM kavro_session_dados
      WHERE sessao = kavro_sessao() AND name IS OLD.name AND c_value IS OLD.c_value AND n_value IS OLD.n_value;
 END;
+
+-- The role password's verifier (the embedded database is one user's files, so the role step is
+-- kept as the ERP has it): PBKDF2-HMAC-SHA256 of the password with a random salt (hex), the
+-- stored number of iterations and the derived key (hex). Checked by kavro_set_role.
+CREATE TABLE kavro.senha_funcao (
+    funcao VARCHAR(30) NOT NULL PRIMARY KEY,
+    algoritmo VARCHAR(30) NOT NULL,
+    sal VARCHAR(64) NOT NULL,
+    iteracoes INTEGER NOT NULL,
+    hash VARCHAR(128) NOT NULL
+);
+
+-- Closings are an audit trail: a month closed again gets a new version, and rows stay as written.
+CREATE TRIGGER kavro_fis.efd_fechamento_sem_alteracao BEFORE UPDATE ON efd_fechamento
+BEGIN
+    SELECT RAISE(ABORT, 'fechamento registrado não pode ser alterado');
+END;
+
+CREATE TRIGGER kavro_fis.efd_fechamento_sem_exclusao BEFORE DELETE ON efd_fechamento
+BEGIN
+    SELECT RAISE(ABORT, 'fechamento registrado não pode ser excluído');
+END;

@@ -19,13 +19,6 @@ CREATE TABLE kavro.kavro_session_dados (
     criado @DATE@
 );
 
-CREATE TABLE kavro.senha_funcao (
-    funcao VARCHAR(30) NOT NULL PRIMARY KEY,
-    sal VARCHAR(64) NOT NULL,
-    iteracoes INTEGER NOT NULL,
-    hash VARCHAR(64) NOT NULL
-);
-
 CREATE TABLE kavro.mensagem_erro_regra (
     ordem INTEGER NOT NULL PRIMARY KEY,
     padrao VARCHAR(400) NOT NULL,

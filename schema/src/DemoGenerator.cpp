@@ -105,6 +105,11 @@ DemoSummary generateDemo(QSqlDatabase& db, Backend backend, const DemoOptions& o
         }
     }
     summary.years = {year - 1, year};
+    // The login that made the demo can use it through the module: the module's role step is
+    // SET ROLE kavro_user, which asks for membership.
+    if (backend == Backend::Postgres)
+        exec(db, QStringLiteral("DO $$ BEGIN IF NOT pg_catalog.pg_has_role(current_user, 'kavro_user', 'MEMBER') THEN "
+                                "GRANT kavro_user TO CURRENT_USER; END IF; END $$"));
     // Fresh statistics, so that the report's plans see the volume just written.
     exec(db, QStringLiteral("ANALYZE"));
     for (const QString& table : schemaTables()) {

@@ -1,9 +1,28 @@
 #include <kavroserver/RoleHash.h>
 
-#include <QCryptographicHash>
+#include <QMutex>
 #include <QRandomGenerator>
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
 namespace kavroserver {
+
+namespace {
+
+struct Verified {
+    QByteArray salt;
+    int iterations = 0;
+    QString stored;
+    QString password;
+};
+
+QMutex g_mutex;
+Verified g_verified;
+
+} // namespace
 
 QByteArray RoleHash::newSalt()
 {
@@ -15,10 +34,33 @@ QByteArray RoleHash::newSalt()
 QString RoleHash::digest(const QByteArray& salt, const QString& password, int rounds)
 {
     const QByteArray secret = password.toUtf8();
-    QByteArray h = QCryptographicHash::hash(salt + secret, QCryptographicHash::Sha256);
-    for (int i = 2; i <= rounds; ++i)
-        h = QCryptographicHash::hash(h + salt + secret, QCryptographicHash::Sha256);
-    return QString::fromLatin1(h.toHex());
+    QByteArray key(32, '\0');
+    if (rounds < 1
+        || PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                             int(salt.size()), rounds, EVP_sha256(), int(key.size()),
+                             reinterpret_cast<unsigned char*>(key.data()))
+               != 1)
+        throw std::runtime_error("não foi possível calcular o verificador da senha da função");
+    return QString::fromLatin1(key.toHex());
+}
+
+bool RoleHash::matches(const QByteArray& salt, int rounds, const QString& storedHex, const QString& password)
+{
+    {
+        const QMutexLocker lock(&g_mutex);
+        if (g_verified.iterations == rounds && g_verified.salt == salt && g_verified.stored == storedHex
+            && g_verified.password == password)
+            return true;
+    }
+    const QByteArray computed = digest(salt, password, rounds).toLatin1();
+    const QByteArray expected = storedHex.toLatin1().toLower();
+    const bool same = computed.size() == expected.size()
+                      && CRYPTO_memcmp(computed.constData(), expected.constData(), size_t(computed.size())) == 0;
+    if (same) {
+        const QMutexLocker lock(&g_mutex);
+        g_verified = {salt, rounds, storedHex, password};
+    }
+    return same;
 }
 
 } // namespace kavroserver

@@ -47,17 +47,30 @@ void runScript(QSqlDatabase& db, const QString& name, Backend backend)
         run(db, statement);
 }
 
+// SQLite only: the server has no role password, its role is its own role membership.
 void storeRolePassword(QSqlDatabase& db, const QString& password)
 {
     const QByteArray salt = RoleHash::newSalt();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO kavro.senha_funcao (funcao, sal, iteracoes, hash) VALUES (?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO kavro.senha_funcao (funcao, algoritmo, sal, iteracoes, hash) VALUES (?, ?, ?, ?, ?)"));
     q.addBindValue(QString::fromLatin1(RoleHash::roleName));
+    q.addBindValue(QString::fromLatin1(RoleHash::algorithm));
     q.addBindValue(QString::fromLatin1(salt.toHex()));
     q.addBindValue(RoleHash::iterations);
     q.addBindValue(RoleHash::digest(salt, password, RoleHash::iterations));
     if (!q.exec())
         throw std::runtime_error(("não foi possível gravar a senha da função: " + q.lastError().databaseText()).toStdString());
+}
+
+// Nothing of the install goes to the server's log where the installing user may say so (a
+// superuser may; others keep the server's logging and the install writes no secret anyway).
+void quietServerLog(QSqlDatabase& db)
+{
+    run(db, QStringLiteral("DO $$ BEGIN "
+                           "PERFORM pg_catalog.set_config('log_statement', 'none', true); "
+                           "PERFORM pg_catalog.set_config('log_min_duration_statement', '-1', true); "
+                           "PERFORM pg_catalog.set_config('log_min_error_statement', 'panic', true); "
+                           "EXCEPTION WHEN insufficient_privilege THEN NULL; END $$"));
 }
 
 void installObjects(QSqlDatabase& db, Backend backend, const QString& password)
@@ -79,7 +92,8 @@ void installObjects(QSqlDatabase& db, Backend backend, const QString& password)
     }
     runScript(db, QStringLiteral("seed.sql"), backend);
     runScript(db, QStringLiteral("filing_seed.sql"), backend);
-    storeRolePassword(db, password);
+    if (backend == Backend::Sqlite)
+        storeRolePassword(db, password);
 }
 
 void removeSqliteFiles(const QString& folder)
@@ -88,6 +102,28 @@ void removeSqliteFiles(const QString& folder)
     for (const QString& file : sqliteSchemaFiles())
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(dir.absoluteFilePath(file + QLatin1String(suffix)));
+}
+
+// The files hold the role's verifier and every fiscal figure: a folder the install makes is its
+// owner's only (0700), and the four files are made owner-only (0600) before SQLite opens them;
+// SQLite gives its -wal and -shm files the same mode as the database file.
+void makeOwnFolder(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return; // a folder given to the install keeps its mode
+    if (!QDir().mkpath(path))
+        throw std::runtime_error(("não foi possível criar a pasta " + path).toStdString());
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw std::runtime_error(("não foi possível restringir a pasta " + path + " ao dono").toStdString());
+}
+
+void createOwnFiles(const QDir& dir)
+{
+    for (const QString& file : sqliteSchemaFiles()) {
+        QFile f(dir.absoluteFilePath(file));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw std::runtime_error(("não foi possível criar " + f.fileName() + ": " + f.errorString()).toStdString());
+    }
 }
 
 QString uniqueConnectionName()
@@ -103,7 +139,6 @@ QStringList schemaTables()
     return {
         QStringLiteral("kavro.dual"),
         QStringLiteral("kavro.kavro_session_dados"),
-        QStringLiteral("kavro.senha_funcao"),
         QStringLiteral("kavro.mensagem_erro_regra"),
         QStringLiteral("kavro.permissao_usuario_empresa"),
         QStringLiteral("kavro.regra_comando"),
@@ -144,8 +179,7 @@ void installSqlite(const QString& folder)
 {
     const QString password = requireRolePassword();
     const QDir dir(folder);
-    if (!QDir().mkpath(dir.absolutePath()))
-        throw std::runtime_error(("não foi possível criar a pasta " + dir.absolutePath()).toStdString());
+    makeOwnFolder(dir.absolutePath());
     for (const QString& file : sqliteSchemaFiles())
         if (QFileInfo::exists(dir.absoluteFilePath(file)))
             throw std::runtime_error(
@@ -154,6 +188,7 @@ void installSqlite(const QString& folder)
 
     const QString name = uniqueConnectionName();
     try {
+        createOwnFiles(dir);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(QStringLiteral(":memory:"));
         if (!db.open())
@@ -186,11 +221,11 @@ void installPostgres(QSqlDatabase& db)
 {
     if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL"))
         throw std::runtime_error("a instalação no servidor pede uma conexão QPSQL aberta");
-    const QString password = requireRolePassword();
     if (!db.transaction())
         throw std::runtime_error(db.lastError().text().toStdString());
     try {
-        installObjects(db, Backend::Postgres, password);
+        quietServerLog(db);
+        installObjects(db, Backend::Postgres, QString());
         if (!db.commit())
             throw std::runtime_error(db.lastError().text().toStdString());
     } catch (...) {

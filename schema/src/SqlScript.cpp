@@ -120,7 +120,9 @@ QStringList SqlScript::split(const QString& text)
         }
         if (c == u';') {
             // A trigger's body holds statements of its own: it ends at its END.
-            const QString sofar = current.trimmed();
+            // Comments before the statement do not count.
+            static const QRegularExpression leadingComments(QStringLiteral("^(\\s*--[^\\n]*\\n)*\\s*"));
+            const QString sofar = current.trimmed().remove(leadingComments);
             if (sofar.startsWith(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive)
                 && !sofar.endsWith(QLatin1String("END"), Qt::CaseInsensitive)) {
                 current += c;

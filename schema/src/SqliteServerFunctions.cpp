@@ -7,11 +7,13 @@
 #include <kavroserver/RoleHash.h>
 
 #include <QDateTime>
+#include <QThread>
 
 #include "SqliteGuard.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -65,21 +67,31 @@ QString spacesTrimmed(const QString& s)
     return s.mid(b, e - b);
 }
 
+// Each wrong password of a session waits longer before it is refused (a quarter second more per
+// failure, up to four seconds), so that guessing through one connection is slow.
+void slowDownFailure(State& state)
+{
+    state.roleFailures = std::min(state.roleFailures + 1, 16);
+    QThread::msleep(250UL * static_cast<unsigned long>(state.roleFailures));
+}
+
 void setRole(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
         const QString role = spacesTrimmed(arg(argv, 0).text()).toUpper();
         const SqliteValue password = arg(argv, 1);
-        SqliteStatement q(dbOf(ctx), "SELECT sal, iteracoes, hash FROM kavro.senha_funcao WHERE funcao = ?");
+        SqliteStatement q(dbOf(ctx), "SELECT algoritmo, sal, iteracoes, hash FROM kavro.senha_funcao WHERE funcao = ?");
         q.bind(1, role);
         if (!q.step())
             throw std::runtime_error(QStringLiteral("ORA-01919: a função '%1' não existe").arg(role).toStdString());
-        const QByteArray salt = QByteArray::fromHex(q.text(0).toLatin1());
-        const int rounds = int(q.integer(1));
-        const QString expected = q.text(2);
-        if (password.isNull() || RoleHash::digest(salt, password.text(), rounds) != expected)
+        const bool known = q.text(0) == QLatin1String(RoleHash::algorithm);
+        const QByteArray salt = QByteArray::fromHex(q.text(1).toLatin1());
+        const int rounds = int(q.integer(2));
+        if (password.isNull() || !known || !RoleHash::matches(salt, rounds, q.text(3), password.text())) {
+            slowDownFailure(stateOf(ctx));
             throw std::runtime_error(
                 QStringLiteral("ORA-01979: senha ausente ou inválida para a função '%1'").arg(role).toStdString());
+        }
         stateOf(ctx).roleEnabled = true;
         sqlite3_result_int(ctx, 1);
     });

@@ -16,6 +16,7 @@ struct SqliteSessionState {
     QString user;
     QString key; // the connection's own key, for its session rows
     bool roleEnabled = false;
+    int roleFailures = 0; // wrong role passwords so far, each refused more slowly
     bool nlsSet = false;
     std::optional<double> company; // none until set
     // Company, date, key, kind, document, description, as passed.

@@ -1,6 +1,8 @@
 #include "Fechamento.h"
 
 #include <QMap>
+#include <QPair>
+#include <QRegularExpression>
 
 namespace filing {
 
@@ -13,7 +15,99 @@ QString semSeparador(QString s)
     return s;
 }
 
+// A decimal text without its insignificant zeros and sign ("1234.50" and "1234.5", "-0" and "0"
+// read alike); any other text stays as it is.
+QString decimalNormal(const QString& texto)
+{
+    static const QRegularExpression decimal(QStringLiteral("^([+-]?)0*([0-9]*)(?:[.]([0-9]*?)0*)?$"));
+    const QRegularExpressionMatch m = decimal.match(texto.trimmed());
+    if (!m.hasMatch())
+        return texto.trimmed();
+    const QString inteiro = m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2);
+    const QString fracao = m.captured(3);
+    const QString corpo = fracao.isEmpty() ? inteiro : inteiro + QLatin1Char('.') + fracao;
+    const bool zero = corpo == QLatin1String("0");
+    return (m.captured(1) == QLatin1String("-") && !zero ? QStringLiteral("-") : QString()) + corpo;
+}
+
+QString figuraBr(const QString& texto) { return texto.isEmpty() ? QStringLiteral("—") : decimalBr(texto); }
+
+QString nomeFigura(const FiguraFechada& f)
+{
+    return f.empresa == 0 ? f.item : QStringLiteral("%1 (empresa %2)").arg(f.item).arg(f.empresa);
+}
+
+// The output figures that changed, appeared or went since the closing. A closing stored before
+// the output side was recorded has none, and then nothing is compared.
+void saidasQueMudaram(const Fechamento& f, const Exportacao& e, QList<Movimentacao>& m)
+{
+    if (f.saidas.isEmpty())
+        return;
+    QMap<QPair<int, QString>, QString> antes;
+    QList<QPair<int, QString>> ordem;
+    for (const FiguraFechada& x : f.saidas) {
+        antes.insert({x.empresa, x.item}, x.valor);
+        ordem << QPair<int, QString>{x.empresa, x.item};
+    }
+    QMap<QPair<int, QString>, QString> agora;
+    for (const FiguraFechada& x : saidasDe(e)) {
+        agora.insert({x.empresa, x.item}, x.valor);
+        if (!antes.contains({x.empresa, x.item}))
+            ordem << QPair<int, QString>{x.empresa, x.item};
+    }
+    for (const auto& chave : std::as_const(ordem)) {
+        const QString a = antes.value(chave);
+        const QString b = agora.value(chave);
+        if (decimalNormal(a) == decimalNormal(b))
+            continue;
+        const std::optional<Centavos> ca = centavosDeTexto(a.isEmpty() ? QStringLiteral("0") : a);
+        const std::optional<Centavos> cb = centavosDeTexto(b.isEmpty() ? QStringLiteral("0") : b);
+        m.append({nomeFigura({chave.first, chave.second, QString()}), figuraBr(a), figuraBr(b),
+                  ca && cb ? valorBr(*cb - *ca) : QString()});
+    }
+}
+
 } // namespace
+
+QString hashFechado(const Exportacao& e)
+{
+    return e.situacao == Situacao::Lancar ? e.sha256() : QStringLiteral("(nada a lançar)");
+}
+
+QList<FiguraFechada> saidasDe(const Exportacao& e)
+{
+    QList<FiguraFechada> out;
+    if (e.consumo) {
+        out.append({0, QStringLiteral("Consumo próprio"), e.consumo->consumoProprio});
+        out.append({0, QStringLiteral("Faturamento"), e.consumo->faturamento});
+    }
+    for (const LinhaCredito& l : e.linhasCredito) {
+        out.append({l.empresa, QStringLiteral("Saídas beneficiadas"), l.saidasBeneficiadas});
+        out.append({l.empresa, QStringLiteral("Média das saídas beneficiadas"), l.mediaSaidas});
+        out.append({l.empresa, QStringLiteral("Saídas sem retorno"), l.saidaSemRetorno});
+        out.append({l.empresa, QStringLiteral("Média das saídas sem retorno"), l.mediaSemRetorno});
+    }
+    return out;
+}
+
+QString saidasEmTexto(const QList<FiguraFechada>& saidas)
+{
+    QStringList linhas;
+    for (const FiguraFechada& f : saidas)
+        linhas << QStringLiteral("%1;%2;%3").arg(f.empresa).arg(semSeparador(f.item), semSeparador(f.valor));
+    return linhas.join(QLatin1Char('\n'));
+}
+
+QList<FiguraFechada> saidasDoTexto(const QString& texto)
+{
+    QList<FiguraFechada> out;
+    for (const QString& l : texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList c = l.split(QLatin1Char(';'));
+        if (c.size() == 3)
+            out.append({c.at(0).toInt(), c.at(1), c.at(2)});
+    }
+    return out;
+}
 
 QString rotuloDocumento(const ParcelaRateio& p)
 {
@@ -34,13 +128,14 @@ Fechamento fechamentoDe(const Exportacao& e, const QString& usuario, const QDate
     f.tipo = e.tipo;
     f.valor = e.valor;
     f.codigo = e.ajuste ? e.ajuste->codigo : QString();
-    f.sha256 = e.sha256();
+    f.sha256 = hashFechado(e);
     f.idAjuste = e.ajuste ? e.ajuste->id : 0;
     f.versaoAjuste = e.ajuste ? e.ajuste->versao : 0;
     f.usuario = usuario;
     f.dataHora = dataHora;
     for (const ParcelaRateio& p : e.rateio)
         f.documentos.append({p.empresa, p.idNota, rotuloDocumento(p), p.base, p.valor});
+    f.saidas = saidasDe(e);
     return f;
 }
 
@@ -71,7 +166,7 @@ QList<Movimentacao> oQueMudou(const Fechamento& f, const Exportacao& e)
     QList<Movimentacao> m;
     if (f.valor != e.valor)
         m.append({QStringLiteral("Valor do estorno"), valorBr(f.valor), valorBr(e.valor), valorBr(e.valor - f.valor)});
-    const QString hash = e.situacao == Situacao::Lancar ? e.sha256() : QStringLiteral("(nada a lançar)");
+    const QString hash = hashFechado(e);
     if (f.sha256 != hash)
         m.append({QStringLiteral("SHA-256 das linhas"), f.sha256, hash, QString()});
     const int id = e.ajuste ? e.ajuste->id : 0;
@@ -107,6 +202,7 @@ QList<Movimentacao> oQueMudou(const Fechamento& f, const Exportacao& e)
         if (!antes.contains(it.key()))
             m.append({QStringLiteral("Entrou: %1 (empresa %2)").arg(rotuloDocumento(*it.value())).arg(it.value()->empresa),
                       QStringLiteral("—"), valorBr(baseAgora.value(it.key())), valorBr(baseAgora.value(it.key()))});
+    saidasQueMudaram(f, e, m);
     return m;
 }
 

@@ -229,10 +229,9 @@ Apuracao carregarApuracao(int codigoEmpresa, int ano, int mes, TipoEstorno tipo,
 std::optional<Fechamento> ultimoFechamento(const QString& cnpj, int ano, int mes, TipoEstorno tipo, const QString& base)
 {
     db::Query q(base);
-    q.setSql(
-        QStringLiteral("SELECT ID_FECHAMENTO, VALOR, CODIGO_AJUSTE, HASH_LINHAS, ID_AJUSTE_ESTORNO, VERSAO_AJUSTE, USUARIO, "
-                       "DATA_HORA, DOCUMENTOS FROM KAVRO_FIS.EFD_FECHAMENTO "
-                       "WHERE CGC = :CGC AND ANO = :ANO AND MES = :MES AND TIPO_ESTORNO = :TIPO ORDER BY ID_FECHAMENTO DESC"));
+    q.setSql(QStringLiteral("SELECT ID_FECHAMENTO, VALOR, CODIGO_AJUSTE, HASH_LINHAS, ID_AJUSTE_ESTORNO, VERSAO_AJUSTE, USUARIO, "
+                            "DATA_HORA, DOCUMENTOS, VERSAO, SUBSTITUI, SAIDAS FROM KAVRO_FIS.EFD_FECHAMENTO "
+                            "WHERE CGC = :CGC AND ANO = :ANO AND MES = :MES AND TIPO_ESTORNO = :TIPO ORDER BY VERSAO DESC"));
     q.setString(QStringLiteral("CGC"), cnpj);
     q.setInteger(QStringLiteral("ANO"), ano);
     q.setInteger(QStringLiteral("MES"), mes);
@@ -254,42 +253,70 @@ std::optional<Fechamento> ultimoFechamento(const QString& cnpj, int ano, int mes
     f.usuario = texto(q, "USUARIO");
     f.dataHora = q.fieldByName(QStringLiteral("DATA_HORA")).asDateTime();
     f.documentos = documentosDoTexto(texto(q, "DOCUMENTOS"));
+    f.versao = static_cast<int>(q.fieldByName(QStringLiteral("VERSAO")).asInteger());
+    f.substitui = static_cast<int>(q.fieldByName(QStringLiteral("SUBSTITUI")).asInteger());
+    f.saidas = saidasDoTexto(texto(q, "SAIDAS"));
     return f;
 }
 
+namespace {
+
+QString valorDecimal(Centavos v)
+{
+    return QStringLiteral("%1%2.%3")
+        .arg(v < 0 ? QStringLiteral("-") : QString())
+        .arg(std::abs(v) / 100)
+        .arg(std::abs(v) % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The server's closing routine numbers, versions and stamps the closing under its own lock and
+// with its own rights. The embedded engine does the same in one INSERT, which SQLite runs as one
+// write transaction: the number and version it reads cannot be taken by another writer.
+QString sqlGravarFechamento(db::Backend backend)
+{
+    if (backend == db::Backend::Postgres)
+        return QStringLiteral(
+            "SELECT kavro_fis.grava_fechamento(CAST(:CGC AS text), CAST(:ANO AS integer), CAST(:MES AS integer), "
+            "CAST(:TIPO AS text), CAST(:VALOR AS numeric), CAST(:CODIGO AS text), CAST(:HASH AS text), "
+            "CAST(:AJUSTE AS integer), CAST(:VERSAO AS integer), CAST(:DOCUMENTOS AS text), CAST(:SAIDAS AS text)) AS ID");
+    return QStringLiteral(
+        "INSERT INTO KAVRO_FIS.EFD_FECHAMENTO (ID_FECHAMENTO, CGC, ANO, MES, TIPO_ESTORNO, VALOR, CODIGO_AJUSTE, HASH_LINHAS, "
+        "ID_AJUSTE_ESTORNO, VERSAO_AJUSTE, USUARIO, DATA_HORA, DOCUMENTOS, VERSAO, SUBSTITUI, SAIDAS) "
+        "SELECT (SELECT COALESCE(MAX(ID_FECHAMENTO), 0) + 1 FROM KAVRO_FIS.EFD_FECHAMENTO), :CGC, :ANO, :MES, :TIPO, :VALOR, "
+        ":CODIGO, :HASH, :AJUSTE, :VERSAO, kavro_user(), strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), :DOCUMENTOS, "
+        "COALESCE(MAX(F.VERSAO), 0) + 1, (SELECT G.ID_FECHAMENTO FROM KAVRO_FIS.EFD_FECHAMENTO G WHERE G.CGC = :CGC "
+        "AND G.ANO = :ANO AND G.MES = :MES AND G.TIPO_ESTORNO = :TIPO ORDER BY G.VERSAO DESC LIMIT 1), :SAIDAS "
+        "FROM KAVRO_FIS.EFD_FECHAMENTO F WHERE F.CGC = :CGC AND F.ANO = :ANO AND F.MES = :MES AND F.TIPO_ESTORNO = :TIPO");
+}
+
+} // namespace
+
 int gravarFechamento(const Fechamento& f, const QString& base)
 {
-    int id = 1;
-    {
-        db::Query q(base);
-        q.setSql(QStringLiteral("SELECT COALESCE(MAX(ID_FECHAMENTO), 0) + 1 AS PROXIMO FROM KAVRO_FIS.EFD_FECHAMENTO"));
-        q.open();
-        id = static_cast<int>(q.field(0).asInteger());
-    }
-    // One row holds the closing and its documents: they are stored together or not at all.
+    // One row holds the closing, its documents and its output side: stored together or not at all.
     db::Query q(base);
-    q.setSql(QStringLiteral("INSERT INTO KAVRO_FIS.EFD_FECHAMENTO (ID_FECHAMENTO, CGC, ANO, MES, TIPO_ESTORNO, VALOR, "
-                            "CODIGO_AJUSTE, HASH_LINHAS, ID_AJUSTE_ESTORNO, VERSAO_AJUSTE, USUARIO, DATA_HORA, DOCUMENTOS) "
-                            "VALUES (:ID, :CGC, :ANO, :MES, :TIPO, :VALOR, :CODIGO, :HASH, :AJUSTE, :VERSAO, :USUARIO, :QUANDO, "
-                            ":DOCUMENTOS)"));
-    q.setInteger(QStringLiteral("ID"), id);
+    const db::Backend backend = q.database().connection().dialect().backend();
+    q.setSql(sqlGravarFechamento(backend));
     q.setString(QStringLiteral("CGC"), f.cnpj);
     q.setInteger(QStringLiteral("ANO"), f.ano);
     q.setInteger(QStringLiteral("MES"), f.mes);
     q.setString(QStringLiteral("TIPO"), codigoTipo(f.tipo));
-    q.setString(QStringLiteral("VALOR"), QStringLiteral("%1%2.%3")
-                                             .arg(f.valor < 0 ? QStringLiteral("-") : QString())
-                                             .arg(std::abs(f.valor) / 100)
-                                             .arg(std::abs(f.valor) % 100, 2, 10, QLatin1Char('0')));
+    q.setString(QStringLiteral("VALOR"), valorDecimal(f.valor));
     q.setString(QStringLiteral("CODIGO"), f.codigo);
     q.setString(QStringLiteral("HASH"), f.sha256);
     q.setInteger(QStringLiteral("AJUSTE"), f.idAjuste);
     q.setInteger(QStringLiteral("VERSAO"), f.versaoAjuste);
-    q.setString(QStringLiteral("USUARIO"), f.usuario);
-    q.setDateTime(QStringLiteral("QUANDO"), f.dataHora);
     q.setString(QStringLiteral("DOCUMENTOS"), documentosEmTexto(f.documentos));
+    q.setString(QStringLiteral("SAIDAS"), saidasEmTexto(f.saidas));
+    if (backend == db::Backend::Postgres) {
+        q.open();
+        return static_cast<int>(q.field(0).asInteger());
+    }
     q.execSql();
-    return id;
+    db::Query id(base);
+    id.setSql(QStringLiteral("SELECT last_insert_rowid() AS ID FROM dual"));
+    id.open();
+    return static_cast<int>(id.field(0).asInteger());
 }
 
 QString usuarioDaSessao(const QString& base)

@@ -4,7 +4,6 @@
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/Query.h"
-#include "db/RoleProof.h"
 #include "db/Settings.h"
 #include "ui/ModuleApp.h"
 
@@ -100,17 +99,9 @@ void TDataModule_Library::Database1AfterConnect(db::Database& sender)
 {
     const db::Dialect& dialect = sender.connection().dialect();
     db::Query q(sender.databaseName());
-    QString senha = db::setting(QStringLiteral("role/password"));
-    if (!dialect.roleChallenge().isEmpty()) {
-        q.setSql(dialect.roleChallenge());
-        q.open();
-        senha = db::roleProof(q.fieldByName(QStringLiteral("SAL")).asString(),
-                              static_cast<int>(q.fieldByName(QStringLiteral("ITERACOES")).asInteger()),
-                              q.fieldByName(QStringLiteral("DESAFIO")).asString(), senha);
-        q.close();
-    }
     q.setSql(dialect.setRole());
-    q.setString(QStringLiteral("senha"), senha);
+    if (dialect.rolePassword())
+        q.setString(QStringLiteral("senha"), db::setting(QStringLiteral("role/password")));
     q.execSql();
     q.setSql(dialect.setNlsParameters());
     q.execSql();

@@ -90,12 +90,12 @@ bool ServerFaults::nega(db::Backend b, const QString& table, Direito direito)
         g_sqliteDeniedAction = direito == Direito::Leitura ? SQLITE_READ : SQLITE_INSERT;
         return sqlite3_set_authorizer(h, deny, nullptr) == SQLITE_OK;
     }
-    // A role of its own, without the right that every user has on the table.
+    // A member of the module's role of its own, with the right the role has on the table taken away.
     const QString role = roleName();
     return m_fx.exec(b, QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
-                                       "THEN CREATE ROLE %1; END IF; END $$")
+                                       "THEN CREATE ROLE %1 IN ROLE kavro_user; END IF; END $$")
                             .arg(role))
-           && m_fx.exec(b, QStringLiteral("REVOKE %1 ON %2 FROM PUBLIC").arg(privilegio(direito), table))
+           && m_fx.exec(b, QStringLiteral("REVOKE %1 ON %2 FROM kavro_user").arg(privilegio(direito), table))
            && m_fx.exec(b, QStringLiteral("SET ROLE %1").arg(role));
 }
 
@@ -109,7 +109,7 @@ bool ServerFaults::restaura(db::Backend b)
         return h && sqlite3_set_authorizer(h, nullptr, nullptr) == SQLITE_OK;
     }
     return m_fx.exec(b, QStringLiteral("RESET ROLE"))
-           && m_fx.exec(b, QStringLiteral("GRANT %1 ON %2 TO PUBLIC").arg(privilegio(m_direitoNegado), m_tabelaNegada));
+           && m_fx.exec(b, QStringLiteral("GRANT %1 ON %2 TO kavro_user").arg(privilegio(m_direitoNegado), m_tabelaNegada));
 }
 
 bool ServerFaults::observaExclusoes(db::Backend b)

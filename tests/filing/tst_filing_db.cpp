@@ -377,8 +377,11 @@ void TstFilingDb::closingShowsWhatMoved()
     const filing::Exportacao antes = filing::exportar(
         filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
     QCOMPARE(antes.valor, filing::Centavos(7528));
+    // The user and time a client offers are not what is recorded: the database stamps its own.
     const QDateTime quando(QDate(ano, 4, 5), QTime(14, 30, 0));
+    const QDateTime relogioAntes = filing::relogioDoServidor(f.databaseName());
     const int id = filing::gravarFechamento(filing::fechamentoDe(antes, QStringLiteral("CONTADOR"), quando), f.databaseName());
+    const QDateTime relogioDepois = filing::relogioDoServidor(f.databaseName());
     const std::optional<filing::Fechamento> lido = filing::ultimoFechamento(
         QStringLiteral("11222333000181"), ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName());
     QVERIFY(lido.has_value());
@@ -388,8 +391,10 @@ void TstFilingDb::closingShowsWhatMoved()
     QCOMPARE(lido->codigo, QStringLiteral("SP010309"));
     QCOMPARE(lido->idAjuste, 1);
     QCOMPARE(lido->versaoAjuste, 1);
-    QCOMPARE(lido->usuario, QStringLiteral("CONTADOR"));
-    QCOMPARE(lido->dataHora, quando);
+    QCOMPARE(lido->usuario, filing::usuarioDaSessao(f.databaseName()));
+    QVERIFY2(lido->dataHora >= relogioAntes && lido->dataHora <= relogioDepois, qPrintable(lido->dataHora.toString()));
+    QCOMPARE(lido->versao, 1);
+    QCOMPARE(lido->substitui, 0);
     QCOMPARE(lido->documentos.size(), 2);
     QVERIFY(filing::oQueMudou(*lido, antes).isEmpty());
     QVERIFY(!filing::ultimoFechamento(QStringLiteral("11222333000181"), ano, 4, filing::TipoEstorno::ConsumoProprio,

@@ -4,7 +4,6 @@
 #include "db/DbError.h"
 #include "db/PgConninfo.h"
 #include "db/Query.h"
-#include "db/RoleProof.h"
 #include "frame/SessionFunctions.h"
 #include "frame/TDataModule_Library.h"
 #include "ui/Dialogs.h"
@@ -90,7 +89,13 @@ private slots:
         QCOMPARE(EmpresaCorrente(), 12);
     }
 
-    void wrongRolePassword_data() { testdb::addBackendRows(); }
+    // The embedded engine keeps the role password; the server has none (its role step is role
+    // membership, which the security suite takes a non-member through).
+    void wrongRolePassword_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::newRow("sqlite") << int(Backend::Sqlite);
+    }
     void wrongRolePassword()
     {
         const QByteArray right = qgetenv("ESTORNOS_ROLE_PASSWORD");
@@ -112,17 +117,15 @@ private slots:
         QCOMPARE(EmpresaCorrente(), 0);
     }
 
-    // With every statement logged, neither the right nor a wrong role password reaches the
-    // server's log: the session answers a one-time challenge instead, and an answer seen there
-    // does not serve again.
-    void rolePasswordStaysOutOfTheServerLog()
+    // With every statement logged, the server's role step shows no password at all: it is the
+    // server's own SET ROLE, and the session then holds kavro_user's rights (and no more: the
+    // settings are kavro_admin's).
+    void serverRoleStepSendsNoPassword()
     {
         const db::ConnectionSpec endpoint = m_fx.endpoint(Backend::Postgres);
         const QString dbname = db::PgConninfo::parse(endpoint.pgConninfo).value(QStringLiteral("dbname"));
         m_fx.host(Backend::Postgres).exec(QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(dbname));
-        const QByteArray right = qgetenv("ESTORNOS_ROLE_PASSWORD");
-        const QByteArray wrong = right + "-tentada";
-        QString proof;
+        const QByteArray password = qgetenv("ESTORNOS_ROLE_PASSWORD");
         {
             auto dm = std::make_unique<TDataModule_Library>();
             db::ParamList p;
@@ -130,29 +133,14 @@ private slots:
             dm->Database1().setParams(p);
             QCOMPARE(EmpresaCorrente(), 1);
             db::Query q;
-            q.setSql(QStringLiteral("SELECT kavro.role_ativa() AS v"));
+            q.setSql(QStringLiteral("SELECT kavro.role_ativa() AS ativa, current_user AS atual FROM dual"));
             q.open();
             QCOMPARE(q.field(0).asInteger(), 1);
-            // The answer the server saw, replayed in a fresh challenge's place: refused.
-            q.setSql(QStringLiteral("SELECT sal, iteracoes, desafio FROM kavro.desafio_funcao('KAVRO_USER')"));
-            q.open();
-            proof = db::roleProof(q.field(0).asString(), int(q.field(1).asInteger()), q.field(2).asString(),
-                                  QString::fromLatin1(right));
-            q.setSql(QStringLiteral("SELECT kavro.set_role_prova('KAVRO_USER', :p) AS v"));
-            q.setString(QStringLiteral("p"), proof);
-            q.open();
-            QCOMPARE(q.field(0).asInteger(), 1);
-            QVERIFY_THROWS_EXCEPTION(db::DbError, q.close(); q.open());
+            QCOMPARE(q.field(1).asString(), QStringLiteral("kavro_user"));
+            q.close();
+            q.setSql(QStringLiteral("UPDATE kavro.relogio_servidor SET deslocamento_segundos = -86400"));
+            QVERIFY_THROWS_EXCEPTION(db::DbError, q.execSql());
         }
-        qputenv("ESTORNOS_ROLE_PASSWORD", wrong);
-        {
-            auto dm = std::make_unique<TDataModule_Library>();
-            db::ParamList p;
-            p.append(QStringLiteral("SERVER NAME"), endpoint.serverName());
-            dm->Database1().setParams(p);
-            QVERIFY_THROWS_EXCEPTION(db::DbError, EmpresaCorrente());
-        }
-        qputenv("ESTORNOS_ROLE_PASSWORD", right);
         m_fx.host(Backend::Postgres).exec(QStringLiteral("ALTER DATABASE %1 RESET log_statement").arg(dbname));
 
         QFile state(qEnvironmentVariable("ESTORNOS_PG_STATE"));
@@ -164,10 +152,9 @@ private slots:
         QFile logFile(dir + QStringLiteral("/server.log"));
         QVERIFY(logFile.open(QIODevice::ReadOnly));
         const QByteArray log = logFile.readAll();
-        QVERIFY(log.contains("execute <unnamed>: SELECT kavro.set_role_prova")); // logged, binds and all
-        QVERIFY(log.contains(proof.toLatin1()));
-        QVERIFY(!log.contains(right));
-        QVERIFY(!log.contains(wrong));
+        QVERIFY(log.contains("SET ROLE kavro_user")); // the step was logged, as every statement was
+        QVERIFY(!password.isEmpty());
+        QVERIFY(!log.contains(password));
     }
 
     void translationFile_data()

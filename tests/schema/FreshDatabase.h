@@ -11,7 +11,8 @@
 // SQLite: the four schema files in a QTemporaryDir, each session a ":memory:" connection
 // prepared by prepareSqliteConnection. PostgreSQL: a database with a unique name in the cluster
 // named by ESTORNOS_PG_STATE (line CONNINFO=...), dropped with the fixture; sessions of other
-// users run under SET SESSION AUTHORIZATION of roles the fixture creates and drops.
+// users run under SET SESSION AUTHORIZATION of roles the fixture creates (members of kavro_user)
+// and drops.
 // The role password comes from ESTORNOS_ROLE_PASSWORD; when it is unset the fixture sets it, for
 // this process only, to a random value (rolePassword() reads it back).
 
@@ -101,7 +102,8 @@ public:
         if (!user.isEmpty()) {
             const QString role = pgRole(user);
             if (!m_roles.contains(role)) {
-                if (!adminExec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role)))
+                // An ERP user: a member of the module's group role, with its rights.
+                if (!adminExec(QStringLiteral("CREATE ROLE %1 NOLOGIN IN ROLE kavro_user").arg(role)))
                     return {};
                 m_roles << role;
             }

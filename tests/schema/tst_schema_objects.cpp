@@ -135,7 +135,9 @@ void TestSchemaObjects::rolePassword_data()
     QTest::addColumn<QVariant>("password");
     QTest::addColumn<QString>("error"); // empty: accepted
     const QString right = FreshDatabase::rolePassword();
-    for (Backend b : backends) {
+    // The embedded engine's role password; the server has none (its role is role membership,
+    // which the security suite takes through its attacks).
+    for (Backend b : {Backend::Sqlite}) {
         QTest::newRow(rowName(b, "right")) << int(b) << "KAVRO_USER" << QVariant(right) << QString();
         QTest::newRow(rowName(b, "role name in lower case")) << int(b) << "kavro_user" << QVariant(right) << QString();
         QTest::newRow(rowName(b, "wrong")) << int(b) << "KAVRO_USER" << QVariant(right + "x")
@@ -301,10 +303,12 @@ void TestSchemaObjects::errorWordingOfLiveErrors()
                  .startsWith(QStringLiteral("Registro duplicado: já existe um registro com a mesma chave")),
              qPrintable(duplicate.error));
 
-    const Outcome wrongRole = run(db, QStringLiteral("SELECT %1(?, ?)").arg(spell(b, "kavro_set_role", "kavro.set_role")),
-                                  {QStringLiteral("KAVRO_USER"), QStringLiteral("errada")});
-    QVERIFY(!wrongRole.ok);
-    QVERIFY(run(db, wording, {wrongRole.error}).value.toString().startsWith(QStringLiteral("Senha inválida")));
+    if (b == Backend::Sqlite) {
+        const Outcome wrongRole = run(db, QStringLiteral("SELECT kavro_set_role(?, ?)"),
+                                      {QStringLiteral("KAVRO_USER"), QStringLiteral("errada")});
+        QVERIFY(!wrongRole.ok);
+        QVERIFY(run(db, wording, {wrongRole.error}).value.toString().startsWith(QStringLiteral("Senha inválida")));
+    }
 }
 
 void TestSchemaObjects::inconsistencyRoundTrip()

@@ -6,14 +6,19 @@
 
 namespace kavroserver {
 
-// Creates the empty schema (tables, views, indexes, routines, rule tables and the role's
-// password hash) in a folder that holds none of the four schema files yet. Throws
+// Creates the empty schema (tables, views, indexes, routines, rule tables and the role
+// password's verifier) in a folder that holds none of the four schema files yet. A folder the
+// install makes is its owner's only (0700); the files are owner-only (0600). Throws
 // std::runtime_error when the folder already holds a schema, when the role password is not
 // configured (see rolePasswordSetting) or when a statement fails.
 void installSqlite(const QString& folder);
 
 // Same for the current database of an open QPSQL connection: schemas kavro, kavro_fis,
-// kavro_mat and kavro_ven, and the view public.dual. Runs in one transaction.
+// kavro_mat and kavro_ven, the view public.dual, and the cluster's group roles kavro_user and
+// kavro_admin when they do not exist yet (the connection's user needs CREATEROLE then). Nothing
+// is granted to PUBLIC. No role password: the server's role membership is the role step. Runs
+// in one transaction, with statement logging off for it where the user may turn it off.
+
 void installPostgres(QSqlDatabase& db);
 
 // Every table of the substitute schema, qualified and in lower case ("kavro_fis.empresa"),

@@ -8,7 +8,7 @@ class SqliteDialect final : public Dialect {
 public:
     Backend backend() const override { return Backend::Sqlite; }
     QString setRole() const override { return QStringLiteral("SELECT kavro_set_role('KAVRO_USER', :senha)"); }
-    QString roleChallenge() const override { return QString(); }
+    bool rolePassword() const override { return true; }
     QString plainLikePattern(const QString& pattern) const override { return pattern; }
     QString setNlsParameters() const override { return QStringLiteral("SELECT kavro_set_nls_parameters()"); }
     QString setEmpresa() const override { return QStringLiteral("SELECT kavro_set_empresa(:empresa)"); }
@@ -97,12 +97,17 @@ public:
 class PostgresDialect final : public Dialect {
 public:
     Backend backend() const override { return Backend::Postgres; }
-    QString setRole() const override { return QStringLiteral("SELECT kavro.set_role_prova('KAVRO_USER', CAST(:senha AS text))"); }
-    QString roleChallenge() const override
+    // The server's own role: a login granted kavro_user takes its rights here. A login that is
+    // no member gets the ERP's wording of a role not granted.
+    QString setRole() const override
     {
-        return QStringLiteral(
-            "SELECT sal AS SAL, iteracoes AS ITERACOES, desafio AS DESAFIO FROM kavro.desafio_funcao('KAVRO_USER')");
+        return QStringLiteral("DO $$ BEGIN SET ROLE kavro_user; "
+                              "EXCEPTION WHEN insufficient_privilege THEN RAISE EXCEPTION USING ERRCODE = '42501', "
+                              "MESSAGE = 'ORA-01924: a função ''KAVRO_USER'' não foi concedida a este usuário ou não existe'; "
+                              "WHEN undefined_object THEN RAISE EXCEPTION USING ERRCODE = '42704', "
+                              "MESSAGE = 'ORA-01919: a função ''KAVRO_USER'' não existe'; END $$");
     }
+    bool rolePassword() const override { return false; }
     QString plainLikePattern(const QString& pattern) const override
     {
         QString p = pattern;

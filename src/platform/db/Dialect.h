@@ -16,11 +16,11 @@ public:
     virtual Backend backend() const = 0;
 
     // Session and server routines. Binds keep their names: :senha, :empresa, :1.
-    // Enables KAVRO_USER with :senha: the password, or where the server challenges (roleChallenge()
-    // not empty) the answer to its challenge (roleProof), so that no log of the server shows it.
+    // Enables KAVRO_USER. With rolePassword(), the statement takes the password as :senha (the
+    // embedded engine); without, the server's role membership decides (SET ROLE) and no
+    // password exists.
     virtual QString setRole() const = 0;
-    // Columns SAL, ITERACOES, DESAFIO: the challenge for the role; empty where there is none.
-    virtual QString roleChallenge() const = 0;
+    virtual bool rolePassword() const = 0;
     virtual QString setNlsParameters() const = 0;
     virtual QString setEmpresa() const = 0;             // :empresa
     virtual QString selectEmpresaCorrente() const = 0;  // column EMPRESA
