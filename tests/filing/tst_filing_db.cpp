@@ -557,8 +557,8 @@ void TstFilingDb::yearSummaryCommandLine()
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QStringLiteral("%1: resumo do ano, 1 página(s)").arg(pdf)), qPrintable(r.out));
     const QString planilha = QString::fromUtf8(ler(csv));
-    QVERIFY2(planilha.contains(QStringLiteral("Estornos Consumo Próprio,06/2341  mudou: valor +10,00; 1 documento,30,00,20,00,"
-                                              "05/07/2341,mudou,2 dif. em 06/07/2341")),
+    QVERIFY2(planilha.contains(QStringLiteral("Estornos Consumo Próprio,\"06/2341  mudou: valor +10,00; 1 documento\",\"30,00\","
+                                              "\"20,00\",05/07/2341,mudou,2 dif. em 06/07/2341")),
              qPrintable(planilha));
 
     for (const QString& errado : {QStringLiteral("41"), QStringLiteral("0000x")}) {
@@ -571,7 +571,8 @@ void TstFilingDb::yearSummaryCommandLine()
     const QString arquivo = m_dir.filePath(QStringLiteral("conferir-%1.txt").arg(int(f.backend())));
     QFile o(arquivo);
     QVERIFY(o.open(QIODevice::WriteOnly));
-    const QByteArray bytes = "|0000|018|0|01032341|31032341|MATRIZ|11222333000181||SP|111222333444|3550308|||A|1|\r\n";
+    const QByteArray bytes =
+        "|0000|018|0|01032341|31032341|MATRIZ|11222333000181||SP|111222333444|3550308|||A|1|\r\n|9999|2|\r\n";
     o.write(bytes);
     o.close();
     r = cli(QStringList{QStringLiteral("check")} + base
