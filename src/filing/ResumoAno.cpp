@@ -96,7 +96,7 @@ DocumentoSecoes documentoResumo(const ResumoAno& r, const QString& usuario, cons
         SecaoRelatorio s{nomeTipo(tipo),
                          true,
                          {QStringLiteral("Mês"), QStringLiteral("Valor agora"), QStringLiteral("Valor fechado"),
-                          QStringLiteral("Fechado em"), QStringLiteral("Desde o fechamento"), QStringLiteral("Arquivo mesclado")},
+                          QStringLiteral("Fechado em"), QStringLiteral("Desde então"), QStringLiteral("Arquivo mesclado")},
                          {}};
         Centavos agora = 0, fechado = 0;
         for (const LinhaResumo& l : r.linhas) {
