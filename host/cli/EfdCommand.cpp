@@ -288,7 +288,7 @@ int conferirArquivo(const QStringList& args)
 int resumoDoAno(const QStringList& args)
 {
     const CliOptions o(args, QStringList{QStringLiteral("db"), QStringLiteral("pg"), QStringLiteral("empresa"),
-                                        QStringLiteral("ano"), QStringLiteral("pdf"), QStringLiteral("csv")});
+                                         QStringLiteral("ano"), QStringLiteral("pdf"), QStringLiteral("csv")});
     static const QRegularExpression empresa(QStringLiteral("^[0-9]{1,9}$"));
     static const QRegularExpression ano(QStringLiteral("^[0-9]{4}$"));
     const int codigo = inteiro(o, QStringLiteral("empresa"), empresa, QStringLiteral("precisa do código da empresa"));

@@ -30,7 +30,8 @@ QString parcela(const QString& fator, Centavos credito, Centavos resultado, int 
         const QString devolucoes = valorBr(-credito);
         const QString deduzir = valorBr(resultado < 0 ? -resultado : resultado);
         if (detalhe == 0)
-            return QStringLiteral("fator %1 × devoluções acima do crédito de R$ %2 = R$ %3 a deduzir").arg(f, devolucoes, deduzir);
+            return QStringLiteral("fator %1 × devoluções acima do crédito de R$ %2 = R$ %3 a deduzir")
+                .arg(f, devolucoes, deduzir);
         if (detalhe == 1)
             return QStringLiteral("%1 × R$ %2 (devoluções acima do crédito) = R$ %3 a deduzir").arg(f, devolucoes, deduzir);
         return QStringLiteral("%1 × R$ %2 a deduzir (devoluções acima do crédito)").arg(f, devolucoes);
@@ -79,9 +80,9 @@ QString calculoDoMes(const Apuracao& a, const Exportacao& e, int detalhe)
     }
     if (a.credito.size() == 1) {
         const LinhaCredito& l = a.credito.first();
-        return detalhe >= 3 ? QStringLiteral("fator e crédito na memória de cálculo: R$ %1").arg(valorBr(e.valor))
-                            : parcela(l.fator, centavosDeTexto(l.credito).value_or(0),
-                                      centavosDeTexto(l.estorno).value_or(0), detalhe);
+        return detalhe >= 3
+                   ? QStringLiteral("fator e crédito na memória de cálculo: R$ %1").arg(valorBr(e.valor))
+                   : parcela(l.fator, centavosDeTexto(l.credito).value_or(0), centavosDeTexto(l.estorno).value_or(0), detalhe);
     }
     if (detalhe >= 3) {
         QStringList codigos;

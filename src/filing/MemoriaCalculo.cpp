@@ -102,9 +102,10 @@ SecaoRelatorio apuracaoConsumo(const Exportacao& e)
     const LinhaConsumo& c = *e.consumo;
     s.linhas << QStringList{QStringLiteral("Faturamento - consumo próprio"), numero(c.consumoProprio)};
     s.linhas << QStringList{QStringLiteral("Total faturamento"), numero(c.faturamento)};
-    s.linhas << QStringList{QStringLiteral("Fator = consumo ÷ faturamento × 100"),
-                            QStringLiteral("%1 ÷ %2 × 100 = %3").arg(numero(c.consumoProprio), numero(c.faturamento),
-                                                                      percentual(c.fator).chopped(1) + QStringLiteral(" %"))};
+    s.linhas << QStringList{
+        QStringLiteral("Fator = consumo ÷ faturamento × 100"),
+        QStringLiteral("%1 ÷ %2 × 100 = %3")
+            .arg(numero(c.consumoProprio), numero(c.faturamento), percentual(c.fator).chopped(1) + QStringLiteral(" %"))};
     s.linhas << QStringList{QStringLiteral("ICMS - insumos escriturado"), numero(c.escriturado)};
     s.linhas << QStringList{QStringLiteral("ICMS - insumos devolução"), numero(c.devolucao)};
     s.linhas << QStringList{QStringLiteral("Crédito = escriturado - devolução"),
@@ -158,8 +159,9 @@ QList<SecaoRelatorio> apuracaoCredito(const Exportacao& e)
                                 QStringLiteral("%1 × %2 = %3%4")
                                     .arg(numero(l.credito), fatorFormula(l.fator), numero(l.estorno),
                                          negativo ? QStringLiteral(" (devoluções acima do crédito: a deduzir)") : QString())};
-        a.linhas << QStringList{empresa + QStringLiteral("crédito apropriado"),
-                                QStringLiteral("%1 - %2 = %3").arg(numero(l.credito), numero(l.estorno), numero(l.creditoApropriado))};
+        a.linhas << QStringList{
+            empresa + QStringLiteral("crédito apropriado"),
+            QStringLiteral("%1 - %2 = %3").arg(numero(l.credito), numero(l.estorno), numero(l.creditoApropriado))};
         parcelas << numero(l.estorno);
     }
     if (parcelas.size() > 1)
@@ -238,11 +240,12 @@ QList<SecaoRelatorio> janelaMedias(const Exportacao& e)
 {
     QList<SecaoRelatorio> out;
     for (const LinhaCredito& l : e.linhasCredito) {
-        SecaoRelatorio s{QStringLiteral("Médias de doze meses da empresa %1 (saídas beneficiadas e saídas sem retorno)").arg(l.empresa),
-                         true,
-                         {QStringLiteral("Mês"), QStringLiteral("Saídas benef."), QStringLiteral("Saídas s/ retorno"), QString(),
-                          QString(), QString()},
-                         {}};
+        SecaoRelatorio s{
+            QStringLiteral("Médias de doze meses da empresa %1 (saídas beneficiadas e saídas sem retorno)").arg(l.empresa),
+            true,
+            {QStringLiteral("Mês"), QStringLiteral("Saídas benef."), QStringLiteral("Saídas s/ retorno"), QString(), QString(),
+             QString()},
+            {}};
         report::Decimal somaB, somaR;
         int nB = 0, nR = 0;
         for (const MesMedia& m : e.janelaMedias) {
@@ -268,7 +271,7 @@ QList<SecaoRelatorio> janelaMedias(const Exportacao& e)
         s.linhas << QStringList{QStringLiteral("Média = soma ÷ meses com valor (três casas)"), numero(l.mediaSaidas, 3),
                                 numero(l.mediaSemRetorno, 3)};
         s.linhas << QStringList{QStringLiteral("Fator = média benef. ÷ média s/ retorno × 100"),
-                                l.fator.trimmed().isEmpty() ? QStringLiteral("indefinido") : percentual(l.fator)};
+                                l.fator.trimmed().isEmpty() ? QStringLiteral("indefinido") : percentual(l.fator, 4)};
         out << s;
     }
     return out;
@@ -401,8 +404,9 @@ SecaoRelatorio movimento(const Fechamento& f, const Exportacao& e)
     for (const Movimentacao& x : m) {
         // A hash does not fit a figure column: it goes with the item's text.
         if (x.item.startsWith(QLatin1String("SHA-256")))
-            s.linhas << QStringList{QStringLiteral("%1\nfechado %2\nagora %3").arg(x.item, hashEmLinhas(x.fechado), hashEmLinhas(x.agora)),
-                                    QString(), QString(), QString()};
+            s.linhas << QStringList{
+                QStringLiteral("%1\nfechado %2\nagora %3").arg(x.item, hashEmLinhas(x.fechado), hashEmLinhas(x.agora)), QString(),
+                QString(), QString()};
         else
             s.linhas << QStringList{x.item, x.fechado, x.agora, x.diferenca};
     }
@@ -420,15 +424,7 @@ SecaoRelatorio emissaoEAssinaturas(const Exportacao& e, const QString& usuario, 
     s.linhas << QStringList{QStringLiteral("Data e hora"), quandoTexto(quando)};
     if (e.situacao == Situacao::Lancar)
         s.linhas << QStringList{QStringLiteral("SHA-256 das linhas"), e.sha256()};
-    // The space above each line is for the hand's signature; the label goes under the line.
-    const QString traco(60, QLatin1Char('_'));
-    s.linhas << QStringList{QString(), QStringLiteral("\n\n%1\nElaborado por: %2    Data: ____/____/________").arg(traco, usuario)};
-    s.linhas << QStringList{
-        QString(),
-        QStringLiteral("\n\n%1\nRevisado por: ______________________________    Data: ____/____/________").arg(traco)};
-    s.linhas << QStringList{QString(), QStringLiteral("\n\n%1\nContador responsável: ______________________________    "
-                                                      "CRC nº ______________ UF ____")
-                                           .arg(traco)};
+    s.linhas << linhasDeAssinatura(usuario);
     return s;
 }
 

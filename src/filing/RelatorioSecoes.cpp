@@ -49,6 +49,17 @@ report::DBMemo* memo(Band* band, const QString& name, const QString& field, doub
 
 } // namespace
 
+QList<QStringList> linhasDeAssinatura(const QString& elaboradoPor)
+{
+    // The label goes under the line; the first cell stays empty, so the lines stand alone.
+    const QString traco(60, QLatin1Char('_'));
+    const QString espaco = QStringLiteral("\n\n%1\n").arg(traco);
+    return {{QString(), espaco + QStringLiteral("Elaborado por: %1    Data: ____/____/________").arg(elaboradoPor)},
+            {QString(), espaco + QStringLiteral("Revisado por: ______________________________    Data: ____/____/________")},
+            {QString(),
+             espaco + QStringLiteral("Contador responsável: ______________________________    CRC nº ______________ UF ____")}};
+}
+
 RelatorioPronto::RelatorioPronto() = default;
 RelatorioPronto::~RelatorioPronto()
 {

@@ -15,12 +15,9 @@ QString quando(const QDateTime& t) { return t.toString(QStringLiteral("dd/MM/yyy
 QString agoraTexto(const LinhaResumo& l)
 {
     switch (l.situacao) {
-    case Situacao::Lancar:
-        return valorBr(l.valor);
-    case Situacao::NadaALancar:
-        return l.valor == 0 ? QStringLiteral("0,00") : QStringLiteral("nada a lançar");
-    case Situacao::Recusada:
-        break;
+    case Situacao::Lancar: return valorBr(l.valor);
+    case Situacao::NadaALancar: return l.valor == 0 ? QStringLiteral("0,00") : QStringLiteral("nada a lançar");
+    case Situacao::Recusada: break;
     }
     return QStringLiteral("recusado");
 }
@@ -31,7 +28,8 @@ QString textoCampo(const db::Query& q, const char* campo) { return q.fieldByName
 
 } // namespace
 
-LinhaResumo linhaResumo(const Exportacao& e, const std::optional<Fechamento>& fechado, const std::optional<Conferencia>& conferido)
+LinhaResumo linhaResumo(const Exportacao& e, const std::optional<Fechamento>& fechado,
+                        const std::optional<Conferencia>& conferido)
 {
     LinhaResumo l;
     l.mes = e.mes;
@@ -56,7 +54,8 @@ QString movimentoCurto(const LinhaResumo& l)
     int documentos = 0;
     for (const Movimentacao& m : l.movimento) {
         if (m.item == QLatin1String("Valor do estorno"))
-            partes << QStringLiteral("valor %1%2").arg(l.valor >= l.fechado->valor ? QStringLiteral("+") : QString(), m.diferenca);
+            partes
+                << QStringLiteral("valor %1%2").arg(l.valor >= l.fechado->valor ? QStringLiteral("+") : QString(), m.diferenca);
         else if (m.item.startsWith(QLatin1String("Configuração")))
             partes << QStringLiteral("configuração");
         else if (!m.item.startsWith(QLatin1String("SHA-256")))
@@ -112,7 +111,7 @@ DocumentoSecoes documentoResumo(const ResumoAno& r, const QString& usuario, cons
                                     agoraTexto(l),
                                     l.fechado ? valorBr(l.fechado->valor) : QStringLiteral("—"),
                                     l.fechado ? dia(l.fechado->dataHora) : QStringLiteral("não fechado"),
-                                    !l.fechado ? QStringLiteral("—")
+                                    !l.fechado              ? QStringLiteral("—")
                                     : l.movimento.isEmpty() ? QStringLiteral("nada mudou")
                                                             : QStringLiteral("mudou"),
                                     conferenciaCurta(l)};
@@ -121,7 +120,8 @@ DocumentoSecoes documentoResumo(const ResumoAno& r, const QString& usuario, cons
             if (l.fechado)
                 fechado += l.fechado->valor;
         }
-        s.linhas << QStringList{QStringLiteral("Total do ano"), valorBr(agora), valorBr(fechado), QString(), QString(), QString()};
+        s.linhas << QStringList{
+            QStringLiteral("Total do ano"), valorBr(agora), valorBr(fechado), QString(), QString(), QString()};
         d.secoes << s;
     }
     SecaoRelatorio nota{QStringLiteral("Leitura"), false, {}, {}};
@@ -134,13 +134,7 @@ DocumentoSecoes documentoResumo(const ResumoAno& r, const QString& usuario, cons
     d.secoes << nota;
     SecaoRelatorio assinatura{QStringLiteral("Emissão e responsáveis"), false, {}, {}};
     assinatura.linhas << QStringList{QStringLiteral("Emitido por"), QStringLiteral("%1 em %2").arg(usuario, quando(emitido))};
-    const QString traco(60, QLatin1Char('_'));
-    assinatura.linhas << QStringList{QString(),
-                                     QStringLiteral("\n\n%1\nRevisado por: ______________________________    Data: ____/____/________")
-                                         .arg(traco)};
-    assinatura.linhas << QStringList{QString(), QStringLiteral("\n\n%1\nContador responsável: ______________________________    "
-                                                               "CRC nº ______________ UF ____")
-                                                    .arg(traco)};
+    assinatura.linhas << linhasDeAssinatura(usuario);
     d.secoes << assinatura;
     return d;
 }
@@ -230,9 +224,10 @@ int gravarConferencia(const Conferencia& c, const QString& base)
 std::optional<Conferencia> ultimaConferencia(const QString& cnpj, int ano, int mes, TipoEstorno tipo, const QString& base)
 {
     db::Query q(base);
-    q.setSql(QStringLiteral("SELECT ID_CONFERENCIA, ARQUIVO, HASH_ARQUIVO, VERIFICACOES, DIFERENCAS, USUARIO, DATA_HORA "
-                            "FROM KAVRO_FIS.EFD_CONFERENCIA WHERE CGC = :CGC AND ANO = :ANO AND MES = :MES AND TIPO_ESTORNO = :TIPO "
-                            "ORDER BY ID_CONFERENCIA DESC"));
+    q.setSql(
+        QStringLiteral("SELECT ID_CONFERENCIA, ARQUIVO, HASH_ARQUIVO, VERIFICACOES, DIFERENCAS, USUARIO, DATA_HORA "
+                       "FROM KAVRO_FIS.EFD_CONFERENCIA WHERE CGC = :CGC AND ANO = :ANO AND MES = :MES AND TIPO_ESTORNO = :TIPO "
+                       "ORDER BY ID_CONFERENCIA DESC"));
     q.setString(QStringLiteral("CGC"), cnpj);
     q.setInteger(QStringLiteral("ANO"), ano);
     q.setInteger(QStringLiteral("MES"), mes);

@@ -31,7 +31,7 @@ struct LinhaResumo {
     int mes = 0;
     TipoEstorno tipo = TipoEstorno::ConsumoProprio;
     Situacao situacao = Situacao::NadaALancar;
-    QString motivo;   // why nothing is filed now
+    QString motivo;     // why nothing is filed now
     Centavos valor = 0; // now
     std::optional<Fechamento> fechado;
     QList<Movimentacao> movimento; // since the closing

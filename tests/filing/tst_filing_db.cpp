@@ -212,8 +212,10 @@ void TstFilingDb::twoCompaniesOneE111_data()
     for (int tipo : {int(filing::TipoEstorno::ConsumoProprio), int(filing::TipoEstorno::Credito)}) {
         const int y = ano++;
         const bool consumo = tipo == int(filing::TipoEstorno::ConsumoProprio);
-        const QString e111 = consumo ? QStringLiteral("|E111|SP010309|Consumo 03/%1 fator 25,00%|75,28|").arg(y)
-                                     : QStringLiteral("|E111|SP010399|Benefício 03/%1 fator 50,00% (empresa 1) / 25,00% (empresa 2)|120,56|").arg(y);
+        const QString e111 =
+            consumo
+                ? QStringLiteral("|E111|SP010309|Consumo 03/%1 fator 25,00%|75,28|").arg(y)
+                : QStringLiteral("|E111|SP010399|Benefício 03/%1 fator 50,00% (empresa 1) / 25,00% (empresa 2)|120,56|").arg(y);
         const QString parcela1 = consumo ? QStringLiteral("45,28") : QStringLiteral("90,56");
         for (int empresa : {1, 2})
             rowsForEachBackend(QStringLiteral("%1 chosen %2").arg(consumo ? "consumo" : "credito").arg(empresa),
@@ -453,11 +455,12 @@ void TstFilingDb::anoDoResumo(ReportFixture& f)
     nota(f, entrada(1, junho, 60.00), kCnpjA);
     const QString cnpj = QStringLiteral("11222333000181");
     for (int m : {3, 6}) {
-        const filing::Exportacao e =
-            filing::exportar(filing::carregarApuracao(1, ano, m, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+        const filing::Exportacao e = filing::exportar(
+            filing::carregarApuracao(1, ano, m, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
         QCOMPARE(int(e.situacao), int(filing::Situacao::Lancar));
-        filing::gravarFechamento(filing::fechamentoDe(e, QStringLiteral("CONTADOR"), QDateTime(QDate(ano, m + 1, 5), QTime(14, 30))),
-                                 f.databaseName());
+        filing::gravarFechamento(
+            filing::fechamentoDe(e, QStringLiteral("CONTADOR"), QDateTime(QDate(ano, m + 1, 5), QTime(14, 30))),
+            f.databaseName());
         filing::Conferencia c;
         c.cnpj = cnpj;
         c.ano = ano;
@@ -539,8 +542,9 @@ void TstFilingDb::yearSummaryCommandLine()
 {
     ReportFixture& f = fixture();
     anoDoResumo(f);
-    const QStringList base =
-        conexao(f) + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--ano"), QStringLiteral("2341")};
+    const QStringList base = conexao(f)
+                             + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--ano"),
+                                           QStringLiteral("2341")};
     Cli r = cli(QStringList{QStringLiteral("resumo")} + base);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     for (const QString& s : {QStringLiteral("Estabelecimento 11.222.333/0001-81 (SP), ano 2341"),
@@ -553,7 +557,8 @@ void TstFilingDb::yearSummaryCommandLine()
 
     const QString pdf = m_dir.filePath(QStringLiteral("resumo-%1.pdf").arg(int(f.backend())));
     const QString csv = m_dir.filePath(QStringLiteral("resumo-%1.csv").arg(int(f.backend())));
-    r = cli(QStringList{QStringLiteral("resumo")} + base + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv});
+    r = cli(QStringList{QStringLiteral("resumo")} + base
+            + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QStringLiteral("%1: resumo do ano, 1 página(s)").arg(pdf)), qPrintable(r.out));
     const QString planilha = QString::fromUtf8(ler(csv));
@@ -581,8 +586,8 @@ void TstFilingDb::yearSummaryCommandLine()
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     QVERIFY2(r.out.contains(QStringLiteral("registrada: conferir-%1.txt, SHA-256 %2").arg(int(f.backend())).arg(sha)),
              qPrintable(r.out + r.err));
-    const std::optional<filing::Conferencia> c =
-        filing::ultimaConferencia(QStringLiteral("11222333000181"), 2341, 3, filing::TipoEstorno::Credito, f.databaseName());
+    const std::optional<filing::Conferencia> c = filing::ultimaConferencia(QStringLiteral("11222333000181"), 2341, 3,
+                                                                           filing::TipoEstorno::Credito, f.databaseName());
     QVERIFY(c.has_value());
     QCOMPARE(c->sha256, sha);
     QVERIFY(c->diferencas > 0);

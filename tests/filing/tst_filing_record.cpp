@@ -111,9 +111,10 @@ void TstFilingRecord::descriptions_data()
         << QStringLiteral("Estorno de crédito por consumo próprio de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}")
         << QStringLiteral("Estorno de crédito por consumo próprio de 03/2025: fator 24,9995% × crédito de R$ 4.938,26 = "
                           "R$ 1.234,57");
-    QTest::newRow("one company")
-        << credito({linha(1, QStringLiteral("3000.00"), QStringLiteral("23.36580"), QStringLiteral("700.974"))}) << QString()
-        << kPadraoCredito + QStringLiteral("fator 23,3658% × crédito de R$ 3.000,00 = R$ 700,97");
+    QTest::newRow("one company") << credito(
+        {linha(1, QStringLiteral("3000.00"), QStringLiteral("23.36580"), QStringLiteral("700.974"))})
+                                 << QString()
+                                 << kPadraoCredito + QStringLiteral("fator 23,3658% × crédito de R$ 3.000,00 = R$ 700,97");
     QTest::newRow("two companies: each factor over its own credit")
         << credito({linha(1, QStringLiteral("3000.00"), QStringLiteral("23.36580"), QStringLiteral("700.974")),
                     linha(2, QStringLiteral("4237.18"), QStringLiteral("44.87130"), QStringLiteral("1901.2953"))})
@@ -197,9 +198,9 @@ void TstFilingRecord::recordFormulasOwnConsumption()
     a.devolucoes << devolucao;
     const Exportacao e = exportar(a);
     QCOMPARE(e.motivo, QString());
-    const QString texto =
-        pdfParaTexto(gravar(memoriaDeCalculo(e, QStringLiteral("CONTADOR"), QDateTime(QDate(2025, 4, 2), QTime(10, 0))),
-                            QStringLiteral("consumo.pdf")));
+    const QString texto = pdfParaTexto(
+        gravar(memoriaDeCalculo(e, QStringLiteral("CONTADOR"), QDateTime(QDate(2025, 4, 2), QTime(10, 0))),
+               QStringLiteral("consumo.pdf")));
     const QStringList esperados{
         QStringLiteral("1.000,00 ÷ 4.000,00 × 100 = 24,99946742 %"),
         QStringLiteral("5.100,00 - 161,74 = 4.938,26"),
@@ -222,7 +223,8 @@ void TstFilingRecord::recordFormulasOwnConsumption()
         QVERIFY2(texto.contains(s), qPrintable(s + QStringLiteral("\n---\n") + texto));
     QRegularExpression subtotal(QStringLiteral("Subtotal do grupo 5\\.1xx\\s+0,00\\s+4\\.000,00"));
     QVERIFY2(subtotal.match(texto).hasMatch(), qPrintable(texto));
-    QRegularExpression total(QStringLiteral("Total \\(o demonstrativo: consumo próprio e faturamento\\)\\s+1\\.000,00\\s+4\\.000,00"));
+    QRegularExpression total(
+        QStringLiteral("Total \\(o demonstrativo: consumo próprio e faturamento\\)\\s+1\\.000,00\\s+4\\.000,00"));
     QVERIFY2(total.match(texto).hasMatch(), qPrintable(texto));
 }
 
@@ -241,8 +243,9 @@ void TstFilingRecord::recordAveragesCredit()
     a.janelaMedias.append({1, 2025, 3, QStringLiteral("100"), QStringLiteral("200"), true});
     const Exportacao e = exportar(a);
     QCOMPARE(e.motivo, QString());
-    const QString texto = pdfParaTexto(gravar(memoriaDeCalculo(e, QStringLiteral("CONTADOR"), QDateTime(QDate(2025, 4, 2), QTime(10, 0))),
-                                              QStringLiteral("credito.pdf")));
+    const QString texto = pdfParaTexto(
+        gravar(memoriaDeCalculo(e, QStringLiteral("CONTADOR"), QDateTime(QDate(2025, 4, 2), QTime(10, 0))),
+               QStringLiteral("credito.pdf")));
     const QStringList esperados{
         QStringLiteral("Médias de doze meses da empresa 1"),
         QStringLiteral("01/2025 (sem total registrado: não conta)"),
@@ -275,8 +278,9 @@ void TstFilingRecord::hashNeverAlone()
         a.devolucoes << amostra::entrada(1, 100 + i, QString::number(100 + i), QStringLiteral("1"), QStringLiteral("0.01"),
                                          QString(), QString());
     const Exportacao e = exportar(a);
-    const QString texto = pdfParaTexto(gravar(memoriaDeCalculo(e, QStringLiteral("CONTADOR"), QDateTime(QDate(2025, 4, 2), QTime(10, 0))),
-                                              QStringLiteral("sozinho-%1.pdf").arg(devolucoes)));
+    const QString texto = pdfParaTexto(
+        gravar(memoriaDeCalculo(e, QStringLiteral("CONTADOR"), QDateTime(QDate(2025, 4, 2), QTime(10, 0))),
+               QStringLiteral("sozinho-%1.pdf").arg(devolucoes)));
     const QStringList paginas = texto.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     int comHash = 0;
     for (const QString& p : paginas) {
