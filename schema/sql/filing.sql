@@ -12,7 +12,7 @@ CREATE TABLE kavro_fis.efd_codigo_ajuste (
 
 -- How a state takes each reversal, by validity period: tipo_estorno C own consumption, B credit
 -- proportional to benefited outputs; modo E111, C197 (with an NF-e de ajuste) or NADA; the
--- description template ({MES}, {ANO}, {FATOR}, {CREDITO}, {VALOR}, {BASE_LEGAL}); detalhe_e113
+-- description template ({MES}, {ANO}, {CALCULO}, {FATOR}, {CREDITO}, {VALOR}, {BASE_LEGAL}); detalhe_e113
 -- N none, D one line per document, I one per item. versao goes up with every change of a row.
 CREATE TABLE kavro_fis.efd_ajuste_estorno (
     id_ajuste_estorno INTEGER NOT NULL PRIMARY KEY,

@@ -609,6 +609,8 @@ void TstFilingDb::yearSummaryWindow()
     QVERIFY(w->B_EfdResumo->isEnabled());
     QCOMPARE(w->B_EfdResumo->text(), QStringLiteral("Res&umo"));
     QVERIFY(w->B_EfdResumo->x() >= w->B_Efd->x() + w->B_Efd->width());
+    QVERIFY(w->B_Sair->x() >= w->B_EfdResumo->x() + w->B_EfdResumo->width());
+    QVERIFY(w->B_Sair->geometry().right() <= w->B_Sair->parentWidget()->width()); // still on the toolbar
     w->SpnEdt_Ano_Calendario->setValue(2341);
     int paginas = 0;
     QStringList textos;
