@@ -22,7 +22,8 @@ void usage()
                  "  estornos efd merge (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
                  "           --efd ENTRADA --out SAIDA [--substituir sim]\n"
                  "  estornos efd check (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
-                 "           --efd ARQUIVO [--pdf ARQUIVO] [--csv ARQUIVO]\n");
+                 "           --efd ARQUIVO [--pdf ARQUIVO] [--csv ARQUIVO]\n"
+                 "  estornos efd resumo (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA [--pdf ARQUIVO] [--csv ARQUIVO]\n");
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include "report/Document.h"
 #include "report/PdfWriter.h"
 #include "report/Report.h"
+#include "filing/ResumoAno.h"
 #include "report/SafeFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -285,6 +287,27 @@ int mesclarArquivo(const QStringList& args)
     return 0;
 }
 
+// The check is recorded (the file by its SHA-256 and the result), for the year's summary.
+void registrarConferencia(const filing::Exportacao& e, const QString& arquivo, const QByteArray& efd,
+                          const QList<filing::Verificacao>& v)
+{
+    if (e.estabelecimento.cnpj.isEmpty())
+        return;
+    filing::Conferencia c;
+    c.cnpj = e.estabelecimento.cnpj;
+    c.ano = e.ano;
+    c.mes = e.mes;
+    c.tipo = e.tipo;
+    c.arquivo = QFileInfo(arquivo).fileName();
+    c.sha256 = QString::fromLatin1(QCryptographicHash::hash(efd, QCryptographicHash::Sha256).toHex());
+    c.verificacoes = static_cast<int>(v.size());
+    c.diferencas = filing::diferencas(v);
+    c.usuario = filing::usuarioDaSessao();
+    c.dataHora = filing::relogioDoServidor();
+    const int id = filing::gravarConferencia(c);
+    imprimir(QStringLiteral("Conferência nº %1 registrada: %2, SHA-256 %3").arg(id).arg(c.arquivo, c.sha256));
+}
+
 // estornos efd check ... --efd FILE [--pdf FILE] [--csv FILE]
 int conferirArquivo(const QStringList& args)
 {
@@ -303,6 +326,7 @@ int conferirArquivo(const QStringList& args)
     const int n = filing::diferencas(v);
     imprimir(n == 0 ? QStringLiteral("Todas as %1 verificações conferem.").arg(v.size())
                     : QStringLiteral("%1 diferença(s) em %2 verificações.").arg(n).arg(v.size()));
+    registrarConferencia(e, arquivo, efd, v);
     if (o.has(QStringLiteral("pdf")) || o.has(QStringLiteral("csv"))) {
         const filing::DocumentoSecoes d = filing::documentoConferencia(e, v, QFileInfo(arquivo).fileName(),
                                                                        filing::usuarioDaSessao(), filing::relogioDoServidor());
@@ -318,12 +342,43 @@ int conferirArquivo(const QStringList& args)
     return 0;
 }
 
+// estornos efd resumo (--db DIR|--pg CONNINFO) --empresa N --ano Y [--pdf FILE] [--csv FILE]
+int resumoDoAno(const QStringList& args)
+{
+    const CliOptions o(args, QStringList{QStringLiteral("db"), QStringLiteral("pg"), QStringLiteral("empresa"),
+                                         QStringLiteral("ano"), QStringLiteral("pdf"), QStringLiteral("csv")});
+    static const QRegularExpression empresa(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression ano(QStringLiteral("^[0-9]{4}$"));
+    const int codigo = inteiro(o, QStringLiteral("empresa"), empresa, QStringLiteral("precisa do código da empresa"));
+    const int y = inteiro(o, QStringLiteral("ano"), ano, QStringLiteral("precisa de um ano de quatro algarismos"));
+    for (const QString& nome : {QStringLiteral("pdf"), QStringLiteral("csv")})
+        if (o.has(nome) && o.value(nome).isEmpty())
+            throw UsageError(QStringLiteral("--%1 pede o nome do ARQUIVO").arg(nome));
+    Sessao sessao(o);
+    const filing::ResumoAno r = filing::carregarResumo(codigo, y);
+    if (!o.has(QStringLiteral("pdf")) && !o.has(QStringLiteral("csv"))) {
+        for (const QString& l : filing::textoResumo(r))
+            imprimir(l);
+        return 0;
+    }
+    const filing::DocumentoSecoes d = filing::documentoResumo(r, filing::usuarioDaSessao(), filing::relogioDoServidor());
+    if (o.has(QStringLiteral("pdf")))
+        imprimir(QStringLiteral("%1: resumo do ano, %2 página(s)")
+                     .arg(o.value(QStringLiteral("pdf")))
+                     .arg(filing::gravarPdf(d, o.value(QStringLiteral("pdf")))));
+    if (o.has(QStringLiteral("csv"))) {
+        gravarCsv(o.value(QStringLiteral("csv")), d);
+        imprimir(QStringLiteral("%1: resumo do ano em CSV").arg(o.value(QStringLiteral("csv"))));
+    }
+    return 0;
+}
+
 } // namespace
 
 int runEfd(const QStringList& args)
 {
     if (args.isEmpty())
-        throw UsageError(QStringLiteral("efd pede export, merge ou check"));
+        throw UsageError(QStringLiteral("efd pede export, merge, check ou resumo"));
     const QString acao = args.first();
     try {
         if (acao == QLatin1String("export"))
@@ -332,8 +387,10 @@ int runEfd(const QStringList& args)
             return mesclarArquivo(args.mid(1));
         if (acao == QLatin1String("check"))
             return conferirArquivo(args.mid(1));
+        if (acao == QLatin1String("resumo"))
+            return resumoDoAno(args.mid(1));
     } catch (const db::DbError& e) {
         throw std::runtime_error(e.message().toStdString());
     }
-    throw UsageError(QStringLiteral("efd pede export, merge ou check, não '%1'").arg(acao));
+    throw UsageError(QStringLiteral("efd pede export, merge, check ou resumo, não '%1'").arg(acao));
 }

@@ -12,7 +12,7 @@ CREATE TABLE kavro_fis.efd_codigo_ajuste (
 
 -- How a state takes each reversal, by validity period: tipo_estorno C own consumption, B credit
 -- proportional to benefited outputs; modo E111, C197 (with an NF-e de ajuste) or NADA; the
--- description template ({MES}, {ANO}, {FATOR}, {CREDITO}, {VALOR}, {BASE_LEGAL}); detalhe_e113
+-- description template ({MES}, {ANO}, {CALCULO}, {FATOR}, {CREDITO}, {VALOR}, {BASE_LEGAL}); detalhe_e113
 -- N none, D one line per document, I one per item. versao goes up with every change of a row.
 CREATE TABLE kavro_fis.efd_ajuste_estorno (
     id_ajuste_estorno INTEGER NOT NULL PRIMARY KEY,
@@ -78,3 +78,21 @@ CREATE TABLE kavro_fis.efd_fechamento (
 
 CREATE INDEX efd_fechamento_mes ON kavro_fis.efd_fechamento (cgc, ano, mes, tipo_estorno);
 CREATE INDEX efd_ajuste_estorno_uf ON kavro_fis.efd_ajuste_estorno (uf, tipo_estorno);
+
+-- Checks of a month's EFD file against the export (efd check): the file by name and SHA-256, how
+-- many checks ran and how many differed, who checked and when. The year's summary shows the last.
+CREATE TABLE kavro_fis.efd_conferencia (
+    id_conferencia INTEGER NOT NULL PRIMARY KEY,
+    cgc VARCHAR(20) NOT NULL,
+    ano INTEGER NOT NULL,
+    mes INTEGER NOT NULL CHECK (mes BETWEEN 1 AND 12),
+    tipo_estorno VARCHAR(1) NOT NULL CHECK (tipo_estorno IN ('C', 'B')),
+    arquivo VARCHAR(260) NOT NULL,
+    hash_arquivo VARCHAR(64) NOT NULL,
+    verificacoes INTEGER NOT NULL,
+    diferencas INTEGER NOT NULL,
+    usuario VARCHAR(60) NOT NULL,
+    data_hora @DATE@ NOT NULL
+);
+
+CREATE INDEX efd_conferencia_mes ON kavro_fis.efd_conferencia (cgc, ano, mes, tipo_estorno);

@@ -172,6 +172,7 @@ QStringList schemaTables()
         QStringLiteral("kavro_fis.efd_parametro"),
         QStringLiteral("kavro_fis.efd_base_fator"),
         QStringLiteral("kavro_fis.efd_fechamento"),
+        QStringLiteral("kavro_fis.efd_conferencia"),
     };
 }
 

@@ -4,6 +4,7 @@
 #include "db/Interruption.h"
 
 #include "ComandoEfd.h"
+#include "ComandoResumoEfd.h"
 #include "LayoutVariante.h"
 #include "ListasRelatorio.h"
 #include "LookupComboBox.h"
@@ -116,6 +117,7 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     bindingImprime = [this](QObject* s) { B_VisualizaClick(s); };
     FormCreate();
     criarComandoEfd();
+    criarComandoResumoEfd();
 }
 
 void TF_REstornoConsumoProprio::criarComandoEfd()
@@ -136,6 +138,26 @@ void TF_REstornoConsumoProprio::criarComandoEfd()
             w->move(w->x() + B_Efd->width(), w->y());
     connect(B_Efd, &QToolButton::clicked, this,
             [this](bool) { executaComandoGuardado(B_Efd, [this](QObject*) { ExecutaComandoEfd(*this); }); });
+}
+
+void TF_REstornoConsumoProprio::criarComandoResumoEfd()
+{
+    // Beside "EFD", in its style; exit moves one place further.
+    B_EfdResumo = new QToolButton(B_Efd->parentWidget());
+    B_EfdResumo->setObjectName(QStringLiteral("B_EfdResumo"));
+    B_EfdResumo->setText(QStringLiteral("Res&umo"));
+    B_EfdResumo->setToolTip(QStringLiteral("Resumo do ano na EFD: valor, fechamento, movimento e conferência por mês"));
+    B_EfdResumo->setAutoRaise(true);
+    B_EfdResumo->setFocusPolicy(Qt::NoFocus);
+    B_EfdResumo->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    B_EfdResumo->setFont(B_Efd->font());
+    B_EfdResumo->setPalette(B_Efd->palette());
+    B_EfdResumo->setGeometry(B_Efd->geometry().translated(B_Efd->width(), 0));
+    for (QWidget* w : {static_cast<QWidget*>(B_Sair), B_Sair->parentWidget()->findChild<QWidget*>(QStringLiteral("ToolButton7"))})
+        if (w)
+            w->move(w->x() + B_EfdResumo->width(), w->y());
+    connect(B_EfdResumo, &QToolButton::clicked, this,
+            [this](bool) { executaComandoGuardado(B_EfdResumo, [this](QObject*) { ExecutaComandoResumoEfd(*this); }); });
 }
 
 TF_REstornoConsumoProprio::~TF_REstornoConsumoProprio()
@@ -188,6 +210,7 @@ void TF_REstornoConsumoProprio::FormShow()
     DBLkpC_MEs->refresh();
     DBLkpC_MEs->setKeyValue(QStringLiteral("00"));
     B_Efd->setEnabled(B_Visualiza->isEnabled());
+    B_EfdResumo->setEnabled(B_Visualiza->isEnabled());
 }
 
 void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)

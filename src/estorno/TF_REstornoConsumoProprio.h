@@ -46,6 +46,8 @@ public:
     RadioGroup* RdG_Opcoes = nullptr;
     // "EFD": the establishment's filing lines of the chosen month, after a preview of the record.
     QToolButton* B_Efd = nullptr;
+    // "Resumo": the establishment's year in the EFD, per month and type.
+    QToolButton* B_EfdResumo = nullptr;
 
     std::unique_ptr<db::Query> Q_Empresa;
     std::unique_ptr<db::Query> Qr_Mes;
@@ -67,6 +69,7 @@ public:
 
 private:
     void criarComandoEfd();
+    void criarComandoResumoEfd();
     std::optional<QString> m_usuario; // the title block's user, read as the run starts
     std::unique_ptr<report::QueryPipeline> m_pipelines[4];
 };

@@ -47,6 +47,26 @@ struct Movimento {
     QString chave;
 };
 
+// The month's outputs of one company and CFOP as the listing gives them: own consumption and total
+// billing (own consumption), or benefited outputs and outputs without return (credit reversal).
+struct SaidasCfop {
+    int empresa = 0;
+    QString cfop;
+    QString primeira; // own consumption, or benefited
+    QString segunda;  // total billing, or without return
+};
+
+// A month of the twelve behind a company's averages: the month itself from the statement, the
+// eleven before it from the stored monthly totals (empty where none is stored: it does not count).
+struct MesMedia {
+    int empresa = 0;
+    int ano = 0;
+    int mes = 0;
+    QString beneficiadas;
+    QString semRetorno;
+    bool doMes = false; // the month being filed
+};
+
 struct Apuracao {
     TipoEstorno tipo = TipoEstorno::ConsumoProprio;
     int ano = 0;
@@ -58,6 +78,9 @@ struct Apuracao {
     QList<Movimento> entradas;
     QList<Movimento> devolucoes;
     ConfiguracaoEfd configuracao;
+    // What makes the factor, for the calculation record.
+    QList<SaidasCfop> saidasPorCfop;
+    QList<MesMedia> janelaMedias; // credit reversal
 };
 
 } // namespace filing

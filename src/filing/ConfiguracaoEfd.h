@@ -23,8 +23,8 @@ struct AjusteEstorno {
     QDate fim;
     ModoAjuste modo = ModoAjuste::E111;
     QString codigo;
-    // Template of the E111/C197 description: {MES} (two digits), {ANO}, {FATOR}, {CREDITO},
-    // {VALOR} and {BASE_LEGAL} are replaced by the month's figures.
+    // Template of the E111/C197 description: {MES} (two digits), {ANO}, {CALCULO}, {FATOR},
+    // {CREDITO}, {VALOR} and {BASE_LEGAL} are replaced by the month's figures (see DescricaoAjuste.h).
     QString descricao;
     QString baseLegal;
     DetalheE113 detalhe = DetalheE113::PorDocumento;

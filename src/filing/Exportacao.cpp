@@ -1,6 +1,7 @@
 #include "Exportacao.h"
 
 #include "ChaveAcesso.h"
+#include "DescricaoAjuste.h"
 #include "Rateio.h"
 #include "TextoEfd.h"
 #include "report/Decimal.h"
@@ -20,15 +21,6 @@ bool modeloSemParticipante(const QString& modelo)
 }
 
 QString mesAno(int ano, int mes) { return QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano); }
-
-// A factor as the description shows it: four decimals at most, with its percent sign.
-QString fatorTexto(const QString& fator)
-{
-    const std::optional<report::Decimal> d = report::Decimal::parse(fator.trimmed().toStdString());
-    if (!d)
-        return fator;
-    return decimalBr(QString::fromStdString(d->rounded(4).toString()), 2) + QLatin1Char('%');
-}
 
 Exportacao recusa(Exportacao e, const QString& motivo)
 {
@@ -113,35 +105,6 @@ QString figura(const Apuracao& a, Exportacao& e)
     }
     e.valorExato = QString::fromStdString(soma.toString());
     return {};
-}
-
-// The description's template with the month's figures.
-QString descricao(const Apuracao& a, const Exportacao& e, const AjusteEstorno& ajuste)
-{
-    QString fator;
-    if (a.tipo == TipoEstorno::ConsumoProprio) {
-        fator = fatorTexto(a.consumo->fator);
-    } else {
-        QStringList fatores;
-        for (const LinhaCredito& l : a.credito)
-            if (!fatores.contains(fatorTexto(l.fator)))
-                fatores << fatorTexto(l.fator);
-        fator = fatores.join(QStringLiteral(" / "));
-    }
-    QString t = ajuste.descricao;
-    if (t.trimmed().isEmpty())
-        t = a.tipo == TipoEstorno::ConsumoProprio
-                ? QStringLiteral(
-                    "Estorno de crédito de ICMS por consumo próprio de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}")
-                : QStringLiteral(
-                    "Estorno de crédito de ICMS proporcional às saídas beneficiadas de {MES}/{ANO}: fator {FATOR} sobre crédito de R$ {CREDITO}");
-    t.replace(QStringLiteral("{MES}"), QStringLiteral("%1").arg(a.mes, 2, 10, QLatin1Char('0')));
-    t.replace(QStringLiteral("{ANO}"), QString::number(a.ano));
-    t.replace(QStringLiteral("{FATOR}"), fator);
-    t.replace(QStringLiteral("{CREDITO}"), valorBr(e.credito));
-    t.replace(QStringLiteral("{VALOR}"), valorBr(e.valor));
-    t.replace(QStringLiteral("{BASE_LEGAL}"), ajuste.baseLegal);
-    return limparTexto(t);
 }
 
 // The units the figure is spread over: documents or items of the credited inputs, with the ICMS
@@ -310,6 +273,8 @@ Exportacao exportar(const Apuracao& a)
     e.consumo = a.consumo;
     e.linhasCredito = a.credito;
     e.devolucoes = a.devolucoes;
+    e.saidasPorCfop = a.saidasPorCfop;
+    e.janelaMedias = a.janelaMedias;
 
     if (const QString p = conferirEstabelecimento(a, e.estabelecimento); !p.isEmpty())
         return recusa(e, p);
@@ -344,7 +309,7 @@ Exportacao exportar(const Apuracao& a)
     if (const QString p = completarDocumentos(a, e); !p.isEmpty())
         return recusa(e, p);
 
-    e.descricao = descricao(a, e, ajuste);
+    e.descricao = descricaoAjuste(a, e, ajuste);
     if (ajuste.modo == ModoAjuste::E111) {
         e.campoE110 = QStringLiteral("05");
         e.linhas << linhaEfd({QStringLiteral("E111"), ajuste.codigo, e.descricao, valorEfd(e.valor)});

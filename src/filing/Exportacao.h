@@ -71,6 +71,8 @@ struct Exportacao {
     std::optional<LinhaConsumo> consumo;
     QList<LinhaCredito> linhasCredito;
     QList<Movimento> devolucoes;
+    QList<SaidasCfop> saidasPorCfop;
+    QList<MesMedia> janelaMedias;
 
     QByteArray bytes() const;      // ISO-8859-1, CR LF
     QString sha256() const;        // of bytes(), in hexadecimal

@@ -5,8 +5,10 @@
 #include "db/Dialect.h"
 #include "db/Query.h"
 #include "estorno/queries/ParametrosRelatorio.h"
+#include "report/Decimal.h"
 
 #include <QHash>
+#include <QMap>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -79,8 +81,20 @@ void lerAnalitico(Apuracao& a, const estorno::ParametrosRelatorio& p, const QStr
     q.open();
     const qint64 entrada = consumo ? 2 : 0;
     const qint64 devolucao = consumo ? 4 : 1;
+    // The outputs behind the factor: own consumption 0 and total billing 1; benefited 2 and
+    // without return 3.
+    const qint64 primeiraSaida = consumo ? 0 : 2;
+    QMap<QPair<int, QString>, QPair<report::Decimal, report::Decimal>> saidas;
     for (; !q.eof(); q.next()) {
         const qint64 ordem = q.fieldByName(QStringLiteral("ORDER_TIPO")).asInteger();
+        if (ordem == primeiraSaida || ordem == primeiraSaida + 1) {
+            const int empresa = static_cast<int>(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+            auto& par = saidas[qMakePair(empresa, texto(q, "CFOP").trimmed())];
+            const report::Decimal v =
+                report::Decimal::parse(decimal(q, "VALOR_CONTABIL").toStdString()).value_or(report::Decimal());
+            (ordem == primeiraSaida ? par.first : par.second) = (ordem == primeiraSaida ? par.first : par.second) + v;
+            continue;
+        }
         if (ordem != entrada && ordem != devolucao)
             continue;
         Movimento m;
@@ -97,40 +111,69 @@ void lerAnalitico(Apuracao& a, const estorno::ParametrosRelatorio& p, const QStr
         m.contado = consumo ? m.valorIcms : decimal(q, "VALOR_ICMS_ESTORNAR");
         (ordem == entrada ? a.entradas : a.devolucoes) << m;
     }
+    for (auto it = saidas.cbegin(); it != saidas.cend(); ++it)
+        a.saidasPorCfop.append({it.key().first, it.key().second, QString::fromStdString(it.value().first.toString()),
+                                QString::fromStdString(it.value().second.toString())});
 }
 
-// Participant and access key of the credited inputs, from the input documents' view.
-void lerIdentidades(Apuracao& a, const QString& base)
+// Participant and access key of the documents, from their documents' view: the credited inputs
+// from the input view, the returns (outputs) from the output view.
+void lerIdentidades(QList<Movimento>& movimentos, const QList<Empresa>& empresas, const QString& visao, const QString& base)
 {
-    if (a.entradas.isEmpty())
+    if (movimentos.isEmpty())
         return;
-    qint64 primeiro = a.entradas.first().idNota, ultimo = primeiro;
-    for (const Movimento& m : std::as_const(a.entradas)) {
+    qint64 primeiro = movimentos.first().idNota, ultimo = primeiro;
+    for (const Movimento& m : std::as_const(movimentos)) {
         primeiro = std::min(primeiro, m.idNota);
         ultimo = std::max(ultimo, m.idNota);
     }
     QStringList binds;
-    for (int i = 0; i < a.empresas.size(); ++i)
+    for (int i = 0; i < empresas.size(); ++i)
         binds << QStringLiteral(":E%1").arg(i);
     db::Query q(base);
-    q.setSql(QStringLiteral("SELECT DISTINCT NEI.ID_NOTA_FISCAL, NEI.CGC_PARTICIPANTE, NEI.CHAVE_ACESSO "
-                            "FROM KAVRO_FIS.V_NOTA_ENTRADA_ICMS NEI "
-                            "WHERE NEI.ID_NOTA_FISCAL BETWEEN :PRIMEIRO AND :ULTIMO AND NEI.CODIGO_EMPRESA IN (%1)")
-                 .arg(binds.join(QStringLiteral(", "))));
+    q.setSql(QStringLiteral("SELECT DISTINCT NF.ID_NOTA_FISCAL, NF.CGC_PARTICIPANTE, NF.CHAVE_ACESSO "
+                            "FROM KAVRO_FIS.%1 NF "
+                            "WHERE NF.ID_NOTA_FISCAL BETWEEN :PRIMEIRO AND :ULTIMO AND NF.CODIGO_EMPRESA IN (%2)")
+                 .arg(visao, binds.join(QStringLiteral(", "))));
     q.setInteger(QStringLiteral("PRIMEIRO"), primeiro);
     q.setInteger(QStringLiteral("ULTIMO"), ultimo);
-    for (int i = 0; i < a.empresas.size(); ++i)
-        q.setInteger(QStringLiteral("E%1").arg(i), a.empresas.at(i).codigo);
+    for (int i = 0; i < empresas.size(); ++i)
+        q.setInteger(QStringLiteral("E%1").arg(i), empresas.at(i).codigo);
     q.open();
     QHash<qint64, QPair<QString, QString>> porNota;
     for (; !q.eof(); q.next())
         porNota.insert(q.field(0).asInteger(), {q.field(1).asString(), q.field(2).asString()});
-    for (Movimento& m : a.entradas) {
+    for (Movimento& m : movimentos) {
         const auto it = porNota.constFind(m.idNota);
         if (it != porNota.cend()) {
             m.participante = it->first;
             m.chave = it->second;
         }
+    }
+}
+
+// The eleven months before the filed one as stored for each company's averages, and the month
+// itself from the statement: the twelve the server's average reads.
+void lerJanelaMedias(Apuracao& a, const QString& base)
+{
+    const int referencia = a.ano * 12 + a.mes - 1;
+    for (const LinhaCredito& l : std::as_const(a.credito)) {
+        QMap<int, QPair<QString, QString>> meses;
+        db::Query q(base);
+        q.setSql(QStringLiteral("SELECT H.ANO, H.MES, H.TIPO, H.VALOR FROM KAVRO_FIS.HISTORICO_CREDITOS_PROPORCIONAL H "
+                                "WHERE H.CODIGO_EMPRESA = :EMPRESA AND H.ANO * 12 + H.MES - 1 BETWEEN :DE AND :ATE "
+                                "AND H.TIPO IN ('B', 'R')"));
+        q.setInteger(QStringLiteral("EMPRESA"), l.empresa);
+        q.setInteger(QStringLiteral("DE"), referencia - 11);
+        q.setInteger(QStringLiteral("ATE"), referencia - 1);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const int mes = static_cast<int>(q.field(0).asInteger() * 12 + q.field(1).asInteger() - 1);
+            (texto(q, "TIPO").trimmed() == QLatin1String("B") ? meses[mes].first : meses[mes].second) = decimal(q, "VALOR");
+        }
+        for (int m = referencia - 11; m < referencia; ++m)
+            a.janelaMedias.append({l.empresa, m / 12, m % 12 + 1, meses.value(m).first, meses.value(m).second, false});
+        a.janelaMedias.append({l.empresa, a.ano, a.mes, l.saidasBeneficiadas, l.saidaSemRetorno, true});
     }
 }
 
@@ -217,7 +260,10 @@ Apuracao carregarApuracao(int codigoEmpresa, int ano, int mes, TipoEstorno tipo,
                                          QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'))};
     lerSintetico(a, p, base);
     lerAnalitico(a, p, base);
-    lerIdentidades(a, base);
+    lerIdentidades(a.entradas, a.empresas, QStringLiteral("V_NOTA_ENTRADA_ICMS"), base);
+    lerIdentidades(a.devolucoes, a.empresas, QStringLiteral("V_NOTA_SAIDA_ICMS"), base);
+    if (tipo == TipoEstorno::Credito)
+        lerJanelaMedias(a, base);
     QString uf = a.empresas.first().uf;
     for (const Empresa& e : std::as_const(a.empresas))
         if (e.codigo == codigoEmpresa)

@@ -13,6 +13,21 @@ QString data(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); 
 
 QString quandoTexto(const QDateTime& t) { return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
+// An access key in blocks of four digits, as printed on the documents: it wraps inside a column.
+QString chaveEmBlocos(const QString& chave)
+{
+    QStringList blocos;
+    for (qsizetype i = 0; i < chave.size(); i += 4)
+        blocos << chave.mid(i, 4);
+    return blocos.join(QLatin1Char(' '));
+}
+
+// A SHA-256 in two halves of 32 digits, one under the other: 64 digits are wider than the column.
+QString hashEmLinhas(const QString& hash)
+{
+    return hash.size() <= 32 ? hash : hash.left(32) + QStringLiteral("\n        ") + hash.mid(32);
+}
+
 // A statement's amount as printed, or a dash for none.
 QString numero(const QString& decimal, int casas = 2)
 {
@@ -65,25 +80,47 @@ SecaoRelatorio estabelecimento(const Exportacao& e)
     return s;
 }
 
-QList<SecaoRelatorio> apuracao(const Exportacao& e)
+// A factor in a formula: four decimals and a spaced percent sign ("12,0394 %").
+QString fatorFormula(const QString& fator)
 {
-    if (e.tipo == TipoEstorno::ConsumoProprio) {
-        SecaoRelatorio s{
-            QStringLiteral("Apuração do mês (demonstrativo de consumo próprio, todas as empresas do CGC)"), false, {}, {}};
-        if (e.consumo) {
-            const LinhaConsumo& c = *e.consumo;
-            s.linhas << QStringList{QStringLiteral("Faturamento - consumo próprio"), numero(c.consumoProprio)};
-            s.linhas << QStringList{QStringLiteral("Total faturamento"), numero(c.faturamento)};
-            s.linhas << QStringList{QStringLiteral("Fator (consumo / faturamento)"), percentual(c.fator)};
-            s.linhas << QStringList{QStringLiteral("ICMS - insumos escriturado"), numero(c.escriturado)};
-            s.linhas << QStringList{QStringLiteral("ICMS - insumos devolução"), numero(c.devolucao)};
-            s.linhas << QStringList{QStringLiteral("Crédito"), numero(c.credito)};
-            s.linhas << QStringList{QStringLiteral("ICMS a estornar (exato)"), numero(c.icmsEstornar)};
-            s.linhas << QStringList{QStringLiteral("Arredondamento"),
-                                    QStringLiteral("%1 (duas casas, metade para longe do zero)").arg(valorBr(e.valor))};
-        }
-        return {s};
-    }
+    return fator.trimmed().isEmpty() ? QStringLiteral("indefinido") : percentual(fator, 4).chopped(1) + QStringLiteral(" %");
+}
+
+report::Decimal dec(const QString& texto)
+{
+    return report::Decimal::parse(texto.trimmed().toStdString()).value_or(report::Decimal());
+}
+
+QString somaTexto(const report::Decimal& d, int casas = 2) { return decimalBr(QString::fromStdString(d.toString()), casas); }
+
+SecaoRelatorio apuracaoConsumo(const Exportacao& e)
+{
+    SecaoRelatorio s{
+        QStringLiteral("Apuração do mês (demonstrativo de consumo próprio, todas as empresas do CGC)"), false, {}, {}};
+    if (!e.consumo)
+        return s;
+    const LinhaConsumo& c = *e.consumo;
+    s.linhas << QStringList{QStringLiteral("Faturamento - consumo próprio"), numero(c.consumoProprio)};
+    s.linhas << QStringList{QStringLiteral("Total faturamento"), numero(c.faturamento)};
+    s.linhas << QStringList{
+        QStringLiteral("Fator = consumo ÷ faturamento × 100"),
+        QStringLiteral("%1 ÷ %2 × 100 = %3")
+            .arg(numero(c.consumoProprio), numero(c.faturamento), percentual(c.fator).chopped(1) + QStringLiteral(" %"))};
+    s.linhas << QStringList{QStringLiteral("ICMS - insumos escriturado"), numero(c.escriturado)};
+    s.linhas << QStringList{QStringLiteral("ICMS - insumos devolução"), numero(c.devolucao)};
+    s.linhas << QStringList{QStringLiteral("Crédito = escriturado - devolução"),
+                            QStringLiteral("%1 - %2 = %3").arg(numero(c.escriturado), numero(c.devolucao), numero(c.credito))};
+    s.linhas << QStringList{QStringLiteral("ICMS a estornar = crédito × fator"),
+                            QStringLiteral("%1 × %2 = %3").arg(numero(c.credito), fatorFormula(c.fator), valorBr(e.valor))};
+    s.linhas << QStringList{QStringLiteral("Arredondamento"),
+                            QStringLiteral("valor exato %1 (do fator completo) arredondado a duas casas, metade para longe do "
+                                           "zero: %2")
+                                .arg(numero(c.icmsEstornar, 2), valorBr(e.valor))};
+    return s;
+}
+
+QList<SecaoRelatorio> apuracaoCredito(const Exportacao& e)
+{
     SecaoRelatorio s{QStringLiteral("Apuração do mês por empresa (demonstrativo de estorno de créditos)"),
                      true,
                      {QStringLiteral("Empresa"), QStringLiteral("Crédito"), QStringLiteral("Média saídas benef."),
@@ -102,19 +139,149 @@ QList<SecaoRelatorio> apuracao(const Exportacao& e)
                             QString(),
                             QString(),
                             valorBr(e.valor)};
-    SecaoRelatorio a{QStringLiteral("Detalhe da apuração por empresa"), false, {}, {}};
+    SecaoRelatorio a{QStringLiteral("Fórmulas por empresa, com os valores do mês"), false, {}, {}};
+    QStringList parcelas;
     for (const LinhaCredito& l : e.linhasCredito) {
-        a.linhas << QStringList{QStringLiteral("Empresa %1").arg(l.empresa),
-                                QStringLiteral("saídas beneficiadas %1; saídas sem retorno %2; escriturado %3; devolução %4; "
-                                               "crédito apropriado %5")
-                                    .arg(numero(l.saidasBeneficiadas), numero(l.saidaSemRetorno), numero(l.escriturado),
-                                         numero(l.devolucao), numero(l.creditoApropriado))};
+        const QString empresa = QStringLiteral("Empresa %1: ").arg(l.empresa);
+        a.linhas << QStringList{empresa + QStringLiteral("saídas do mês"),
+                                QStringLiteral("saídas beneficiadas %1; saídas sem retorno %2")
+                                    .arg(numero(l.saidasBeneficiadas), numero(l.saidaSemRetorno))};
+        a.linhas << QStringList{empresa + QStringLiteral("fator"),
+                                QStringLiteral("média das saídas beneficiadas %1 ÷ média das saídas sem retorno %2 × 100 = %3")
+                                    .arg(numero(l.mediaSaidas, 3), numero(l.mediaSemRetorno, 3),
+                                         l.fator.trimmed().isEmpty() ? QStringLiteral("indefinido")
+                                                                     : percentual(l.fator).chopped(1) + QStringLiteral(" %"))};
+        a.linhas << QStringList{empresa + QStringLiteral("crédito"),
+                                QStringLiteral("escriturado %1 - devolução %2 = %3")
+                                    .arg(numero(l.escriturado), numero(l.devolucao), numero(l.credito))};
+        const bool negativo = dec(l.credito).isNegative();
+        a.linhas << QStringList{empresa + QStringLiteral("estorno = crédito × fator"),
+                                QStringLiteral("%1 × %2 = %3%4")
+                                    .arg(numero(l.credito), fatorFormula(l.fator), numero(l.estorno),
+                                         negativo ? QStringLiteral(" (devoluções acima do crédito: a deduzir)") : QString())};
+        a.linhas << QStringList{
+            empresa + QStringLiteral("crédito apropriado"),
+            QStringLiteral("%1 - %2 = %3").arg(numero(l.credito), numero(l.estorno), numero(l.creditoApropriado))};
+        parcelas << numero(l.estorno);
     }
+    if (parcelas.size() > 1)
+        a.linhas << QStringList{QStringLiteral("Estabelecimento"),
+                                QStringLiteral("%1 = %2").arg(parcelas.join(QStringLiteral(" + ")), valorBr(e.valor))};
     a.linhas << QStringList{
         QStringLiteral("Arredondamento"),
         QStringLiteral("cada estorno vem do demonstrativo arredondado a duas casas (metade para longe do zero); "
                        "o valor do estabelecimento é a soma deles")};
     return {s, a};
+}
+
+// The month's outputs behind the factor, per CFOP: each CFOP's line, a subtotal per CFOP group
+// (5.1xx, 6.9xx, ...) where the group has more than one, and per company for the credit reversal.
+SecaoRelatorio saidasPorCfop(const Exportacao& e)
+{
+    const bool consumo = e.tipo == TipoEstorno::ConsumoProprio;
+    SecaoRelatorio s{consumo ? QStringLiteral("Composição do fator: saídas do mês por CFOP (todas as empresas do CGC)")
+                             : QStringLiteral("Composição das médias: saídas do mês por empresa e CFOP"),
+                     true,
+                     {QStringLiteral("CFOP"), consumo ? QStringLiteral("Consumo próprio") : QStringLiteral("Saídas benef."),
+                      consumo ? QStringLiteral("Faturamento") : QStringLiteral("Saídas s/ retorno"), QString(), QString(),
+                      QString()},
+                     {}};
+    QMap<int, QMap<QString, QPair<report::Decimal, report::Decimal>>> porEmpresa;
+    for (const SaidasCfop& x : e.saidasPorCfop) {
+        auto& par = porEmpresa[consumo ? 0 : x.empresa][x.cfop];
+        par.first = par.first + dec(x.primeira);
+        par.second = par.second + dec(x.segunda);
+    }
+    auto cfopTexto = [](const QString& c) { return c.size() == 4 ? c.left(1) + QLatin1Char('.') + c.mid(1) : c; };
+    report::Decimal total1, total2;
+    for (auto emp = porEmpresa.cbegin(); emp != porEmpresa.cend(); ++emp) {
+        report::Decimal emp1, emp2, grupo1, grupo2;
+        QString grupo;
+        int noGrupo = 0;
+        auto fecharGrupo = [&] {
+            if (noGrupo > 1)
+                s.linhas << QStringList{QStringLiteral("Subtotal do grupo %1.%2xx").arg(grupo.left(1), grupo.mid(1, 1)),
+                                        somaTexto(grupo1), somaTexto(grupo2)};
+            grupo1 = grupo2 = report::Decimal();
+            noGrupo = 0;
+        };
+        for (auto it = emp->cbegin(); it != emp->cend(); ++it) {
+            if (it.key().left(2) != grupo) {
+                fecharGrupo();
+                grupo = it.key().left(2);
+            }
+            ++noGrupo;
+            const QString rotulo = consumo ? cfopTexto(it.key())
+                                           : QStringLiteral("Empresa %1 - CFOP %2").arg(emp.key()).arg(cfopTexto(it.key()));
+            s.linhas << QStringList{rotulo, somaTexto(it.value().first), somaTexto(it.value().second)};
+            grupo1 = grupo1 + it.value().first;
+            grupo2 = grupo2 + it.value().second;
+            emp1 = emp1 + it.value().first;
+            emp2 = emp2 + it.value().second;
+        }
+        fecharGrupo();
+        if (!consumo)
+            s.linhas << QStringList{QStringLiteral("Total da empresa %1").arg(emp.key()), somaTexto(emp1), somaTexto(emp2)};
+        total1 = total1 + emp1;
+        total2 = total2 + emp2;
+    }
+    s.linhas << QStringList{consumo ? QStringLiteral("Total (o demonstrativo: consumo próprio e faturamento)")
+                                    : QStringLiteral("Total do estabelecimento"),
+                            somaTexto(total1), somaTexto(total2)};
+    return s;
+}
+
+QString mesTexto(int ano, int mes) { return QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano); }
+
+// The twelve months of each company's averages: the month's own outputs and the stored totals of
+// the eleven before it (a month without a stored total does not count), their sums, the averages
+// the statement worked out and the factor they give.
+QList<SecaoRelatorio> janelaMedias(const Exportacao& e)
+{
+    QList<SecaoRelatorio> out;
+    for (const LinhaCredito& l : e.linhasCredito) {
+        SecaoRelatorio s{
+            QStringLiteral("Médias de doze meses da empresa %1 (saídas beneficiadas e saídas sem retorno)").arg(l.empresa),
+            true,
+            {QStringLiteral("Mês"), QStringLiteral("Saídas benef."), QStringLiteral("Saídas s/ retorno"), QString(), QString(),
+             QString()},
+            {}};
+        report::Decimal somaB, somaR;
+        int nB = 0, nR = 0;
+        for (const MesMedia& m : e.janelaMedias) {
+            if (m.empresa != l.empresa)
+                continue;
+            QString rotulo = mesTexto(m.ano, m.mes);
+            if (m.doMes)
+                rotulo += QStringLiteral(" (o mês, do demonstrativo)");
+            else if (m.beneficiadas.isEmpty() && m.semRetorno.isEmpty())
+                rotulo += QStringLiteral(" (sem total registrado: não conta)");
+            s.linhas << QStringList{rotulo, numero(m.beneficiadas), numero(m.semRetorno)};
+            if (!m.beneficiadas.trimmed().isEmpty()) {
+                somaB = somaB + dec(m.beneficiadas);
+                ++nB;
+            }
+            if (!m.semRetorno.trimmed().isEmpty()) {
+                somaR = somaR + dec(m.semRetorno);
+                ++nR;
+            }
+        }
+        s.linhas << QStringList{QStringLiteral("Soma (meses com valor: %1 e %2)").arg(nB).arg(nR), somaTexto(somaB),
+                                somaTexto(somaR)};
+        s.linhas << QStringList{QStringLiteral("Média = soma ÷ meses com valor (três casas)"), numero(l.mediaSaidas, 3),
+                                numero(l.mediaSemRetorno, 3)};
+        s.linhas << QStringList{QStringLiteral("Fator = média benef. ÷ média s/ retorno × 100"),
+                                l.fator.trimmed().isEmpty() ? QStringLiteral("indefinido") : percentual(l.fator, 4)};
+        out << s;
+    }
+    return out;
+}
+
+QList<SecaoRelatorio> apuracao(const Exportacao& e)
+{
+    if (e.tipo == TipoEstorno::ConsumoProprio)
+        return {apuracaoConsumo(e)};
+    return apuracaoCredito(e);
 }
 
 SecaoRelatorio configuracao(const Exportacao& e)
@@ -177,7 +344,7 @@ QString documentoTexto(const ParcelaRateio& p)
                  .arg(cnpjFormatado(soDigitos(p.cnpj)),
                       p.participante.isEmpty() ? QString() : QStringLiteral(" (código %1)").arg(p.participante));
     if (!p.chave.isEmpty())
-        s += QStringLiteral("\nchave %1").arg(p.chave);
+        s += QStringLiteral("\nchave %1").arg(chaveEmBlocos(p.chave));
     return s;
 }
 
@@ -212,10 +379,15 @@ SecaoRelatorio devolucoes(const Exportacao& e)
     for (const Movimento& m : e.devolucoes) {
         const Centavos contado = centavosDeTexto(m.contado).value_or(0);
         total += contado;
-        s.linhas << QStringList{QStringLiteral("%1 série %2 nº %3 de %4\n%5 %6")
-                                    .arg(m.especie, m.serie, m.documento, m.emissao.date().toString(QStringLiteral("dd/MM/yyyy")),
-                                         m.codigoMaterial, m.descricao),
-                                QString::number(m.empresa), numero(m.valorIcms), valorBr(contado)};
+        QString doc = QStringLiteral("%1 série %2 nº %3 de %4\n%5 %6")
+                          .arg(m.especie, m.serie, m.documento, m.emissao.date().toString(QStringLiteral("dd/MM/yyyy")),
+                               m.codigoMaterial, m.descricao);
+        doc += m.participante.trimmed().isEmpty()
+                   ? QStringLiteral("\nparticipante não informado no documento")
+                   : QStringLiteral("\nparticipante %1").arg(cnpjFormatado(soDigitos(m.participante)));
+        if (!m.chave.trimmed().isEmpty())
+            doc += QStringLiteral("\nchave %1").arg(chaveEmBlocos(m.chave.trimmed()));
+        s.linhas << QStringList{doc, QString::number(m.empresa), numero(m.valorIcms), valorBr(contado)};
     }
     s.linhas << QStringList{QStringLiteral("Total (%1 item(ns))").arg(e.devolucoes.size()), QString(), QString(), valorBr(total)};
     return s;
@@ -232,13 +404,27 @@ SecaoRelatorio movimento(const Fechamento& f, const Exportacao& e)
     for (const Movimentacao& x : m) {
         // A hash does not fit a figure column: it goes with the item's text.
         if (x.item.startsWith(QLatin1String("SHA-256")))
-            s.linhas << QStringList{QStringLiteral("%1\nfechado %2\nagora %3").arg(x.item, x.fechado, x.agora), QString(),
-                                    QString(), QString()};
+            s.linhas << QStringList{
+                QStringLiteral("%1\nfechado %2\nagora %3").arg(x.item, hashEmLinhas(x.fechado), hashEmLinhas(x.agora)), QString(),
+                QString(), QString()};
         else
             s.linhas << QStringList{x.item, x.fechado, x.agora, x.diferenca};
     }
     if (m.isEmpty())
         s.linhas << QStringList{QStringLiteral("Nada mudou: valor %1, mesmas linhas e mesma configuração").arg(valorBr(f.valor))};
+    return s;
+}
+
+// Who issued the record and when, the lines' SHA-256, and the signatures of who prepared it, who
+// reviewed it and the accountant in charge: one section, so that the hash never stands alone.
+SecaoRelatorio emissaoEAssinaturas(const Exportacao& e, const QString& usuario, const QDateTime& quando)
+{
+    SecaoRelatorio s{QStringLiteral("Emissão e responsáveis"), false, {}, {}};
+    s.linhas << QStringList{QStringLiteral("Usuário"), usuario};
+    s.linhas << QStringList{QStringLiteral("Data e hora"), quandoTexto(quando)};
+    if (e.situacao == Situacao::Lancar)
+        s.linhas << QStringList{QStringLiteral("SHA-256 das linhas"), e.sha256()};
+    s.linhas << linhasDeAssinatura(usuario);
     return s;
 }
 
@@ -263,6 +449,10 @@ DocumentoSecoes memoriaDeCalculo(const Exportacao& e, const QString& usuario, co
     d.usuario = usuario;
     d.secoes << estabelecimento(e);
     d.secoes << apuracao(e);
+    if (!e.saidasPorCfop.isEmpty())
+        d.secoes << saidasPorCfop(e);
+    if (e.tipo == TipoEstorno::Credito)
+        d.secoes << janelaMedias(e);
     d.secoes << configuracao(e);
     d.secoes << lancamento(e);
     if (!e.rateio.isEmpty())
@@ -271,12 +461,7 @@ DocumentoSecoes memoriaDeCalculo(const Exportacao& e, const QString& usuario, co
         d.secoes << devolucoes(e);
     if (fechado)
         d.secoes << movimento(*fechado, e);
-    SecaoRelatorio emissao{QStringLiteral("Emissão"), false, {}, {}};
-    emissao.linhas << QStringList{QStringLiteral("Usuário"), usuario};
-    emissao.linhas << QStringList{QStringLiteral("Data e hora"), quandoTexto(quando)};
-    if (e.situacao == Situacao::Lancar)
-        emissao.linhas << QStringList{QStringLiteral("SHA-256 das linhas"), e.sha256()};
-    d.secoes << emissao;
+    d.secoes << emissaoEAssinaturas(e, usuario, quando);
     return d;
 }
 

@@ -21,11 +21,15 @@ constexpr int kColunas = 6;
 // Columns of the tables: left edge and width in millimetres; the first takes the text.
 constexpr double kColuna[kColunas][2] = {{0.8, 76.0}, {78.0, 22.5}, {101.5, 23.5}, {126.0, 23.5}, {150.5, 23.5}, {175.0, 22.0}};
 
+// A section of up to this many rows is kept on one page: a short section (the emission and its
+// hash, a company's twelve months) never leaves a row or two alone on the next page.
+constexpr qsizetype kLinhasJuntas = 25;
+
 QString campo(const char* prefixo, int n) { return QStringLiteral("%1%2").arg(QLatin1String(prefixo)).arg(n); }
 
 QStringList campos()
 {
-    QStringList f{QStringLiteral("SECAO"), QStringLiteral("TITULO"), QStringLiteral("FORMA")};
+    QStringList f{QStringLiteral("SECAO"), QStringLiteral("TITULO"), QStringLiteral("FORMA"), QStringLiteral("JUNTO")};
     for (int i = 1; i <= kColunas; ++i)
         f << campo("CAB", i);
     for (int i = 1; i <= kColunas; ++i)
@@ -45,6 +49,17 @@ report::DBMemo* memo(Band* band, const QString& name, const QString& field, doub
 
 } // namespace
 
+QList<QStringList> linhasDeAssinatura(const QString& elaboradoPor)
+{
+    // The label goes under the line; the first cell stays empty, so the lines stand alone.
+    const QString traco(60, QLatin1Char('_'));
+    const QString espaco = QStringLiteral("\n\n%1\n").arg(traco);
+    return {{QString(), espaco + QStringLiteral("Elaborado por: %1    Data: ____/____/________").arg(elaboradoPor)},
+            {QString(), espaco + QStringLiteral("Revisado por: ______________________________    Data: ____/____/________")},
+            {QString(),
+             espaco + QStringLiteral("Contador responsável: ______________________________    CRC nº ______________ UF ____")}};
+}
+
 RelatorioPronto::RelatorioPronto() = default;
 RelatorioPronto::~RelatorioPronto()
 {
@@ -62,7 +77,8 @@ RelatorioPronto montarRelatorio(const DocumentoSecoes& d)
         ++n;
         for (const QStringList& linha : s.linhas) {
             QVariantList valores{QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')), s.titulo,
-                                 s.tabela ? QStringLiteral("T") : QStringLiteral("P")};
+                                 s.tabela ? QStringLiteral("T") : QStringLiteral("P"),
+                                 s.linhas.size() <= kLinhasJuntas ? QStringLiteral("S") : QStringLiteral("N")};
             for (int i = 0; i < kColunas; ++i)
                 valores << s.cabecalho.value(i);
             for (int i = 0; i < kColunas; ++i)
@@ -91,8 +107,16 @@ RelatorioPronto montarRelatorio(const DocumentoSecoes& d)
               largura - 1.6, arialItalic(8), Alignment::Left);
     hline(h, QStringLiteral("ppLine2"), 0, topoIdentificacao + 3.9 * double(d.identificacao.size()) + 1.0, largura);
 
+    // The outer group prints nothing: opening a section, it tells the section's group whether to
+    // keep it whole, which the engine reads when that group opens, just after.
+    report::Group* bloco = r->addGroup(QStringLiteral("ppGroupBloco"), QStringLiteral("SECAO"));
     report::Group* g = r->addGroup(QStringLiteral("ppGroupSecao"), QStringLiteral("SECAO"));
     g->setReprintHeaderOnNewPage(true);
+    {
+        report::Report& rr = *r;
+        bloco->header()->setBeforePrint(
+            [&rr, g] { g->setKeepTogether(rr.fieldValue(QStringLiteral("JUNTO")).toString() == QLatin1String("S")); });
+    }
     Band* gh = g->header();
     gh->setHeight(mm(9.6));
     field(gh, QStringLiteral("ppDBT_TITULO"), QStringLiteral("TITULO"), 0.8, 1.6, largura - 1.6, arialBold(9), Alignment::Left);

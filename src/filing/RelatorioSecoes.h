@@ -31,6 +31,10 @@ struct DocumentoSecoes {
     QList<SecaoRelatorio> secoes;
 };
 
+// The signature lines that close a record filed with the working papers: prepared by (the user),
+// reviewed by, and the accountant in charge with the CRC, each with room above for the hand.
+QList<QStringList> linhasDeAssinatura(const QString& elaboradoPor);
+
 // The layout and the rows it reads: the caller keeps both while the report runs.
 struct RelatorioPronto {
     std::unique_ptr<report::MemoryPipeline> dados;

@@ -16,11 +16,13 @@
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
 #include "report/Decimal.h"
+#include "filing/ResumoAno.h"
 #include "report/Viewer.h"
 #include "reportframe/TF_Preview.h"
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
 
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
 #include <QProcess>
@@ -200,6 +202,15 @@ private slots:
     void exportAllOrNothing();
     void exportToStandardOutput_data() { testdb::addBackendRows(); }
     void exportToStandardOutput();
+    void yearSummary_data();
+    void yearSummary();
+    void yearSummaryCommandLine_data() { testdb::addBackendRows(); }
+    void yearSummaryCommandLine();
+    void yearSummaryWindow_data() { testdb::addBackendRows(); }
+    void yearSummaryWindow();
+
+private:
+    static void anoDoResumo(ReportFixture& f);
 };
 
 // Company 2 sells with presumed credit but has no output without return: its factor is undefined
@@ -234,7 +245,7 @@ void TstFilingDb::bothBasesSideBySide()
 {
     ReportFixture& f = fixture();
     prepare(f);
-    const int ano = 2341;
+    const int ano = 2360;
     mes(f, ano);
     auto soma = [](const QList<filing::LinhaCredito>& linhas) {
         filing::Centavos c = 0;
@@ -323,8 +334,10 @@ void TstFilingDb::twoCompaniesOneE111_data()
     for (int tipo : {int(filing::TipoEstorno::ConsumoProprio), int(filing::TipoEstorno::Credito)}) {
         const int y = ano++;
         const bool consumo = tipo == int(filing::TipoEstorno::ConsumoProprio);
-        const QString e111 = consumo ? QStringLiteral("|E111|SP010309|Consumo 03/%1 fator 25,00%|75,28|").arg(y)
-                                     : QStringLiteral("|E111|SP010399|Benefício 03/%1 fator 50,00% / 25,00%|120,56|").arg(y);
+        const QString e111 =
+            consumo
+                ? QStringLiteral("|E111|SP010309|Consumo 03/%1 fator 25,00%|75,28|").arg(y)
+                : QStringLiteral("|E111|SP010399|Benefício 03/%1 fator 50,00% (empresa 1) / 25,00% (empresa 2)|120,56|").arg(y);
         const QString parcela1 = consumo ? QStringLiteral("45,28") : QStringLiteral("90,56");
         for (int empresa : {1, 2})
             rowsForEachBackend(QStringLiteral("%1 chosen %2").arg(consumo ? "consumo" : "credito").arg(empresa),
@@ -644,6 +657,196 @@ void TstFilingDb::exportToStandardOutput()
     // The messages went to standard error.
     QVERIFY2(r.err.contains(QStringLiteral("saída padrão: memória de cálculo em CSV")), qPrintable(r.err));
     QVERIFY(!r.out.contains(QStringLiteral("memória de cálculo em CSV")) && !r.out.contains(QStringLiteral("E111 SP010309:")));
+// The year 2341 of the establishment: March as the other cases have it, its own consumption closed
+// (75,28) and checked without difference; June's own consumption (100 of 300 billed, 60,00 of
+// input ICMS: 20,00) closed, then a late input of 30,00 (30,00 now) and a check with 2
+// differences; the other months without movement.
+void TstFilingDb::anoDoResumo(ReportFixture& f)
+{
+    static QSet<int> feitos;
+    if (feitos.contains(int(f.backend())))
+        return;
+    feitos << int(f.backend());
+    prepare(f);
+    const int ano = 2341;
+    mes(f, ano);
+    const QString junho = QStringLiteral("%1-06-10 10:00:00").arg(ano);
+    nota(f, saida(1, junho, 2, 100));
+    nota(f, saida(1, junho, 1, 300));
+    nota(f, entrada(1, junho, 60.00), kCnpjA);
+    const QString cnpj = QStringLiteral("11222333000181");
+    for (int m : {3, 6}) {
+        const filing::Exportacao e = filing::exportar(
+            filing::carregarApuracao(1, ano, m, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
+        QCOMPARE(int(e.situacao), int(filing::Situacao::Lancar));
+        filing::gravarFechamento(
+            filing::fechamentoDe(e, QStringLiteral("CONTADOR"), QDateTime(QDate(ano, m + 1, 5), QTime(14, 30))),
+            f.databaseName());
+        filing::Conferencia c;
+        c.cnpj = cnpj;
+        c.ano = ano;
+        c.mes = m;
+        c.tipo = filing::TipoEstorno::ConsumoProprio;
+        c.arquivo = QStringLiteral("efd-%1.txt").arg(m);
+        c.sha256 = QString(64, QLatin1Char('c'));
+        c.verificacoes = 12;
+        c.diferencas = m == 3 ? 0 : 2;
+        c.usuario = QStringLiteral("CONTADOR");
+        c.dataHora = QDateTime(QDate(ano, m + 1, 6), QTime(9, 0));
+        filing::gravarConferencia(c, f.databaseName());
+    }
+    nota(f, entrada(1, QStringLiteral("%1-06-20 10:00:00").arg(ano), 30.00), kCnpjA);
+}
+
+void TstFilingDb::yearSummary_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<int>("mes");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<int>("situacao");
+    QTest::addColumn<qint64>("agora");
+    QTest::addColumn<qint64>("fechado"); // -1: not closed
+    QTest::addColumn<QString>("movimento");
+    QTest::addColumn<QString>("conferencia");
+    const int consumo = int(filing::TipoEstorno::ConsumoProprio), credito = int(filing::TipoEstorno::Credito);
+    const int lancar = int(filing::Situacao::Lancar), nada = int(filing::Situacao::NadaALancar);
+    struct Caso {
+        const char* nome;
+        int mes, tipo, situacao;
+        qint64 agora, fechado;
+        QString movimento, conferencia;
+    };
+    const QList<Caso> casos{
+        {"closed, nothing moved", 3, consumo, lancar, 7528, 7528, QStringLiteral("nada mudou"),
+         QStringLiteral("confere em 06/04/2341")},
+        {"closed, moved since", 6, consumo, lancar, 3000, 2000, QStringLiteral("mudou: valor +10,00; 1 documento"),
+         QStringLiteral("2 dif. em 06/07/2341")},
+        {"open", 3, credito, lancar, 12056, -1, QStringLiteral("não fechado"), QStringLiteral("não conferido")},
+        {"zero", 1, consumo, nada, 0, -1, QStringLiteral("não fechado"), QStringLiteral("não conferido")},
+    };
+    for (const Caso& c : casos)
+        rowsForEachBackend(QString::fromLatin1(c.nome), [&](QTestData& r) {
+            r << c.mes << c.tipo << c.situacao << c.agora << c.fechado << c.movimento << c.conferencia;
+        });
+}
+
+void TstFilingDb::yearSummary()
+{
+    QFETCH(int, backend);
+    QFETCH(int, mes);
+    QFETCH(int, tipo);
+    QFETCH(int, situacao);
+    QFETCH(qint64, agora);
+    QFETCH(qint64, fechado);
+    QFETCH(QString, movimento);
+    QFETCH(QString, conferencia);
+    ReportFixture& f = ReportFixture::of(Backend(backend));
+    anoDoResumo(f);
+    const filing::ResumoAno r = filing::carregarResumo(2, 2341, f.databaseName());
+    QCOMPARE(r.estabelecimento.cnpj, QStringLiteral("11222333000181"));
+    QCOMPARE(r.linhas.size(), 24);
+    const filing::LinhaResumo* l = nullptr;
+    for (const filing::LinhaResumo& x : r.linhas)
+        if (x.mes == mes && int(x.tipo) == tipo)
+            l = &x;
+    QVERIFY(l);
+    QCOMPARE(int(l->situacao), situacao);
+    QCOMPARE(l->valor, agora);
+    QCOMPARE(l->fechado ? l->fechado->valor : qint64(-1), fechado);
+    QCOMPARE(filing::movimentoCurto(*l), movimento);
+    QCOMPARE(filing::conferenciaCurta(*l), conferencia);
+}
+
+// `efd resumo`: text on the terminal, one PDF page, a CSV; a usage error exits 2; and `efd check`
+// records its check, which the summary then shows.
+void TstFilingDb::yearSummaryCommandLine()
+{
+    ReportFixture& f = fixture();
+    anoDoResumo(f);
+    const QStringList base = conexao(f)
+                             + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--ano"),
+                                           QStringLiteral("2341")};
+    Cli r = cli(QStringList{QStringLiteral("resumo")} + base);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    for (const QString& s : {QStringLiteral("Estabelecimento 11.222.333/0001-81 (SP), ano 2341"),
+                             QStringLiteral("  03/2341  agora 75,28  fechado 75,28 em 05/04/2341 14:30 por CONTADOR"),
+                             QStringLiteral("nada mudou  confere em 06/04/2341"),
+                             QStringLiteral("  06/2341  agora 30,00  fechado 20,00 em 05/07/2341 14:30 por CONTADOR"),
+                             QStringLiteral("      Valor do estorno: 20,00 -> 30,00"),
+                             QStringLiteral("  01/2341  agora 0,00  não fechado  não conferido")})
+        QVERIFY2(r.out.contains(s), qPrintable(s + QStringLiteral("\n---\n") + r.out));
+
+    const QString pdf = m_dir.filePath(QStringLiteral("resumo-%1.pdf").arg(int(f.backend())));
+    const QString csv = m_dir.filePath(QStringLiteral("resumo-%1.csv").arg(int(f.backend())));
+    r = cli(QStringList{QStringLiteral("resumo")} + base
+            + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("%1: resumo do ano, 1 página(s)").arg(pdf)), qPrintable(r.out));
+    const QString planilha = QString::fromUtf8(ler(csv));
+    QVERIFY2(planilha.contains(QStringLiteral("Estornos Consumo Próprio,\"06/2341  mudou: valor +10,00; 1 documento\",\"30,00\","
+                                              "\"20,00\",05/07/2341,mudou,2 dif. em 06/07/2341")),
+             qPrintable(planilha));
+
+    for (const QString& errado : {QStringLiteral("41"), QStringLiteral("0000x")}) {
+        r = cli(QStringList{QStringLiteral("resumo")} + conexao(f)
+                + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--ano"), errado});
+        QVERIFY2(r.code == 2, qPrintable(errado + QStringLiteral(" -> ") + r.err));
+    }
+
+    // A check of a file for March's credit reversal is recorded by the file's SHA-256.
+    const QString arquivo = m_dir.filePath(QStringLiteral("conferir-%1.txt").arg(int(f.backend())));
+    QFile o(arquivo);
+    QVERIFY(o.open(QIODevice::WriteOnly));
+    const QByteArray bytes =
+        "|0000|018|0|01032341|31032341|MATRIZ|11222333000181||SP|111222333444|3550308|||A|1|\r\n|9999|2|\r\n";
+    o.write(bytes);
+    o.close();
+    r = cli(QStringList{QStringLiteral("check")} + base
+            + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--tipo"), QStringLiteral("credito"),
+                          QStringLiteral("--efd"), arquivo});
+    const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    QVERIFY2(r.out.contains(QStringLiteral("registrada: conferir-%1.txt, SHA-256 %2").arg(int(f.backend())).arg(sha)),
+             qPrintable(r.out + r.err));
+    const std::optional<filing::Conferencia> c = filing::ultimaConferencia(QStringLiteral("11222333000181"), 2341, 3,
+                                                                           filing::TipoEstorno::Credito, f.databaseName());
+    QVERIFY(c.has_value());
+    QCOMPARE(c->sha256, sha);
+    QVERIFY(c->diferencas > 0);
+    QCOMPARE(c->diferencas <= c->verificacoes, true);
+}
+
+// The window's "Resumo": the year's page in the preview, for the company and year chosen.
+void TstFilingDb::yearSummaryWindow()
+{
+    ReportFixture& f = fixture();
+    anoDoResumo(f);
+    auto conexao = db::Connection::open(f.endpoint());
+    conexao->exec(f.backend() == Backend::Sqlite ? QStringLiteral("SELECT kavro_set_empresa(1)")
+                                                 : QStringLiteral("SELECT kavro.pkg_kavro_set_empresa(1)"));
+    db::Database base(QStringLiteral("Data_Base"));
+    base.attachHandle(conexao.get());
+    auto w = std::make_unique<TF_REstornoConsumoProprio>();
+    w->show();
+    QVERIFY(w->B_EfdResumo->isEnabled());
+    QCOMPARE(w->B_EfdResumo->text(), QStringLiteral("Res&umo"));
+    QVERIFY(w->B_EfdResumo->x() >= w->B_Efd->x() + w->B_Efd->width());
+    QVERIFY(w->B_Sair->x() >= w->B_EfdResumo->x() + w->B_EfdResumo->width());
+    QVERIFY(w->B_Sair->geometry().right() <= w->B_Sair->parentWidget()->width()); // still on the toolbar
+    w->SpnEdt_Ano_Calendario->setValue(2341);
+    int paginas = 0;
+    QStringList textos;
+    m_dialogs.act = [&](QDialog* d) {
+        auto* preview = qobject_cast<TF_Preview*>(d);
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->Executed);
+        paginas = preview->ppViewer1->pageCount();
+    };
+    QTest::mouseClick(w->B_EfdResumo, Qt::LeftButton);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('|'))));
+    QCOMPARE(m_dialogs.shown, QStringList{QStringLiteral("F_Preview")});
+    QCOMPARE(paginas, 1);
+    QVERIFY(m_dialogs.messages.isEmpty());
+    w.reset();
 }
 
 QTEST_MAIN(TstFilingDb)

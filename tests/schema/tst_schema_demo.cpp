@@ -150,10 +150,10 @@ void TestSchemaDemo::sameRowsOnBothBackends()
     for (const auto& [table, rows] : std::as_const(m_summary[0].rowsPerTable)) {
         // The counts are the tables' own, not the generator's bookkeeping.
         QCOMPARE(run(m_db[1], QStringLiteral("SELECT COUNT(*) FROM ") + table).value.toLongLong(), rows);
-        // Session rows, inconsistencies and closed months come from use, not from the demo.
+        // Session rows, inconsistencies, closed and checked months come from use, not from the demo.
         if (table != QLatin1String("kavro.kavro_session_dados")
             && table != QLatin1String("kavro_fis.inconsistencia_contabilizacao")
-            && table != QLatin1String("kavro_fis.efd_fechamento"))
+            && table != QLatin1String("kavro_fis.efd_fechamento") && table != QLatin1String("kavro_fis.efd_conferencia"))
             QVERIFY2(rows > 0, qPrintable(table));
     }
     const QStringList sqlite = fingerprint(m_db[0]);

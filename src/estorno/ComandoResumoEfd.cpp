@@ -1,0 +1,31 @@
+#include "ComandoResumoEfd.h"
+
+#include "LookupComboBox.h"
+#include "SpinEdit.h"
+#include "TF_REstornoConsumoProprio.h"
+#include "filing/ResumoAno.h"
+#include "frame/SessionFunctions.h"
+#include "reportframe/TF_Preview.h"
+#include "ui/Dialogs.h"
+#include "ui/SilentAbort.h"
+
+void ExecutaComandoResumoEfd(TF_REstornoConsumoProprio& w)
+{
+    const int empresa = w.DBLookupComboBox1->keyValue().toInt();
+    const int ano = w.SpnEdt_Ano_Calendario->currentValue();
+    if (ano < 1000 || ano > 9999) {
+        ui::Dialogs::information(&w, QStringLiteral("Informe o ano com quatro algarismos: o resumo é de um ano."));
+        ui::abortSilently();
+    }
+    const filing::ResumoAno resumo = filing::carregarResumo(empresa, ano);
+    const filing::DocumentoSecoes documento = filing::documentoResumo(resumo, UsuarioBanco(), DataHoraServidor());
+    filing::RelatorioPronto pronto = filing::montarRelatorio(documento);
+    pronto.layout->setDeviceType(report::Report::DeviceScreen);
+    auto* preview = new TF_Preview(&w);
+    F_Preview = preview;
+    struct Liberar {
+        TF_Preview* p;
+        ~Liberar() { delete p; }
+    } liberar{preview};
+    preview->Execute(pronto.layout.get());
+}
