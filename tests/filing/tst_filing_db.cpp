@@ -657,6 +657,8 @@ void TstFilingDb::exportToStandardOutput()
     // The messages went to standard error.
     QVERIFY2(r.err.contains(QStringLiteral("saída padrão: memória de cálculo em CSV")), qPrintable(r.err));
     QVERIFY(!r.out.contains(QStringLiteral("memória de cálculo em CSV")) && !r.out.contains(QStringLiteral("E111 SP010309:")));
+}
+
 // The year 2341 of the establishment: March as the other cases have it, its own consumption closed
 // (75,28) and checked without difference; June's own consumption (100 of 300 billed, 60,00 of
 // input ICMS: 20,00) closed, then a late input of 30,00 (30,00 now) and a check with 2
