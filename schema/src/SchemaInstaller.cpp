@@ -136,6 +136,8 @@ QStringList schemaTables()
         QStringLiteral("kavro_fis.efd_modelo_documento"),
         QStringLiteral("kavro_fis.efd_parametro"),
         QStringLiteral("kavro_fis.efd_fechamento"),
+        QStringLiteral("kavro_fis.efd_participante"),
+        QStringLiteral("kavro_fis.efd_recolhimento"),
     };
 }
 
