@@ -98,7 +98,7 @@ inline QByteArray gerar(const Opcoes& o)
     l << QStringLiteral("|0005|EMPRESA TESTE|01310100|AVENIDA PAULISTA|1000||BELA VISTA|1133334444|||");
     l << QStringLiteral("|0100|CONTADOR|12345678909|1SP123456||||||||||||");
     for (const Participante& p : o.participantes)
-        l << QStringLiteral("|0150|%1|%2|01058|%3||||3550308||RUA %4|1||CENTRO|").arg(p.codigo, p.nome, p.cnpj, p.nome);
+        l << QStringLiteral("|0150|%1|%2|01058|%3|||3550308||RUA %4|1||CENTRO|").arg(p.codigo, p.nome, p.cnpj, p.nome);
     l << QStringLiteral("|0190|UN|UNIDADE|");
     l << QStringLiteral("|0200|5001|BOBINA|||UN|00|39201000|||||");
     l << QStringLiteral("|0990|X|");
