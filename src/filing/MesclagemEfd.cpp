@@ -157,6 +157,19 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
                           .arg(faltam.join(QStringLiteral(", "))));
     }
 
+    // Items: the E113 names an item only when the setting details items, and the file's 0200
+    // must hold it; a 0200 is not made up here (its unit and type belong to the ERP's generator).
+    QStringList semItem;
+    for (const RegistroEfd& reg : std::as_const(nossos))
+        if (reg.tipo() == QLatin1String("E113") && !reg.campo(8).isEmpty() && !res.itens.contains(reg.campo(8)))
+            semItem << reg.campo(8);
+    if (!semItem.isEmpty()) {
+        semItem.removeDuplicates();
+        throw ErroEfd(QStringLiteral("O 0200 do arquivo não tem os itens %1 que os E113 citam: gere o arquivo do mês com esses "
+                                     "itens no 0200, ou configure um E113 por documento.")
+                          .arg(semItem.join(QStringLiteral(", "))));
+    }
+
     // The file's E111 groups of our code: today's lines, an earlier export's, or someone else's.
     const QString codigo = exp.ajuste->codigo;
     QList<Grupo> grupos;

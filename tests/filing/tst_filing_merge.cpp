@@ -107,6 +107,7 @@ private slots:
     void completeFile_data();
     void completeFile();
     void oneCentInE113();
+    void itemsInFile();
     void e116Undecided();
     void readerFaults_data();
     void readerFaults();
@@ -251,6 +252,26 @@ void TstFilingMerge::oneCentInE113()
     alterado.replace("||411,52|", "||411,53|");
     QCOMPARE(naoConferem(conferir(alterado, e)),
              QStringList{QStringLiteral("E113 | Valor diferente: mod. 55 série 1 nº 1234 part. 29960102000130 | 411,52 | 411,53")});
+}
+
+// One E113 per item: the item must be in the file's 0200, or nothing is written.
+void TstFilingMerge::itemsInFile()
+{
+    Apuracao a = amostra::marco();
+    a.configuracao.ajustes[0].detalhe = DetalheE113::PorItem;
+    const Exportacao e = exportar(a);
+    QCOMPARE(e.motivo, QString());
+    QVERIFY(e.linhas.value(1).contains(QLatin1String("|5001|")));
+    efdteste::Opcoes o;
+    o.participantes = {{kCnpjA, QStringLiteral("A"), kCnpjA}, {kCnpjB, QStringLiteral("B"), kCnpjB}};
+    const QByteArray entrada = efdteste::gerar(o);
+    const ResultadoMescla r = mesclar(entrada, e, {}, cadastro());
+    QCOMPARE(efdteste::violacoes(r.arquivo), QStringList());
+    QByteArray semItem = entrada;
+    semItem.replace("|0200|5001|", "|0200|5002|");
+    semItem.replace("|C170|1|5001|", "|C170|1|5002|");
+    const QString erro = erroDe([&] { mesclar(semItem, e, {}, cadastro()); });
+    QVERIFY2(erro.startsWith(QStringLiteral("O 0200 do arquivo não tem os itens 5001")), qPrintable(erro));
 }
 
 // Several E116 of the month's own obligation: the file does not say which pays the difference, so
