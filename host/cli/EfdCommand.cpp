@@ -67,9 +67,10 @@ bool mesmoArquivo(const QString& a, const QString& b)
     if (ca == cb)
         return true;
     // Two names of one file (a hard link) are the same file too.
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // The month's EFD file as given, open for reading; merge reads it twice, so it must be a file.
@@ -206,9 +207,9 @@ int exportarLinhas(const QStringList& args)
 //                       [--e116 manter] [--e116-linha N]
 int mesclarArquivo(const QStringList& args)
 {
-    const CliOptions o(args, QStringList(kComuns) << QStringLiteral("efd") << QStringLiteral("out") << QStringLiteral("substituir")
-                                                  << QStringLiteral("acrescentar") << QStringLiteral("e116")
-                                                  << QStringLiteral("e116-linha"));
+    const CliOptions o(args, QStringList(kComuns)
+                                 << QStringLiteral("efd") << QStringLiteral("out") << QStringLiteral("substituir")
+                                 << QStringLiteral("acrescentar") << QStringLiteral("e116") << QStringLiteral("e116-linha"));
     const Pedido p = pedido(o);
     const QString entrada = obrigatorio(o, QStringLiteral("efd"), QStringLiteral("ARQUIVO da EFD do mês"));
     const QString saida = obrigatorio(o, QStringLiteral("out"), QStringLiteral("ARQUIVO novo"));
@@ -217,25 +218,29 @@ int mesclarArquivo(const QStringList& args)
     if (mesmoArquivo(entrada, saida))
         throw UsageError(QStringLiteral("--out deve ser outro arquivo: o arquivo da EFD nunca é sobrescrito"));
     if (mesmoArquivo(entrada, blocoE))
-        throw UsageError(QStringLiteral("--out %1 gravaria o bloco E em %2, que é o arquivo da EFD: escolha outro nome")
-                             .arg(saida, blocoE));
+        throw UsageError(
+            QStringLiteral("--out %1 gravaria o bloco E em %2, que é o arquivo da EFD: escolha outro nome").arg(saida, blocoE));
     filing::OpcoesMescla opcoes;
     auto simOuNada = [&](const QString& nome, const QString& explicacao) {
         if (o.has(nome) && o.value(nome) != QLatin1String("sim"))
             throw UsageError(QStringLiteral("--%1 sim %2").arg(nome, explicacao));
         return o.has(nome);
     };
-    opcoes.substituir = simOuNada(QStringLiteral("substituir"), QStringLiteral("troca o E111 que uma exportação anterior do mês gravou"));
-    opcoes.acrescentar = simOuNada(QStringLiteral("acrescentar"), QStringLiteral("lança o estorno ao lado de um E111 de mesmo código que não é deste sistema"));
+    opcoes.substituir = simOuNada(QStringLiteral("substituir"),
+                                  QStringLiteral("troca o E111 que uma exportação anterior do mês gravou"));
+    opcoes.acrescentar = simOuNada(QStringLiteral("acrescentar"),
+                                   QStringLiteral("lança o estorno ao lado de um E111 de mesmo código que não é deste sistema"));
     if (o.has(QStringLiteral("e116"))) {
         if (o.value(QStringLiteral("e116")) == QLatin1String("manter"))
             opcoes.manterE116 = true;
         else if (o.value(QStringLiteral("e116")) != QLatin1String("ajustar"))
-            throw UsageError(QStringLiteral("--e116 é ajustar (o padrão) ou manter, não '%1'").arg(o.value(QStringLiteral("e116"))));
+            throw UsageError(
+                QStringLiteral("--e116 é ajustar (o padrão) ou manter, não '%1'").arg(o.value(QStringLiteral("e116"))));
     }
     if (o.has(QStringLiteral("e116-linha"))) {
         static const QRegularExpression linha(QStringLiteral("^[1-9][0-9]{0,9}$"));
-        opcoes.linhaE116 = inteiro(o, QStringLiteral("e116-linha"), linha, QStringLiteral("é o número da linha do E116 no arquivo"));
+        opcoes.linhaE116 = inteiro(o, QStringLiteral("e116-linha"), linha,
+                                   QStringLiteral("é o número da linha do E116 no arquivo"));
         if (opcoes.manterE116)
             throw UsageError(QStringLiteral("--e116-linha ajusta um E116; --e116 manter não ajusta nenhum"));
     }
@@ -243,8 +248,8 @@ int mesclarArquivo(const QStringList& args)
     abrirEfd(in, true);
     Sessao sessao(o);
     const filing::Exportacao e = exportacaoDe(p);
-    const filing::CadastroMescla cadastro =
-        e.situacao == filing::Situacao::Lancar ? filing::carregarCadastro(e) : filing::CadastroMescla{};
+    const filing::CadastroMescla cadastro = e.situacao == filing::Situacao::Lancar ? filing::carregarCadastro(e)
+                                                                                   : filing::CadastroMescla{};
     filing::MesclagemEfd mescla(e, opcoes, cadastro);
     const filing::ResultadoMescla r = mescla.planejar(in);
 
@@ -258,7 +263,8 @@ int mesclarArquivo(const QStringList& args)
             throw std::runtime_error(QStringLiteral("não foi possível guardar %1 antes de trocá-lo").arg(blocoE).toStdString());
         while (!antigo.atEnd())
             if (copia.write(antigo.read(1 << 20)) < 0)
-                throw std::runtime_error(QStringLiteral("não foi possível guardar %1 antes de trocá-lo").arg(blocoE).toStdString());
+                throw std::runtime_error(
+                    QStringLiteral("não foi possível guardar %1 antes de trocá-lo").arg(blocoE).toStdString());
         copia.flush();
     }
     bool blocoGravado = false;
@@ -285,7 +291,8 @@ int mesclarArquivo(const QStringList& args)
     if (r.convertidoDeUtf8)
         imprimir(QStringLiteral("%1 estava em UTF-8: o arquivo novo está em ISO-8859-1, como a EFD pede.").arg(entrada));
     if (r.jaEstava)
-        imprimir(QStringLiteral("%1: o E111 deste estorno já estava no arquivo, igual ao de agora; nada foi incluído").arg(saida));
+        imprimir(
+            QStringLiteral("%1: o E111 deste estorno já estava no arquivo, igual ao de agora; nada foi incluído").arg(saida));
     else
         imprimir(QStringLiteral("%1: %2 linha(s) incluída(s)%3")
                      .arg(saida)
@@ -332,8 +339,8 @@ int conferirArquivo(const QStringList& args)
                     : QStringLiteral("%1 diferença(s) em %2 verificações.").arg(n).arg(v.size()));
     if (o.has(QStringLiteral("pdf")) || o.has(QStringLiteral("csv"))) {
         const filing::DocumentoSecoes d = filing::documentoConferencia(
-            e, v, QStringLiteral("%1 (SHA-256 %2)").arg(QFileInfo(arquivo).fileName(), sha256),
-                                                                       filing::usuarioDaSessao(), filing::relogioDoServidor());
+            e, v, QStringLiteral("%1 (SHA-256 %2)").arg(QFileInfo(arquivo).fileName(), sha256), filing::usuarioDaSessao(),
+            filing::relogioDoServidor());
         if (o.has(QStringLiteral("pdf")))
             imprimir(QStringLiteral("%1: %2 página(s)")
                          .arg(o.value(QStringLiteral("pdf")))

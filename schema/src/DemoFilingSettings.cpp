@@ -64,7 +64,6 @@ void writeDemoFilingSettings(QSqlDatabase& db)
     // 046-2 and Minas Gerais' 121-0, both due on the 20th of the next month in the demo.
     exec(db, QStringLiteral("INSERT INTO kavro_fis.efd_recolhimento (uf, codigo_obrigacao, codigo_receita, dia_vencimento, "
                             "meses_depois) VALUES ('SP', '000', '046-2', 20, 1), ('MG', '000', '121-0', 20, 1)"));
-
 }
 
 void writeDemoParticipants(QSqlDatabase& db)

@@ -46,8 +46,7 @@ QStringList marcadores(const QString& modelo)
 QDate RecolhimentoUf::vencimento(int ano, int mes) const
 {
     const QDate base = QDate(ano, mes, 1).addMonths(mesesDepois);
-    return diaVencimento >= 1 && diaVencimento <= base.daysInMonth() ? QDate(base.year(), base.month(), diaVencimento)
-                                                                      : QDate();
+    return diaVencimento >= 1 && diaVencimento <= base.daysInMonth() ? QDate(base.year(), base.month(), diaVencimento) : QDate();
 }
 
 QString problemaModeloParticipante(const QString& modelo)
@@ -66,7 +65,7 @@ QString problemaModeloParticipante(const QString& modelo)
 
 QString problemaModeloDescricao(const QString& modelo, const QString& nome)
 {
-    static const QStringList conhecidos{QStringLiteral("{MES}"),   QStringLiteral("{ANO}"),   QStringLiteral("{FATOR}"),
+    static const QStringList conhecidos{QStringLiteral("{MES}"),     QStringLiteral("{ANO}"),   QStringLiteral("{FATOR}"),
                                         QStringLiteral("{CREDITO}"), QStringLiteral("{VALOR}"), QStringLiteral("{BASE_LEGAL}")};
     for (const QString& m : marcadores(modelo))
         if (!conhecidos.contains(m))

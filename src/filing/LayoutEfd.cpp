@@ -149,13 +149,18 @@ QString problemaLayout(const QStringList& campos)
     for (qsizetype i = 0; i < l.size(); ++i) {
         const Campo& c = l.at(i);
         const QString& v = campos.at(i + 1);
-        const QString nome = QStringLiteral("%1 campo %2 (%3)").arg(tipo).arg(i + 2, 2, 10, QLatin1Char('0')).arg(QLatin1String(c.nome));
+        const QString nome =
+            QStringLiteral("%1 campo %2 (%3)").arg(tipo).arg(i + 2, 2, 10, QLatin1Char('0')).arg(QLatin1String(c.nome));
         if (v.isEmpty())
             continue;
         if (v != v.trimmed())
             return nome + QStringLiteral(" tem brancos nas pontas");
         if (c.maximo > 0 && (c.exato ? v.size() != c.maximo : v.size() > c.maximo))
-            return QStringLiteral("%1 tem %2 caracteres; o campo tem %3%4").arg(nome).arg(v.size()).arg(c.exato ? QString() : QStringLiteral("no máximo ")).arg(c.maximo);
+            return QStringLiteral("%1 tem %2 caracteres; o campo tem %3%4")
+                .arg(nome)
+                .arg(v.size())
+                .arg(c.exato ? QString() : QStringLiteral("no máximo "))
+                .arg(c.maximo);
         switch (c.tipo) {
         case Tipo::Texto: break;
         case Tipo::Digitos:
@@ -214,8 +219,10 @@ QString problemasDasLinhas(const Apuracao& a, const Exportacao& e)
     if (!e.ajuste)
         return {};
     const AjusteEstorno& ajuste = *e.ajuste;
-    if (const QString p = problemaModeloDescricao(
-            ajuste.descricao, QStringLiteral("A descrição da configuração da EFD nº %1 (%2, %3)").arg(ajuste.id).arg(ajuste.uf, nomeTipo(ajuste.tipo)));
+    if (const QString p = problemaModeloDescricao(ajuste.descricao,
+                                                  QStringLiteral("A descrição da configuração da EFD nº %1 (%2, %3)")
+                                                      .arg(ajuste.id)
+                                                      .arg(ajuste.uf, nomeTipo(ajuste.tipo)));
         !p.isEmpty())
         return p;
     const bool comE113 = ajuste.modo == ModoAjuste::E111 && ajuste.detalhe != DetalheE113::Nenhum;
@@ -231,7 +238,8 @@ QString problemasDasLinhas(const Apuracao& a, const Exportacao& e)
             if (p.valor == 0 || p.chave.isEmpty())
                 continue;
             const QString doc = soDigitos(p.cnpj);
-            const QString x = problemaChaveDocumento(p.chave, p.modelo, p.serie, p.numero, doc.size() == 14 ? doc : QString(), p.emissao);
+            const QString x = problemaChaveDocumento(p.chave, p.modelo, p.serie, p.numero, doc.size() == 14 ? doc : QString(),
+                                                     p.emissao);
             if (!x.isEmpty() && !modeloSemParticipante(p.modelo))
                 problemas << rotulo(p) + QStringLiteral(": ") + x;
         }

@@ -156,11 +156,13 @@ bool LeitorEfd::proximo(RegistroEfd& r)
                               .arg(l.at(i).unicode(), 2, 16, QLatin1Char('0'))
                               .arg(i + 1));
     if (l.size() < 6 || !l.startsWith(QLatin1Char('|')) || !l.endsWith(QLatin1Char('|')))
-        throw ErroEfd(QStringLiteral("Linha %1 do arquivo EFD quebrada: não está entre barras (\"%2\").").arg(m_numero).arg(l.left(60)));
+        throw ErroEfd(
+            QStringLiteral("Linha %1 do arquivo EFD quebrada: não está entre barras (\"%2\").").arg(m_numero).arg(l.left(60)));
     r.campos = l.mid(1, l.size() - 2).split(QLatin1Char('|'));
     r.linha = m_numero;
     if (!tipoValido(r.tipo()))
-        throw ErroEfd(QStringLiteral("Linha %1 do arquivo EFD quebrada: \"%2\" não é um tipo de registro.").arg(m_numero).arg(r.tipo()));
+        throw ErroEfd(
+            QStringLiteral("Linha %1 do arquivo EFD quebrada: \"%2\" não é um tipo de registro.").arg(m_numero).arg(r.tipo()));
     if (m_numero == 1 && r.tipo() != QLatin1String("0000"))
         throw ErroEfd(QStringLiteral("O arquivo EFD não começa pelo registro 0000."));
     if (r.tipo() == QLatin1String("9999"))

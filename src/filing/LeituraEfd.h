@@ -64,8 +64,8 @@ public:
     QHash<QString, qint64> porTipo;
     QHash<QChar, qint64> porBloco;
     qint64 total = 0;
-    QStringList ordemTipos;               // record types in the order they first appear
-    QList<RegistroEfd> contadores;        // X990, 9900, 9990 and 9999 as the file declares them
+    QStringList ordemTipos;                    // record types in the order they first appear
+    QList<RegistroEfd> contadores;             // X990, 9900, 9990 and 9999 as the file declares them
     QHash<QString, QString> codigoDoDocumento; // CNPJ or CPF digits -> COD_PART of 0150
     QHash<QString, QString> documentoDoCodigo; // COD_PART -> CNPJ or CPF digits
     QHash<QString, QString> itens;             // COD_ITEM of 0200 -> its description

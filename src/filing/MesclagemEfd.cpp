@@ -117,9 +117,10 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
         if (novos.contains(doc))
             continue;
         if (res.documentoDoCodigo.contains(codigo))
-            throw ErroEfd(QStringLiteral("O código de participante %1 já está no 0150 do arquivo para o CNPJ/CPF %2, não para %3: "
-                                         "mude a configuração CODIGO_PARTICIPANTE.")
-                              .arg(codigo, res.documentoDoCodigo.value(codigo), doc));
+            throw ErroEfd(
+                QStringLiteral("O código de participante %1 já está no 0150 do arquivo para o CNPJ/CPF %2, não para %3: "
+                               "mude a configuração CODIGO_PARTICIPANTE.")
+                    .arg(codigo, res.documentoDoCodigo.value(codigo), doc));
         const ParticipanteErp* cad = nullptr;
         for (const ParticipanteErp& p : std::as_const(m_cadastro.participantes))
             if (p.documento == doc)
@@ -192,8 +193,8 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
             linhas << linhaEfd(x.campos);
         }
         g.igual = linhas == exp.linhas;
-        const QString hash =
-            QString::fromLatin1(QCryptographicHash::hash(codificarLinhas(linhas), QCryptographicHash::Sha256).toHex());
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(codificarLinhas(linhas), QCryptographicHash::Sha256).toHex());
         g.anterior = !g.igual && m_cadastro.hashesAnteriores.contains(hash);
         grupos << g;
     }
@@ -282,10 +283,11 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
                                   .arg(parcial.registros.at(i).linha)
                                   .arg(valorBr(lerValorEfd(parcial.registros.at(i).campo(3)).value_or(0)),
                                        parcial.registros.at(i).campo(4));
-                throw ErroEfd(QStringLiteral("O arquivo tem %1 E116 da obrigação %2 (linhas %3) e não diz qual recebe a diferença "
-                                             "de R$ %4: indique-o com --e116-linha N, ou mantenha o E116 com --e116 manter.")
-                                  .arg(candidatos.size())
-                                  .arg(obrigacao, linhas.join(QStringLiteral(", ")), valorBr(delta)));
+                throw ErroEfd(
+                    QStringLiteral("O arquivo tem %1 E116 da obrigação %2 (linhas %3) e não diz qual recebe a diferença "
+                                   "de R$ %4: indique-o com --e116-linha N, ou mantenha o E116 com --e116 manter.")
+                        .arg(candidatos.size())
+                        .arg(obrigacao, linhas.join(QStringLiteral(", ")), valorBr(delta)));
             }
             if (candidatos.size() == 1)
                 alvoE116 = candidatos.first();
@@ -312,22 +314,32 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
             }
         } else {
             if (delta < 0)
-                throw ErroEfd(QStringLiteral("A soma dos E116 passa dos campos 13 + 15 do E110 em R$ %1 e nenhum E116 da obrigação "
-                                             "%2 pode ser reduzido: acerte o E116 no ERP, ou use --e116 manter.")
-                                  .arg(valorBr(-delta), obrigacao));
+                throw ErroEfd(
+                    QStringLiteral("A soma dos E116 passa dos campos 13 + 15 do E110 em R$ %1 e nenhum E116 da obrigação "
+                                   "%2 pode ser reduzido: acerte o E116 no ERP, ou use --e116 manter.")
+                        .arg(valorBr(-delta), obrigacao));
             if (!m_cadastro.recolhimento || m_cadastro.recolhimento->codigoReceita.isEmpty())
-                throw ErroEfd(QStringLiteral("O arquivo não tem E116 da obrigação %1 e não há configuração de recolhimento da UF %2 "
-                                             "(EFD_RECOLHIMENTO: código da receita e vencimento): cadastre-a, ou use --e116 manter.")
-                                  .arg(obrigacao, uf));
+                throw ErroEfd(
+                    QStringLiteral("O arquivo não tem E116 da obrigação %1 e não há configuração de recolhimento da UF %2 "
+                                   "(EFD_RECOLHIMENTO: código da receita e vencimento): cadastre-a, ou use --e116 manter.")
+                        .arg(obrigacao, uf));
             const RecolhimentoUf& rec = *m_cadastro.recolhimento;
             const QDate vencimento = rec.vencimento(exp.ano, exp.mes);
             if (!vencimento.isValid())
-                throw ErroEfd(QStringLiteral("A configuração de recolhimento da UF %1 tem o dia de vencimento %2, que não existe em "
-                                             "todo mês.")
-                                  .arg(uf)
-                                  .arg(rec.diaVencimento));
-            const QStringList campos{QStringLiteral("E116"), rec.codigoObrigacao, valorEfd(delta), dataEfd(vencimento),
-                                     rec.codigoReceita.trimmed(), QString(), QString(), QString(), QString(),
+                throw ErroEfd(
+                    QStringLiteral("A configuração de recolhimento da UF %1 tem o dia de vencimento %2, que não existe em "
+                                   "todo mês.")
+                        .arg(uf)
+                        .arg(rec.diaVencimento));
+            const QStringList campos{QStringLiteral("E116"),
+                                     rec.codigoObrigacao,
+                                     valorEfd(delta),
+                                     dataEfd(vencimento),
+                                     rec.codigoReceita.trimmed(),
+                                     QString(),
+                                     QString(),
+                                     QString(),
+                                     QString(),
                                      QStringLiteral("%1%2").arg(exp.mes, 2, 10, QLatin1Char('0')).arg(exp.ano)};
             if (const QString p = problemaLayout(campos); !p.isEmpty())
                 throw ErroEfd(QStringLiteral("A configuração de recolhimento da UF %1 não serve para um E116: %2.").arg(uf, p));

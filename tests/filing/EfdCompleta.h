@@ -5,9 +5,9 @@
 // arithmetic and the counting are done here again, on their own.
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QList>
-#include <QDate>
 #include <QMap>
 #include <QRegularExpression>
 #include <QString>
@@ -44,13 +44,13 @@ struct Opcoes {
     int ano = 2025;
     int mes = 3;
     QList<Participante> participantes;
-    Cents debitos = 1000000;    // 02
-    Cents outrosDebitos = 0;    // 03 besides the C197 below
-    Cents creditos = 800000;    // 06
-    Cents saldoCredorAnt = 0;   // 10
+    Cents debitos = 1000000;              // 02
+    Cents outrosDebitos = 0;              // 03 besides the C197 below
+    Cents creditos = 800000;              // 06
+    Cents saldoCredorAnt = 0;             // 10
     QList<QPair<QString, Cents>> ajustes; // the file's own E111 (code, amount)
-    int e116 = 1;               // how many E116 lines share 13 + 15 (0: none)
-    QString codigoC197;         // an NF-e de ajuste with this C197 code, counted in field 03
+    int e116 = 1;                         // how many E116 lines share 13 + 15 (0: none)
+    QString codigoC197;                   // an NF-e de ajuste with this C197 code, counted in field 03
     Cents valorC197 = 0;
     bool c197NoCampo03 = true;
     int notas = 2; // C100 (each with a C170 and a C190)
@@ -276,7 +276,9 @@ inline QStringList violacoes(const QByteArray& bytes)
     auto f = [&](int n) { return lerValor(e110.value(n - 1)); };
     for (int campo : {4, 5, 7, 8, 12, 15})
         if (f(campo) != ajustes.value(campo))
-            v << QStringLiteral("E110 campo %1 = %2, os E111 somam %3").arg(campo).arg(valor(f(campo)), valor(ajustes.value(campo)));
+            v << QStringLiteral("E110 campo %1 = %2, os E111 somam %3")
+                     .arg(campo)
+                     .arg(valor(f(campo)), valor(ajustes.value(campo)));
     const Saldos s = saldosGuia(f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10), f(12));
     if (f(11) != s.s11)
         v << QStringLiteral("E110 campo 11 = %1, o Guia dá %2").arg(valor(f(11)), valor(s.s11));

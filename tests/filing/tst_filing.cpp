@@ -11,8 +11,8 @@
 #include "filing/Rateio.h"
 #include "filing/TextoEfd.h"
 
-#include <QRandomGenerator>
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace filing;
@@ -297,8 +297,7 @@ void TstFiling::mergeRoundTrip_data()
     // A credit balance of 2.400,00 shrinks to 1.165,43; nothing to pay, so the E116 the file
     // carried goes.
     QTest::newRow("credit balance") << "|E110|10000,00|0|0|100,00|12000,00|0|0|0|500,00|0|0|0|2400,00|0|"
-                                    << "|E110|10000,00|0|0|1334,57|12000,00|0|0|0|500,00|0,00|0|0,00|1165,43|0|"
-                                    << QString()
+                                    << "|E110|10000,00|0|0|1334,57|12000,00|0|0|0|500,00|0,00|0|0,00|1165,43|0|" << QString()
                                     << "E116 da linha 13 (obrigação 000, R$ 1.600,00) excluído: nada mais a recolher.";
 }
 
@@ -375,8 +374,8 @@ void TstFiling::mergeReplacesOnlyWhenAsked()
     entrada[entrada.indexOf(QStringLiteral("|9990|20|"))] = QStringLiteral("|9990|21|");
     entrada[entrada.indexOf(QStringLiteral("|9999|34|"))] = QStringLiteral("|9999|37|");
     entrada[10] = QStringLiteral("|E110|10000,00|0|0|1099,99|8000,00|0|0|0|500,00|2599,99|0|2599,99|0|0|");
-    entrada[entrada.indexOf(QStringLiteral("|E116|000|1600,00|10042025|046-2|||||032025|"))] =
-        QStringLiteral("|E116|000|2599,99|10042025|046-2|||||032025|");
+    entrada[entrada.indexOf(QStringLiteral("|E116|000|1600,00|10042025|046-2|||||032025|"))] = QStringLiteral(
+        "|E116|000|2599,99|10042025|046-2|||||032025|");
     QVERIFY(ArquivoEfd::ler(amostra::bytes(entrada)).contadoresErrados().isEmpty());
 
     auto erro = [&](const OpcoesMescla& o, const CadastroMescla& c) {

@@ -401,9 +401,10 @@ void TstFilingDb::mergeCommandLine()
     const int ano = 2331;
     mes(f, ano);
     const QString b = QString::number(int(f.backend()));
-    const QStringList base = conexao(f) + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--ano"),
-                                                      QString::number(ano), QStringLiteral("--mes"), QStringLiteral("03"),
-                                                      QStringLiteral("--tipo"), QStringLiteral("consumo")};
+    const QStringList base = conexao(f) + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"),
+                                                      QStringLiteral("--ano"),     QString::number(ano),
+                                                      QStringLiteral("--mes"),     QStringLiteral("03"),
+                                                      QStringLiteral("--tipo"),    QStringLiteral("consumo")};
     efdteste::Opcoes o;
     o.ano = ano;
     o.participantes = {{QStringLiteral("F0001"), QStringLiteral("FORNECEDOR A"), kCnpjA},
@@ -427,7 +428,8 @@ void TstFilingDb::mergeCommandLine()
     QCOMPARE(ler(entrada), original);
 
     const QString csv = m_dir.filePath(QStringLiteral("conferencia-%1.csv").arg(b));
-    r = cli(QStringList{QStringLiteral("check")} + base + QStringList{QStringLiteral("--efd"), saida, QStringLiteral("--csv"), csv});
+    r = cli(QStringList{QStringLiteral("check")} + base
+            + QStringList{QStringLiteral("--efd"), saida, QStringLiteral("--csv"), csv});
     QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
     QVERIFY2(r.out.contains(QStringLiteral("verificações conferem")), qPrintable(r.out));
     // The record names the file it checked by its SHA-256.
@@ -448,7 +450,8 @@ void TstFilingDb::mergeCommandLine()
     const QString derivado = m_dir.filePath(QStringLiteral("X%1-bloco-e.txt").arg(b));
     QVERIFY(escrever(derivado, original));
     r = cli(QStringList{QStringLiteral("merge")} + base
-            + QStringList{QStringLiteral("--efd"), derivado, QStringLiteral("--out"), m_dir.filePath(QStringLiteral("X%1.txt").arg(b))});
+            + QStringList{QStringLiteral("--efd"), derivado, QStringLiteral("--out"),
+                          m_dir.filePath(QStringLiteral("X%1.txt").arg(b))});
     QVERIFY2(r.code == 2, qPrintable(r.err));
     QCOMPARE(ler(derivado), original);
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("X%1.txt").arg(b))));
@@ -467,7 +470,8 @@ void TstFilingDb::mergeCommandLine()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("passa de 65536 bytes")), qPrintable(r.err));
     r = cli(QStringList{QStringLiteral("merge")} + base
-            + QStringList{QStringLiteral("--efd"), QStringLiteral("/dev/zero"), QStringLiteral("--out"), m_dir.filePath(QStringLiteral("z.txt"))});
+            + QStringList{QStringLiteral("--efd"), QStringLiteral("/dev/zero"), QStringLiteral("--out"),
+                          m_dir.filePath(QStringLiteral("z.txt"))});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("não é um arquivo comum")), qPrintable(r.err));
 

@@ -129,16 +129,16 @@ void TstFilingMerge::e110Balance_data()
     QTest::addColumn<Centavos>("s11");
     QTest::addColumn<Centavos>("s13");
     QTest::addColumn<Centavos>("s14");
-    QTest::newRow("debit balance") << Centavos(1000000) << Centavos(800000) << Centavos(0) << Centavos(200000)
-                                   << Centavos(200000) << Centavos(0);
+    QTest::newRow("debit balance") << Centavos(1000000) << Centavos(800000) << Centavos(0) << Centavos(200000) << Centavos(200000)
+                                   << Centavos(0);
     QTest::newRow("credit balance") << Centavos(800000) << Centavos(833826) << Centavos(0) << Centavos(0) << Centavos(0)
                                     << Centavos(33826);
-    QTest::newRow("credit balance and deductions") << Centavos(800000) << Centavos(833826) << Centavos(600000) << Centavos(0)
-                                                   << Centavos(0) << Centavos(633826);
-    QTest::newRow("deductions above the balance") << Centavos(1000000) << Centavos(476350) << Centavos(600000)
-                                                  << Centavos(523650) << Centavos(0) << Centavos(76350);
-    QTest::newRow("deductions below the balance") << Centavos(1000000) << Centavos(476350) << Centavos(100000)
-                                                  << Centavos(523650) << Centavos(423650) << Centavos(0);
+    QTest::newRow("credit balance and deductions")
+        << Centavos(800000) << Centavos(833826) << Centavos(600000) << Centavos(0) << Centavos(0) << Centavos(633826);
+    QTest::newRow("deductions above the balance")
+        << Centavos(1000000) << Centavos(476350) << Centavos(600000) << Centavos(523650) << Centavos(0) << Centavos(76350);
+    QTest::newRow("deductions below the balance")
+        << Centavos(1000000) << Centavos(476350) << Centavos(100000) << Centavos(523650) << Centavos(423650) << Centavos(0);
     // 20.000,00 of credit brought forward (field 10 is among the credits).
     QTest::newRow("prior credit") << Centavos(1000000) << Centavos(476350 + 2000000) << Centavos(100000) << Centavos(0)
                                   << Centavos(0) << Centavos(1576350);
@@ -250,8 +250,9 @@ void TstFilingMerge::oneCentInE113()
     QByteArray alterado = mesclado;
     QVERIFY(alterado.contains("||411,52|"));
     alterado.replace("||411,52|", "||411,53|");
-    QCOMPARE(naoConferem(conferir(alterado, e)),
-             QStringList{QStringLiteral("E113 | Valor diferente: mod. 55 série 1 nº 1234 part. 29960102000130 | 411,52 | 411,53")});
+    QCOMPARE(
+        naoConferem(conferir(alterado, e)),
+        QStringList{QStringLiteral("E113 | Valor diferente: mod. 55 série 1 nº 1234 part. 29960102000130 | 411,52 | 411,53")});
 }
 
 // One E113 per item: the item must be in the file's 0200, or nothing is written.
@@ -388,14 +389,27 @@ void TstFilingMerge::recordInjection_data()
     QTest::addColumn<QString>("numero");
     QTest::addColumn<QString>("serie");
     QTest::addColumn<QString>("erro");
-    QTest::newRow("CR LF in the number, NF-e") << "NFE" << "1234\r\n|E111|SP010309|FORJADO|1,00|" << "1"
+    QTest::newRow("CR LF in the number, NF-e") << "NFE"
+                                               << "1234\r\n|E111|SP010309|FORJADO|1,00|"
+                                               << "1"
                                                << "Documento NFE série 1 nº 1234\\r\\n|E111|SP010309… da empresa 1 (nota 10): o "
                                                   "número tem um caractere de controle";
-    QTest::newRow("CR LF in the number, paper") << "NF" << "1234\r\n|E111|SP010309|FORJADO|1,00|" << "1"
+    QTest::newRow("CR LF in the number, paper") << "NF"
+                                                << "1234\r\n|E111|SP010309|FORJADO|1,00|"
+                                                << "1"
                                                 << "o número tem um caractere de controle";
-    QTest::newRow("bar in the series") << "NF" << "1234" << "1|2" << "a série tem uma barra (|)";
-    QTest::newRow("letters in the number") << "NF" << "12A4" << "1" << "o número não é só de algarismos";
-    QTest::newRow("number too long") << "NF" << "1234567890" << "1" << "o número tem 10 caracteres";
+    QTest::newRow("bar in the series") << "NF"
+                                       << "1234"
+                                       << "1|2"
+                                       << "a série tem uma barra (|)";
+    QTest::newRow("letters in the number") << "NF"
+                                           << "12A4"
+                                           << "1"
+                                           << "o número não é só de algarismos";
+    QTest::newRow("number too long") << "NF"
+                                     << "1234567890"
+                                     << "1"
+                                     << "o número tem 10 caracteres";
 }
 
 void TstFilingMerge::recordInjection()
@@ -419,14 +433,20 @@ void TstFilingMerge::keysAndTemplates_data()
 {
     QTest::addColumn<QString>("caso");
     QTest::addColumn<QString>("erro");
-    QTest::newRow("key of another issuer") << "emitente" << "a chave é do emitente 36429326000186, o participante é 29960102000130";
-    QTest::newRow("key of another month") << "mes" << "a chave é de 02/2025, o documento de 03/2025";
-    QTest::newRow("constant participant code") << "constante" << "A configuração CODIGO_PARTICIPANTE (\"F0001\") não tem {CNPJ}";
-    QTest::newRow("unknown placeholder in the code") << "marcador" << "A configuração CODIGO_PARTICIPANTE (\"P{XYZ}\") tem o "
-                                                                      "marcador {XYZ}, que não existe";
+    QTest::newRow("key of another issuer") << "emitente"
+                                           << "a chave é do emitente 36429326000186, o participante é 29960102000130";
+    QTest::newRow("key of another month") << "mes"
+                                          << "a chave é de 02/2025, o documento de 03/2025";
+    QTest::newRow("constant participant code") << "constante"
+                                               << "A configuração CODIGO_PARTICIPANTE (\"F0001\") não tem {CNPJ}";
+    QTest::newRow("unknown placeholder in the code") << "marcador"
+                                                     << "A configuração CODIGO_PARTICIPANTE (\"P{XYZ}\") tem o "
+                                                        "marcador {XYZ}, que não existe";
     QTest::newRow("unknown placeholder in the description")
-        << "descricao" << "A descrição da configuração da EFD nº 7 (SP, Estornos Consumo Próprio) tem o marcador {XYZ}";
-    QTest::newRow("valid") << "" << "";
+        << "descricao"
+        << "A descrição da configuração da EFD nº 7 (SP, Estornos Consumo Próprio) tem o marcador {XYZ}";
+    QTest::newRow("valid") << ""
+                           << "";
 }
 
 void TstFilingMerge::keysAndTemplates()
@@ -483,7 +503,8 @@ void TstFilingMerge::c197Route()
 
     o.c197NoCampo03 = false;
     const QStringList d = naoConferem(conferir(efdteste::gerar(o), e));
-    QCOMPARE(d, QStringList{QStringLiteral("E110 | Campo 03 (VL_AJ_DEBITOS) conta o C197 MG50000999 | ao menos 1.234,57 | 0,00")});
+    QCOMPARE(d,
+             QStringList{QStringLiteral("E110 | Campo 03 (VL_AJ_DEBITOS) conta o C197 MG50000999 | ao menos 1.234,57 | 0,00")});
 
     // A C197 of ours without its NF-e: a difference too.
     efdteste::Opcoes semNota = o;
