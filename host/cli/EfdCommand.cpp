@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/RoleStep.h"
+#include "filing/CadastroEfd.h"
 #include "filing/ConferenciaEfd.h"
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
@@ -19,7 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,16 +71,29 @@ bool mesmoArquivo(const QString& a, const QString& b)
     const QFileInfo fa(a), fb(b);
     const QString ca = fa.exists() ? fa.canonicalFilePath() : fa.absoluteFilePath();
     const QString cb = fb.exists() ? fb.canonicalFilePath() : fb.absoluteFilePath();
-    return ca == cb;
+    if (ca == cb)
+        return true;
+    // Two names of one file (a hard link) are the same file too.
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-QByteArray lerArquivo(const QString& nome)
+// The month's EFD file as given, open for reading; merge reads it twice, so it must be a file.
+void abrirEfd(QFile& f, bool duasLeituras)
 {
-    QFile f(nome);
+    const QFileInfo info(f.fileName());
+    if (info.exists() && info.isDir())
+        throw std::runtime_error(QStringLiteral("%1 é uma pasta, não um arquivo EFD").arg(f.fileName()).toStdString());
+    if (duasLeituras && info.exists() && !info.isFile())
+        throw std::runtime_error(QStringLiteral("%1 não é um arquivo comum (dispositivo ou FIFO): a mescla lê o arquivo EFD "
+                                                "duas vezes")
+                                     .arg(f.fileName())
+                                     .toStdString());
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(
-            QStringLiteral("não foi possível ler %1: %2").arg(terminalText(nome), f.errorString()).toStdString());
-    return f.readAll();
+            QStringLiteral("não foi possível ler %1: %2").arg(terminalText(f.fileName()), f.errorString()).toStdString());
 }
 
 void gravar(const QString& nome, const QByteArray& bytes)
@@ -247,48 +263,122 @@ int exportarLinhas(const QStringList& args)
     return 0;
 }
 
-// estornos efd merge ... --efd IN --out OUT [--substituir sim]
+// estornos efd merge ... --efd IN --out OUT [--substituir sim] [--acrescentar sim]
+//                       [--e116 manter] [--e116-linha N]
 int mesclarArquivo(const QStringList& args)
 {
     const CliOptions o(args, QStringList(kComuns)
-                                 << QStringLiteral("efd") << QStringLiteral("out") << QStringLiteral("substituir"));
+                                 << QStringLiteral("efd") << QStringLiteral("out") << QStringLiteral("substituir")
+                                 << QStringLiteral("acrescentar") << QStringLiteral("e116") << QStringLiteral("e116-linha"));
     const Pedido p = pedido(o);
     const QString entrada = obrigatorio(o, QStringLiteral("efd"), QStringLiteral("ARQUIVO da EFD do mês"));
     const QString saida = obrigatorio(o, QStringLiteral("out"), QStringLiteral("ARQUIVO novo"));
-    if (mesmoArquivo(entrada, saida))
-        throw UsageError(QStringLiteral("--out deve ser outro arquivo: o arquivo da EFD nunca é sobrescrito"));
-    const bool substituir = o.has(QStringLiteral("substituir"));
-    if (substituir && o.value(QStringLiteral("substituir")) != QLatin1String("sim"))
-        throw UsageError(QStringLiteral("--substituir sim troca um E111 de mesmo código"));
-    const QByteArray efd = lerArquivo(entrada);
-    Sessao sessao(o);
-    const filing::Exportacao e = exportacaoDe(p);
-    const filing::ResultadoMescla r = filing::mesclar(efd, e, substituir);
     const QFileInfo info(saida);
     const QString blocoE = QDir::cleanPath(info.dir().filePath(info.completeBaseName() + QStringLiteral("-bloco-e.txt")));
-    gravar(saida, r.arquivo);
-    gravar(blocoE, r.blocoE);
+    if (mesmoArquivo(entrada, saida))
+        throw UsageError(QStringLiteral("--out deve ser outro arquivo: o arquivo da EFD nunca é sobrescrito"));
+    if (mesmoArquivo(entrada, blocoE))
+        throw UsageError(
+            QStringLiteral("--out %1 gravaria o bloco E em %2, que é o arquivo da EFD: escolha outro nome").arg(saida, blocoE));
+    filing::OpcoesMescla opcoes;
+    auto simOuNada = [&](const QString& nome, const QString& explicacao) {
+        if (o.has(nome) && o.value(nome) != QLatin1String("sim"))
+            throw UsageError(QStringLiteral("--%1 sim %2").arg(nome, explicacao));
+        return o.has(nome);
+    };
+    opcoes.substituir = simOuNada(QStringLiteral("substituir"),
+                                  QStringLiteral("troca o E111 que uma exportação anterior do mês gravou"));
+    opcoes.acrescentar = simOuNada(QStringLiteral("acrescentar"),
+                                   QStringLiteral("lança o estorno ao lado de um E111 de mesmo código que não é deste sistema"));
+    if (o.has(QStringLiteral("e116"))) {
+        if (o.value(QStringLiteral("e116")) == QLatin1String("manter"))
+            opcoes.manterE116 = true;
+        else if (o.value(QStringLiteral("e116")) != QLatin1String("ajustar"))
+            throw UsageError(
+                QStringLiteral("--e116 é ajustar (o padrão) ou manter, não '%1'").arg(o.value(QStringLiteral("e116"))));
+    }
+    if (o.has(QStringLiteral("e116-linha"))) {
+        static const QRegularExpression linha(QStringLiteral("^[1-9][0-9]{0,9}$"));
+        opcoes.linhaE116 = inteiro(o, QStringLiteral("e116-linha"), linha,
+                                   QStringLiteral("é o número da linha do E116 no arquivo"));
+        if (opcoes.manterE116)
+            throw UsageError(QStringLiteral("--e116-linha ajusta um E116; --e116 manter não ajusta nenhum"));
+    }
+    QFile in(entrada);
+    abrirEfd(in, true);
+    Sessao sessao(o);
+    const filing::Exportacao e = exportacaoDe(p);
+    const filing::CadastroMescla cadastro = e.situacao == filing::Situacao::Lancar ? filing::carregarCadastro(e)
+                                                                                   : filing::CadastroMescla{};
+    filing::MesclagemEfd mescla(e, opcoes, cadastro);
+    const filing::ResultadoMescla r = mescla.planejar(in);
+
+    // Both files or neither: the block E file is put in place last inside the new file's own
+    // write, and put back as it was should the new file then fail.
+    QTemporaryFile copia(QDir::cleanPath(QFileInfo(blocoE).dir().filePath(QStringLiteral(".bloco-e-XXXXXX"))));
+    const bool havia = QFileInfo(blocoE).isFile();
+    if (havia) {
+        QFile antigo(blocoE);
+        if (!copia.open() || !antigo.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("não foi possível guardar %1 antes de trocá-lo").arg(blocoE).toStdString());
+        while (!antigo.atEnd())
+            if (copia.write(antigo.read(1 << 20)) < 0)
+                throw std::runtime_error(
+                    QStringLiteral("não foi possível guardar %1 antes de trocá-lo").arg(blocoE).toStdString());
+        copia.flush();
+    }
+    bool blocoGravado = false;
+    try {
+        report::safefile::write(saida, [&](QIODevice& out) {
+            if (!in.seek(0))
+                throw std::runtime_error(QStringLiteral("não foi possível reler %1").arg(entrada).toStdString());
+            mescla.gravar(in, out);
+            gravar(blocoE, r.blocoE);
+            blocoGravado = true;
+        });
+    } catch (...) {
+        if (blocoGravado) {
+            if (havia) {
+                QFile::remove(blocoE);
+                if (copia.rename(blocoE))
+                    copia.setAutoRemove(false);
+            } else
+                QFile::remove(blocoE);
+        }
+        throw;
+    }
     resumo(e);
-    imprimir(QStringLiteral("%1: %2 linha(s) incluída(s)%3")
-                 .arg(saida)
-                 .arg(r.linhasIncluidas)
-                 .arg(r.substituiu
-                          ? QStringLiteral(", E111 anterior de R$ %1 substituído").arg(filing::valorBr(r.valorSubstituido))
-                          : QString()));
+    if (r.convertidoDeUtf8)
+        imprimir(QStringLiteral("%1 estava em UTF-8: o arquivo novo está em ISO-8859-1, como a EFD pede.").arg(entrada));
+    if (r.jaEstava)
+        imprimir(
+            QStringLiteral("%1: o E111 deste estorno já estava no arquivo, igual ao de agora; nada foi incluído").arg(saida));
+    else
+        imprimir(QStringLiteral("%1: %2 linha(s) incluída(s)%3")
+                     .arg(saida)
+                     .arg(r.linhasIncluidas)
+                     .arg(r.substituiu ? QStringLiteral(", E111 anterior deste sistema de R$ %1 substituído")
+                                             .arg(filing::valorBr(r.valorSubstituido))
+                                       : QString()));
+    for (const QString& c : r.cadastrosIncluidos)
+        imprimir(QStringLiteral("0150 incluído: %1").arg(c));
     imprimir(QStringLiteral("%1: registro 0000 e bloco E para importação do bloco").arg(blocoE));
     imprimir(QStringLiteral("E110 campo 05: %1 -> %2; campo 11: %3 -> %4; campo 13: %5 -> %6; campo 14: %7 -> %8")
                  .arg(filing::valorBr(r.antes.estornosCredito), filing::valorBr(r.depois.estornosCredito),
                       filing::valorBr(r.antes.saldoApurado), filing::valorBr(r.depois.saldoApurado),
                       filing::valorBr(r.antes.recolher), filing::valorBr(r.depois.recolher),
                       filing::valorBr(r.antes.credorTransportar), filing::valorBr(r.depois.credorTransportar)));
-    imprimir(QStringLiteral("E116 (não alterado): soma %1; campos 13 + 15 do E110: %2; diferença %3")
-                 .arg(filing::valorBr(r.somaE116), filing::valorBr(r.depois.recolher + r.debitoEspecial),
-                      filing::valorBr(r.diferencaE116)));
+    for (const QString& a : r.alteracoesE116)
+        imprimir(a);
+    if (r.alteracoesE116.isEmpty() && r.diferencaE116 == 0)
+        imprimir(QStringLiteral("E116 sem alteração: soma %1 = campos 13 + 15 do E110").arg(filing::valorBr(r.somaE116)));
+    for (const QString& a : r.avisos)
+        imprimir(QStringLiteral("Aviso: %1").arg(a));
     return 0;
 }
 
 // The check is recorded (the file by its SHA-256 and the result), for the year's summary.
-void registrarConferencia(const filing::Exportacao& e, const QString& arquivo, const QByteArray& efd,
+void registrarConferencia(const filing::Exportacao& e, const QString& arquivo, const QString& sha256,
                           const QList<filing::Verificacao>& v)
 {
     if (e.estabelecimento.cnpj.isEmpty())
@@ -299,7 +389,7 @@ void registrarConferencia(const filing::Exportacao& e, const QString& arquivo, c
     c.mes = e.mes;
     c.tipo = e.tipo;
     c.arquivo = QFileInfo(arquivo).fileName();
-    c.sha256 = QString::fromLatin1(QCryptographicHash::hash(efd, QCryptographicHash::Sha256).toHex());
+    c.sha256 = sha256;
     c.verificacoes = static_cast<int>(v.size());
     c.diferencas = filing::diferencas(v);
     c.usuario = filing::usuarioDaSessao();
@@ -314,10 +404,12 @@ int conferirArquivo(const QStringList& args)
     const CliOptions o(args, QStringList(kComuns) << QStringLiteral("efd") << QStringLiteral("pdf") << QStringLiteral("csv"));
     const Pedido p = pedido(o);
     const QString arquivo = obrigatorio(o, QStringLiteral("efd"), QStringLiteral("ARQUIVO da EFD do mês"));
-    const QByteArray efd = lerArquivo(arquivo);
+    QFile efd(arquivo);
+    abrirEfd(efd, false);
     Sessao sessao(o);
     const filing::Exportacao e = exportacaoDe(p);
-    const QList<filing::Verificacao> v = filing::conferir(efd, e);
+    QString sha256;
+    const QList<filing::Verificacao> v = filing::conferir(efd, e, &sha256);
     for (const filing::Verificacao& x : v)
         imprimir(x.ok ? QStringLiteral("OK         %1 | %2").arg(x.grupo, x.item)
                       : QStringLiteral("DIFERENÇA  %1 | %2 | esperado %3 | no arquivo %4%5")
@@ -326,10 +418,11 @@ int conferirArquivo(const QStringList& args)
     const int n = filing::diferencas(v);
     imprimir(n == 0 ? QStringLiteral("Todas as %1 verificações conferem.").arg(v.size())
                     : QStringLiteral("%1 diferença(s) em %2 verificações.").arg(n).arg(v.size()));
-    registrarConferencia(e, arquivo, efd, v);
+    registrarConferencia(e, arquivo, sha256, v);
     if (o.has(QStringLiteral("pdf")) || o.has(QStringLiteral("csv"))) {
-        const filing::DocumentoSecoes d = filing::documentoConferencia(e, v, QFileInfo(arquivo).fileName(),
-                                                                       filing::usuarioDaSessao(), filing::relogioDoServidor());
+        const filing::DocumentoSecoes d = filing::documentoConferencia(
+            e, v, QStringLiteral("%1 (SHA-256 %2)").arg(QFileInfo(arquivo).fileName(), sha256), filing::usuarioDaSessao(),
+            filing::relogioDoServidor());
         if (o.has(QStringLiteral("pdf")))
             imprimir(QStringLiteral("%1: %2 página(s)")
                          .arg(o.value(QStringLiteral("pdf")))
@@ -339,7 +432,8 @@ int conferirArquivo(const QStringList& args)
             imprimir(QStringLiteral("%1: conferência em CSV").arg(o.value(QStringLiteral("csv"))));
         }
     }
-    return 0;
+    // A difference is a failed check: scripts and the accountant's batch see it in the exit code.
+    return n == 0 ? 0 : 1;
 }
 
 // estornos efd resumo (--db DIR|--pg CONNINFO) --empresa N --ano Y [--pdf FILE] [--csv FILE]

@@ -96,3 +96,27 @@ CREATE TABLE kavro_fis.efd_conferencia (
 );
 
 CREATE INDEX efd_conferencia_mes ON kavro_fis.efd_conferencia (cgc, ano, mes, tipo_estorno);
+-- The participants' register for the 0150 the merge writes when the month's file lacks one
+-- (documento: CNPJ or CPF digits; codigo_municipio: the IBGE code, 7 digits). The ERP's own
+-- documents carry only the CNPJ and name.
+CREATE TABLE kavro_fis.efd_participante (
+    documento VARCHAR(14) NOT NULL PRIMARY KEY,
+    nome VARCHAR(100) NOT NULL,
+    inscricao_estadual VARCHAR(14),
+    codigo_municipio VARCHAR(7) NOT NULL,
+    endereco VARCHAR(60) NOT NULL,
+    numero VARCHAR(10),
+    complemento VARCHAR(60),
+    bairro VARCHAR(60)
+);
+
+-- How each state's own ICMS of the month is paid, for the E116 the merge writes when the file
+-- has none: the obligation code (table 5.4, 000 for the month's own ICMS), the state's revenue
+-- code, and the due date as day dia_vencimento of the month meses_depois months after the period.
+CREATE TABLE kavro_fis.efd_recolhimento (
+    uf VARCHAR(2) NOT NULL PRIMARY KEY,
+    codigo_obrigacao VARCHAR(3) NOT NULL,
+    codigo_receita VARCHAR(20) NOT NULL,
+    dia_vencimento INTEGER NOT NULL CHECK (dia_vencimento BETWEEN 1 AND 28),
+    meses_depois INTEGER NOT NULL CHECK (meses_depois BETWEEN 0 AND 3)
+);

@@ -61,6 +61,44 @@ void writeDemoFilingSettings(QSqlDatabase& db)
             "'RICMS/MG 2023, arts. 42 e 44; ato concessivo do crédito presumido', 'D', 1)"));
     // Both demo states work out the credit reversal's factor per company code.
     exec(db, QStringLiteral("INSERT INTO kavro_fis.efd_base_fator (uf, base) VALUES ('SP', 'EMPRESA'), ('MG', 'EMPRESA')"));
+
+    // How each state's own ICMS is paid, for an E116 the merge writes: São Paulo's revenue code
+    // 046-2 and Minas Gerais' 121-0, both due on the 20th of the next month in the demo.
+    exec(db, QStringLiteral("INSERT INTO kavro_fis.efd_recolhimento (uf, codigo_obrigacao, codigo_receita, dia_vencimento, "
+                            "meses_depois) VALUES ('SP', '000', '046-2', 20, 1), ('MG', '000', '121-0', 20, 1)"));
+}
+
+void writeDemoParticipants(QSqlDatabase& db)
+{
+    // The participants' register behind the 0150 lines: every CNPJ the demo's documents name,
+    // in the capital of the document's state.
+    QSqlQuery p(db);
+    if (!p.exec(QStringLiteral("SELECT cgc_participante, MAX(nome_participante), MAX(uf_cliente) FROM kavro_fis.nota_fiscal "
+                               "WHERE cgc_participante IS NOT NULL GROUP BY cgc_participante ORDER BY cgc_participante")))
+        throw std::runtime_error(("participantes de demonstração: " + p.lastError().databaseText()).toStdString());
+    QMap<QString, QPair<QString, QString>> participantes;
+    while (p.next()) {
+        QString doc;
+        for (QChar c : p.value(0).toString())
+            if (c.isDigit())
+                doc += c;
+        if ((doc.size() == 14 || doc.size() == 11) && !participantes.contains(doc))
+            participantes.insert(doc, {p.value(1).toString().trimmed(), p.value(2).toString().trimmed()});
+    }
+    for (auto it = participantes.cbegin(); it != participantes.cend(); ++it) {
+        QSqlQuery i(db);
+        i.prepare(QStringLiteral("INSERT INTO kavro_fis.efd_participante (documento, nome, inscricao_estadual, codigo_municipio, "
+                                 "endereco, numero, complemento, bairro) VALUES (?, ?, NULL, ?, ?, ?, NULL, ?)"));
+        const bool mg = it.value().second == QLatin1String("MG");
+        i.addBindValue(it.key());
+        i.addBindValue(it.value().first.isEmpty() ? QStringLiteral("Fornecedor %1").arg(it.key()) : it.value().first.left(100));
+        i.addBindValue(mg ? QStringLiteral("3106200") : QStringLiteral("3550308"));
+        i.addBindValue(mg ? QStringLiteral("Avenida Afonso Pena") : QStringLiteral("Avenida Paulista"));
+        i.addBindValue(QString::number(it.key().right(3).toInt() + 1));
+        i.addBindValue(QStringLiteral("Centro"));
+        if (!i.exec())
+            throw std::runtime_error(("participantes de demonstração: " + i.lastError().databaseText()).toStdString());
+    }
 }
 
 } // namespace kavroserver

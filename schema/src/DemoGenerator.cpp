@@ -92,6 +92,7 @@ DemoSummary generateDemo(QSqlDatabase& db, Backend backend, const DemoOptions& o
                         documents.month(company, y, month, scale);
             items.flush();
             reference.writeHistory(companies, year - 1, documents);
+            writeDemoParticipants(db);
 
             if (!db.commit())
                 throw std::runtime_error(db.lastError().text().toStdString());

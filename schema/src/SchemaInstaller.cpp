@@ -173,6 +173,8 @@ QStringList schemaTables()
         QStringLiteral("kavro_fis.efd_base_fator"),
         QStringLiteral("kavro_fis.efd_fechamento"),
         QStringLiteral("kavro_fis.efd_conferencia"),
+        QStringLiteral("kavro_fis.efd_participante"),
+        QStringLiteral("kavro_fis.efd_recolhimento"),
     };
 }
 

@@ -101,13 +101,20 @@ Centavos somaEstornosE111(const ArquivoEfd& arquivo, const ApuracaoIcms& a)
 
 SaldosE110 calcularE110(const RegistroEfd& e110, Centavos estornosCredito)
 {
+    auto f = [&](int n) { return valorCampo(e110, n); };
+    return saldosE110(f(2) + f(3) + f(4), estornosCredito, f(6) + f(7) + f(8) + f(9) + f(10), f(12));
+}
+
+SaldosE110 saldosE110(Centavos debitos, Centavos estornosCredito, Centavos creditos, Centavos deducoes)
+{
     SaldosE110 s;
     s.estornosCredito = estornosCredito;
-    auto f = [&](int n) { return valorCampo(e110, n); };
-    const Centavos saldo = (f(2) + f(3) + f(4) + s.estornosCredito) - (f(6) + f(7) + f(8) + f(9) + f(10));
+    const Centavos saldo = debitos + estornosCredito - creditos;
     s.saldoApurado = std::max<Centavos>(saldo, 0);
-    s.recolher = std::max<Centavos>(s.saldoApurado - f(12), 0);
-    s.credorTransportar = std::max<Centavos>(-saldo, 0);
+    s.recolher = std::max<Centavos>(s.saldoApurado - deducoes, 0);
+    // The deductions count in the credit carried forward: what they exceed the balance by is
+    // credit too, as much as a negative balance is.
+    s.credorTransportar = saldo - deducoes < 0 ? deducoes - saldo : 0;
     return s;
 }
 

@@ -36,10 +36,12 @@ struct SaldosE110 {
 };
 // The sum of the month's E111 amounts whose code reverses credit: what field 05 must hold.
 Centavos somaEstornosE111(const ArquivoEfd& arquivo, const ApuracaoIcms& apuracao);
-// Fields 11, 13 and 14 that follow from field 05 = `estornosCredito` and the E110's other fields:
-// 11 = (02+03+04+05) − (06+07+08+09+10), or 0; 13 = 11 − 12, or 0; 14 = the credit balance when
-// the first difference is negative.
+// Fields 11, 13 and 14 that follow from field 05 = `estornosCredito` and the E110's other fields.
+// With S = (02+03+04+05) − (06+07+08+09+10): 11 = S when S ≥ 0, else 0; 13 = 11 − 12 when that is
+// ≥ 0, else 0; 14 = |S − 12| when S − 12 < 0, else 0.
 SaldosE110 calcularE110(const RegistroEfd& e110, Centavos estornosCredito);
+// The same from the sums: debits 02+03+04, field 05, credits 06+07+08+09+10, deductions 12.
+SaldosE110 saldosE110(Centavos debitos, Centavos estornosCredito, Centavos creditos, Centavos deducoes);
 
 // Sum of E116.VL_OR of the month.
 Centavos somaE116(const ArquivoEfd& arquivo, const ApuracaoIcms& apuracao);

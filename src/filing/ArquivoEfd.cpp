@@ -1,6 +1,9 @@
 #include "ArquivoEfd.h"
 
+#include "LeituraEfd.h"
 #include "TextoEfd.h"
+
+#include <QBuffer>
 
 #include <QHash>
 #include <QMap>
@@ -8,16 +11,6 @@
 namespace filing {
 
 namespace {
-
-bool tipoValido(const QString& t)
-{
-    if (t.size() != 4)
-        return false;
-    for (QChar c : t)
-        if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))) || c.unicode() > 127)
-            return false;
-    return true;
-}
 
 // Lines of a block: from X001 to X990, both included. Block 9 also holds 9999.
 QHash<QChar, int> linhasPorBloco(const QList<RegistroEfd>& registros)
@@ -41,32 +34,13 @@ QMap<QString, int> contagemPorTipo(const QList<RegistroEfd>& registros)
 ArquivoEfd ArquivoEfd::ler(const QByteArray& bytes)
 {
     ArquivoEfd a;
-    const QString texto = QString::fromLatin1(bytes);
-    QStringList linhas = texto.split(QStringLiteral("\n"));
-    if (!linhas.isEmpty() && linhas.last().isEmpty())
-        linhas.removeLast();
-    int numero = 0;
-    for (QString l : linhas) {
-        ++numero;
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-        if (l.size() < 6 || !l.startsWith(QLatin1Char('|')) || !l.endsWith(QLatin1Char('|')))
-            throw ErroEfd(
-                QStringLiteral("Linha %1 do arquivo EFD quebrada: não está entre barras (\"%2\").").arg(numero).arg(l.left(60)));
-        RegistroEfd r;
-        r.campos = l.mid(1, l.size() - 2).split(QLatin1Char('|'));
-        r.linha = numero;
-        if (!tipoValido(r.tipo()))
-            throw ErroEfd(
-                QStringLiteral("Linha %1 do arquivo EFD quebrada: \"%2\" não é um tipo de registro.").arg(numero).arg(r.tipo()));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LeitorEfd leitor(buffer);
+    RegistroEfd r;
+    while (leitor.proximo(r))
         a.registros << r;
-    }
-    if (a.registros.isEmpty())
-        throw ErroEfd(QStringLiteral("O arquivo EFD está vazio."));
-    if (a.registros.first().tipo() != QLatin1String("0000"))
-        throw ErroEfd(QStringLiteral("O arquivo EFD não começa pelo registro 0000."));
-    if (a.registros.last().tipo() != QLatin1String("9999"))
-        throw ErroEfd(QStringLiteral("O arquivo EFD não termina pelo registro 9999."));
     return a;
 }
 
@@ -95,45 +69,10 @@ const RegistroEfd* ArquivoEfd::primeiro(const QString& tipo) const
 
 QStringList ArquivoEfd::contadoresErrados() const
 {
-    QStringList erros;
-    const QHash<QChar, int> porBloco = linhasPorBloco(registros);
-    const QMap<QString, int> porTipo = contagemPorTipo(registros);
-    QMap<QString, int> declarados;
-    for (const RegistroEfd& r : registros) {
-        const QString t = r.tipo();
-        if (t.endsWith(QLatin1String("990")) && t != QLatin1String("9990")) {
-            const int esperado = porBloco.value(t.at(0));
-            if (r.campo(2) != QString::number(esperado))
-                erros << QStringLiteral("%1 (linha %2) diz %3 linhas no bloco %4; o bloco tem %5.")
-                             .arg(t)
-                             .arg(r.linha)
-                             .arg(r.campo(2), t.left(1))
-                             .arg(esperado);
-        } else if (t == QLatin1String("9900")) {
-            declarados[r.campo(2)] += 1;
-            if (r.campo(3) != QString::number(porTipo.value(r.campo(2))))
-                erros << QStringLiteral("9900 do registro %1 (linha %2) diz %3; o arquivo tem %4.")
-                             .arg(r.campo(2))
-                             .arg(r.linha)
-                             .arg(r.campo(3))
-                             .arg(porTipo.value(r.campo(2)));
-        } else if (t == QLatin1String("9990")) {
-            if (r.campo(2) != QString::number(porBloco.value(QLatin1Char('9'))))
-                erros << QStringLiteral("9990 diz %1 linhas no bloco 9; o bloco tem %2.")
-                             .arg(r.campo(2))
-                             .arg(porBloco.value(QLatin1Char('9')));
-        } else if (t == QLatin1String("9999")) {
-            if (r.campo(2) != QString::number(registros.size()))
-                erros << QStringLiteral("9999 diz %1 linhas; o arquivo tem %2.").arg(r.campo(2)).arg(registros.size());
-        }
-    }
-    for (auto it = porTipo.cbegin(); it != porTipo.cend(); ++it) {
-        if (declarados.value(it.key()) == 0)
-            erros << QStringLiteral("O registro %1 não tem 9900.").arg(it.key());
-        else if (declarados.value(it.key()) > 1)
-            erros << QStringLiteral("O registro %1 tem mais de um 9900.").arg(it.key());
-    }
-    return erros;
+    ResumoEfd resumo;
+    for (const RegistroEfd& r : registros)
+        resumo.adicionar(r);
+    return resumo.contadoresErrados();
 }
 
 void ArquivoEfd::recontar()

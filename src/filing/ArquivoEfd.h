@@ -23,11 +23,12 @@ struct RegistroEfd {
     void setCampo(int n, const QString& valor) { campos[n - 1] = valor; }
 };
 
-// An EFD ICMS/IPI file as lines of fields, read from and written back to its bytes
-// (ISO-8859-1, CR LF).
+// An EFD ICMS/IPI file held whole as lines of fields, read from and written back to its bytes
+// (ISO-8859-1, CR LF). For small files (block E, tests); a file as the user gives it is read as
+// a stream (LeituraEfd.h).
 class ArquivoEfd {
 public:
-    // Throws ErroEfd naming the line when a line is not "|REG|...|".
+    // Throws ErroEfd naming the line and its fault (LeitorEfd's rules).
     static ArquivoEfd ler(const QByteArray& bytes);
     QByteArray gravar() const;
 

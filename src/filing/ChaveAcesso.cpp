@@ -37,4 +37,17 @@ QString problemaChave(const QString& chave, const QString& modelo, const QString
     return {};
 }
 
+QString problemaChaveDocumento(const QString& chave, const QString& modelo, const QString& serie, const QString& numero,
+                               const QString& cnpj, const QDate& data)
+{
+    if (const QString p = problemaChave(chave, modelo, serie, numero); !p.isEmpty())
+        return p;
+    if (cnpj.size() == 14 && chave.mid(6, 14) != cnpj)
+        return QStringLiteral("a chave é do emitente %1, o participante é %2").arg(chave.mid(6, 14), cnpj);
+    if (data.isValid() && chave.mid(2, 4) != data.toString(QStringLiteral("yyMM")))
+        return QStringLiteral("a chave é de %1/20%2, o documento de %3")
+            .arg(chave.mid(4, 2), chave.mid(2, 2), data.toString(QStringLiteral("MM/yyyy")));
+    return {};
+}
+
 } // namespace filing

@@ -3,8 +3,11 @@
 #include "ApuracaoIcms.h"
 #include "ChaveAcesso.h"
 #include "CodigoAjuste.h"
+#include "ConfiguracaoEfd.h"
+#include "LeituraEfd.h"
 #include "TextoEfd.h"
 
+#include <QBuffer>
 #include <QMap>
 #include <QSet>
 
@@ -64,13 +67,20 @@ QString rotuloE113(const QStringList& campos)
     return s;
 }
 
-void conferirE113(Conferencia& c, const ArquivoEfd& arquivo, const ApuracaoIcms& ap, int nossoE111, const Exportacao& exp)
+void conferirE113(Conferencia& c, const ArquivoEfd& arquivo, const ApuracaoIcms& ap, int nossoE111, const Exportacao& exp,
+                  const ResumoEfd& res)
 {
     const QString g = QStringLiteral("E113");
+    // Our participant codes as the file's 0150 names the same CNPJ or CPF.
+    QHash<QString, QString> codigoNoArquivo;
+    for (const ParcelaRateio& p : exp.rateio)
+        if (!p.participante.isEmpty() && res.codigoDoDocumento.contains(soDigitos(p.cnpj)))
+            codigoNoArquivo.insert(p.participante, res.codigoDoDocumento.value(soDigitos(p.cnpj)));
     QMap<QString, QStringList> esperados;
     for (const QString& l : exp.linhas)
         if (l.startsWith(QLatin1String("|E113|"))) {
-            const QStringList campos = l.mid(1, l.size() - 2).split(QLatin1Char('|'));
+            QStringList campos = l.mid(1, l.size() - 2).split(QLatin1Char('|'));
+            campos[1] = codigoNoArquivo.value(campos.at(1), campos.at(1));
             esperados.insert(chaveE113(campos), campos);
         }
     QMap<QString, QStringList> doArquivo;
@@ -107,31 +117,26 @@ void conferirE113(Conferencia& c, const ArquivoEfd& arquivo, const ApuracaoIcms&
 
     // The participants, items and keys of the E113 lines under our E111.
     const QString cad = QStringLiteral("Cadastros");
-    QSet<QString> participantes, itens;
-    for (const RegistroEfd& r : arquivo.registros) {
-        if (r.tipo() == QLatin1String("0150"))
-            participantes << r.campo(2);
-        else if (r.tipo() == QLatin1String("0200"))
-            itens << r.campo(2);
-    }
     int semParticipante = 0, semItem = 0, chavesRuins = 0;
     QSet<QString> vistos;
     for (const QStringList& campos : std::as_const(linhasDoArquivo)) {
         const QString part = campos.value(1);
-        if (!part.isEmpty() && !participantes.contains(part) && !vistos.contains(QStringLiteral("P") + part)) {
+        if (!part.isEmpty() && !res.documentoDoCodigo.contains(part) && !vistos.contains(QStringLiteral("P") + part)) {
             vistos << QStringLiteral("P") + part;
             ++semParticipante;
             c.diferente(cad, QStringLiteral("Participante %1 sem 0150").arg(part), part, kAusente);
         }
         const QString item = campos.value(7);
-        if (!item.isEmpty() && !itens.contains(item) && !vistos.contains(QStringLiteral("I") + item)) {
+        if (!item.isEmpty() && !res.itens.contains(item) && !vistos.contains(QStringLiteral("I") + item)) {
             vistos << QStringLiteral("I") + item;
             ++semItem;
             c.diferente(cad, QStringLiteral("Item %1 sem 0200").arg(item), item, kAusente);
         }
         const QString chave = campos.value(9);
         if (!chave.isEmpty()) {
-            const QString problema = problemaChave(chave, campos.value(2), campos.value(3), campos.value(5));
+            const QString doc = res.documentoDoCodigo.value(part);
+            const QString problema = problemaChaveDocumento(chave, campos.value(2), campos.value(3), campos.value(5),
+                                                            doc.size() == 14 ? doc : QString(), lerDataEfd(campos.value(6)));
             if (!problema.isEmpty()) {
                 ++chavesRuins;
                 c.diferente(cad, QStringLiteral("Chave de %1: %2").arg(rotuloE113(campos), problema),
@@ -159,9 +164,22 @@ int diferencas(const QList<Verificacao>& verificacoes)
 
 QList<Verificacao> conferir(const QByteArray& efd, const Exportacao& exp)
 {
+    QBuffer b;
+    b.setData(efd);
+    b.open(QIODevice::ReadOnly);
+    return conferir(b, exp);
+}
+
+QList<Verificacao> conferir(QIODevice& efd, const Exportacao& exp, QString* sha256)
+{
     if (exp.situacao == Situacao::Recusada)
         throw ErroEfd(exp.motivo);
-    const ArquivoEfd arquivo = ArquivoEfd::ler(efd);
+    const bool c197 = exp.ajuste && exp.ajuste->modo == ModoAjuste::C197;
+    const ResumoEfd res = resumirEfd(efd, c197 ? exp.ajuste->codigo : QString());
+    if (sha256)
+        *sha256 = res.sha256;
+    ArquivoEfd arquivo;
+    arquivo.registros << res.r0000 << res.blocoE;
     Conferencia c;
     const Estabelecimento& est = exp.estabelecimento;
 
@@ -176,7 +194,7 @@ QList<Verificacao> conferir(const QByteArray& efd, const Exportacao& exp)
             mesInteiro ? de.toString(QStringLiteral("MM/yyyy")) : QStringLiteral("%1-%2").arg(r0000.campo(4), r0000.campo(5)));
 
     const QString estrutura = QStringLiteral("Estrutura");
-    const QStringList contadores = arquivo.contadoresErrados();
+    const QStringList contadores = res.contadoresErrados();
     if (contadores.isEmpty())
         c.ok(estrutura, QStringLiteral("Contadores E990, 9900, 9990 e 9999"));
     for (const QString& e : contadores)
@@ -196,7 +214,7 @@ QList<Verificacao> conferir(const QByteArray& efd, const Exportacao& exp)
     // Our adjustment
     const QString aj = QStringLiteral("Ajuste");
     int nossoE111 = -1;
-    if (!exp.ajuste || exp.ajuste->modo != ModoAjuste::C197) {
+    if (!c197) {
         std::optional<Centavos> noArquivo;
         for (int i : std::as_const(ap.e111))
             if (!codigo.isEmpty() && arquivo.registros.at(i).campo(2) == codigo) {
@@ -208,11 +226,39 @@ QList<Verificacao> conferir(const QByteArray& efd, const Exportacao& exp)
                 lancar ? std::optional<Centavos>(exp.valor) : std::nullopt, noArquivo);
     } else {
         std::optional<Centavos> noArquivo;
-        for (const RegistroEfd& r : arquivo.registros)
-            if (r.tipo() == QLatin1String("C197") && r.campo(2) == codigo)
-                noArquivo = noArquivo.value_or(0) + lerValorEfd(r.campo(7)).value_or(0);
+        const QDate ultimoDia = QDate(exp.ano, exp.mes, 1).addMonths(1).addDays(-1);
+        for (const C197Lido& x : res.c197) {
+            noArquivo = noArquivo.value_or(0) + lerValorEfd(x.c197.campo(7)).value_or(0);
+            // The NF-e de ajuste: our own issue (IND_EMIT 0), an output (IND_OPER 1), model 55,
+            // dated the period's last day.
+            const QString esperado = QStringLiteral("C100 de saída, emissão própria, modelo 55, de %1")
+                                         .arg(ultimoDia.toString(QStringLiteral("dd/MM/yyyy")));
+            const QString item = QStringLiteral("NF-e de ajuste do C197 da linha %1").arg(x.c197.linha);
+            if (x.c100.campos.isEmpty())
+                c.diferente(aj, item, esperado, QStringLiteral("C197 sem C100"));
+            else {
+                const RegistroEfd& n = x.c100;
+                const QString visto = QStringLiteral("C100 da linha %1: IND_OPER %2, IND_EMIT %3, modelo %4, nº %5, de %6")
+                                          .arg(n.linha)
+                                          .arg(n.campo(2), n.campo(3), n.campo(5), n.campo(8), n.campo(10));
+                if (n.campo(2) == QLatin1String("1") && n.campo(3) == QLatin1String("0") && n.campo(5) == QLatin1String("55")
+                    && lerDataEfd(n.campo(10)) == ultimoDia)
+                    c.ok(aj, item, visto);
+                else
+                    c.diferente(aj, item, esperado, visto);
+            }
+        }
         c.valor(aj, QStringLiteral("C197 %1 da NF-e de ajuste").arg(codigo),
                 lancar ? std::optional<Centavos>(exp.valor) : std::nullopt, noArquivo);
+        // Field 03 adds up the C197 adjustments of the documents: it must hold ours at least.
+        const Centavos campo03 = campoE110(e110, 3);
+        const Centavos nosso = noArquivo.value_or(0);
+        const QString item = QStringLiteral("Campo 03 (VL_AJ_DEBITOS) conta o C197 %1").arg(codigo);
+        if (nosso > 0 && campo03 >= nosso)
+            c.ok(QStringLiteral("E110"), item, valorBr(campo03));
+        else if (nosso > 0)
+            c.diferente(QStringLiteral("E110"), item, QStringLiteral("ao menos %1").arg(valorBr(nosso)), valorBr(campo03),
+                        valorBr(campo03 - nosso));
     }
 
     // E110 field 05 and the chain that follows from it
@@ -233,8 +279,8 @@ QList<Verificacao> conferir(const QByteArray& efd, const Exportacao& exp)
     c.valor(QStringLiteral("E116"), QStringLiteral("Soma dos E116 (VL_OR) = campos 13 + 15 do E110"),
             campoE110(e110, 13) + campoE110(e110, 15), somaE116(arquivo, ap));
 
-    if (!exp.ajuste || exp.ajuste->modo == ModoAjuste::E111)
-        conferirE113(c, arquivo, ap, nossoE111, exp);
+    if (!c197)
+        conferirE113(c, arquivo, ap, nossoE111, exp, res);
     return c.linhas;
 }
 

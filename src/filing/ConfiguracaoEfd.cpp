@@ -1,5 +1,6 @@
 #include "ConfiguracaoEfd.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace filing {
@@ -27,6 +28,55 @@ EscolhaAjuste escolherAjuste(const QList<AjusteEstorno>& ajustes, const QString&
                                   .arg(nomeTipo(tipo), uf, periodo, ids.join(QStringLiteral(", ")))};
     }
     return {validos.first(), QString()};
+}
+
+namespace {
+
+QStringList marcadores(const QString& modelo)
+{
+    static const QRegularExpression marcador(QStringLiteral("\\{[^{}]*\\}"));
+    QStringList out;
+    for (auto it = marcador.globalMatch(modelo); it.hasNext();)
+        out << it.next().captured(0);
+    return out;
+}
+
+} // namespace
+
+QDate RecolhimentoUf::vencimento(int ano, int mes) const
+{
+    const QDate base = QDate(ano, mes, 1).addMonths(mesesDepois);
+    return diaVencimento >= 1 && diaVencimento <= base.daysInMonth() ? QDate(base.year(), base.month(), diaVencimento) : QDate();
+}
+
+QString problemaModeloParticipante(const QString& modelo)
+{
+    for (const QString& m : marcadores(modelo))
+        if (m != QLatin1String("{CNPJ}"))
+            return QStringLiteral("A configuração CODIGO_PARTICIPANTE (\"%1\") tem o marcador %2, que não existe: só {CNPJ} "
+                                  "é conhecido.")
+                .arg(modelo, m);
+    if (!modelo.contains(QLatin1String("{CNPJ}")))
+        return QStringLiteral("A configuração CODIGO_PARTICIPANTE (\"%1\") não tem {CNPJ}: todo participante teria o mesmo "
+                              "código no 0150.")
+            .arg(modelo);
+    return {};
+}
+
+QString problemaModeloDescricao(const QString& modelo, const QString& nome)
+{
+    static const QStringList conhecidos{QStringLiteral("{MES}"),     QStringLiteral("{ANO}"),   QStringLiteral("{FATOR}"),
+                                        QStringLiteral("{CREDITO}"), QStringLiteral("{VALOR}"), QStringLiteral("{BASE_LEGAL}")};
+    for (const QString& m : marcadores(modelo))
+        if (!conhecidos.contains(m))
+            return QStringLiteral("%1 tem o marcador %2, que não existe: os conhecidos são %3.")
+                .arg(nome, m, conhecidos.join(QStringLiteral(", ")));
+    return {};
+}
+
+QString codigoDoParticipante(const QString& modelo, const QString& documento)
+{
+    return QString(modelo).replace(QStringLiteral("{CNPJ}"), documento);
 }
 
 std::optional<ModeloDocumento> modeloDaEspecie(const QList<ModeloDocumento>& modelos, const QString& especie)

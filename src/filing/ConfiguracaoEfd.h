@@ -45,6 +45,33 @@ struct ConfiguracaoEfd {
     QString codigoParticipante = QStringLiteral("{CNPJ}");
 };
 
+// The participant's register in the ERP, for a 0150 the month's file lacks.
+struct ParticipanteErp {
+    QString documento; // CNPJ or CPF digits
+    QString nome, inscricaoEstadual, codigoMunicipio, endereco, numero, complemento, bairro;
+};
+
+// How a state's own ICMS of the month is paid, for an E116 the file lacks: the obligation code
+// (table 5.4, "000" for the month's own ICMS), the state's revenue code, and the due date as a day
+// of the month so many months after the period.
+struct RecolhimentoUf {
+    QString uf;
+    QString codigoObrigacao = QStringLiteral("000");
+    QString codigoReceita;
+    int diaVencimento = 0;
+    int mesesDepois = 1;
+
+    QDate vencimento(int ano, int mes) const; // invalid when the day does not fit the month
+};
+
+// Why a template setting cannot be used (empty when it can): a participant code with no {CNPJ}
+// gives every participant the same code; a placeholder the template does not know would be
+// written as it stands. `nome` names the setting in the message.
+QString problemaModeloParticipante(const QString& modelo);
+QString problemaModeloDescricao(const QString& modelo, const QString& nome);
+// The participant's code from the template and its CNPJ or CPF digits.
+QString codigoDoParticipante(const QString& modelo, const QString& documento);
+
 // The setting valid for the whole month, or why there is none (none, or more than one).
 struct EscolhaAjuste {
     std::optional<AjusteEstorno> ajuste;

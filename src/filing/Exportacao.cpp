@@ -2,6 +2,7 @@
 
 #include "ChaveAcesso.h"
 #include "DescricaoAjuste.h"
+#include "LayoutEfd.h"
 #include "Rateio.h"
 #include "TextoEfd.h"
 #include "report/Decimal.h"
@@ -306,6 +307,8 @@ Exportacao exportar(const Apuracao& a)
     e.rateio = unidades(a, ajuste.detalhe);
     if (const QString p = ratearFigura(a, e); !p.isEmpty())
         return recusa(e, p);
+    if (const QString p = problemasDosDocumentos(e); !p.isEmpty())
+        return recusa(e, p);
     if (const QString p = completarDocumentos(a, e); !p.isEmpty())
         return recusa(e, p);
 
@@ -333,6 +336,8 @@ Exportacao exportar(const Apuracao& a)
                                       2000);
         e.nfe = nfe;
     }
+    if (const QString p = problemasDasLinhas(a, e); !p.isEmpty())
+        return recusa(e, p);
     e.situacao = Situacao::Lancar;
     return e;
 }

@@ -1,18 +1,64 @@
 #include "MesclagemEfd.h"
 
 #include "CodigoAjuste.h"
+#include "LayoutEfd.h"
 #include "TextoEfd.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QSet>
 
 namespace filing {
 
 namespace {
 
-RegistroEfd registroDaLinha(const QString& linha) { return {linha.mid(1, linha.size() - 2).split(QLatin1Char('|')), 0}; }
+QStringList camposDaLinha(const QString& linha) { return linha.mid(1, linha.size() - 2).split(QLatin1Char('|')); }
+
+QString mesAno(int ano, int mes) { return QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano); }
+
+// Writes lines to a device in chunks, so that the new file is never held whole.
+class Escritor {
+public:
+    explicit Escritor(QIODevice& saida) : m_saida(saida) {}
+    void linha(const QStringList& campos)
+    {
+        m_buffer += linhaEfd(campos).toLatin1();
+        m_buffer += "\r\n";
+        if (m_buffer.size() > (1 << 20))
+            descarregar();
+    }
+    void descarregar()
+    {
+        if (!m_buffer.isEmpty() && m_saida.write(m_buffer) != m_buffer.size())
+            throw ErroEfd(QStringLiteral("Não foi possível gravar o arquivo novo: %1").arg(m_saida.errorString()));
+        m_buffer.clear();
+    }
+
+private:
+    QIODevice& m_saida;
+    QByteArray m_buffer;
+};
+
+// An E111 group of the file: the E111 and its E112/E113 lines.
+struct Grupo {
+    int inicio = 0;
+    int fim = 0; // one past the last line
+    int linha = 0;
+    Centavos valor = 0;
+    bool igual = false;    // today's lines
+    bool anterior = false; // an earlier export of the month
+};
 
 } // namespace
 
-ResultadoMescla mesclar(const QByteArray& efd, const Exportacao& exp, bool substituir)
+MesclagemEfd::MesclagemEfd(const Exportacao& exportacao, const OpcoesMescla& opcoes, const CadastroMescla& cadastro)
+    : m_exp(exportacao), m_opcoes(opcoes), m_cadastro(cadastro)
 {
+}
+
+ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
+{
+    const Exportacao& exp = m_exp;
     if (exp.situacao != Situacao::Lancar)
         throw ErroEfd(exp.motivo.isEmpty() ? QStringLiteral("Não há lançamento a incluir.") : exp.motivo);
     if (!exp.ajuste || exp.ajuste->modo != ModoAjuste::E111)
@@ -21,73 +67,407 @@ ResultadoMescla mesclar(const QByteArray& efd, const Exportacao& exp, bool subst
                                      "arquivo com \"efd check\".")
                           .arg(exp.estabelecimento.uf, exp.ajuste ? exp.ajuste->codigo : QString()));
 
-    ArquivoEfd arquivo = ArquivoEfd::ler(efd);
-    const QStringList contadores = arquivo.contadoresErrados();
+    const ResumoEfd res = resumirEfd(entrada);
+    ResultadoMescla r;
+    r.convertidoDeUtf8 = res.utf8;
+    r.sha256Entrada = res.sha256;
+    m_sha256 = res.sha256;
+    const QStringList contadores = res.contadoresErrados();
     if (!contadores.isEmpty())
         throw ErroEfd(QStringLiteral("Os contadores do arquivo de entrada não conferem:\n") + contadores.join(QLatin1Char('\n')));
-    ApuracaoIcms ap = localizarApuracao(arquivo, exp.estabelecimento.cnpj, exp.estabelecimento.uf, exp.ano, exp.mes);
 
-    ResultadoMescla r;
-    r.antes.estornosCredito = campoE110(arquivo.registros.at(ap.e110), 5);
-    r.antes.saldoApurado = campoE110(arquivo.registros.at(ap.e110), 11);
-    r.antes.recolher = campoE110(arquivo.registros.at(ap.e110), 13);
-    r.antes.credorTransportar = campoE110(arquivo.registros.at(ap.e110), 14);
+    ArquivoEfd parcial;
+    parcial.registros << res.r0000 << res.blocoE;
+    const QString cnpj = exp.estabelecimento.cnpj, uf = exp.estabelecimento.uf;
+    ApuracaoIcms ap = localizarApuracao(parcial, cnpj, uf, exp.ano, exp.mes);
+    const RegistroEfd& e110Antes = parcial.registros.at(ap.e110);
+    r.antes.estornosCredito = campoE110(e110Antes, 5);
+    r.antes.saldoApurado = campoE110(e110Antes, 11);
+    r.antes.recolher = campoE110(e110Antes, 13);
+    r.antes.credorTransportar = campoE110(e110Antes, 14);
 
-    // An E111 of the same code, with its E112 and E113, goes only when the user says so.
+    // Our lines, checked once more against the layout: nothing from the database reaches the
+    // file in a shape its record does not take.
+    QList<RegistroEfd> nossos;
+    for (const QString& l : exp.linhas) {
+        const QStringList campos = camposDaLinha(l);
+        if (const QString p = problemaLayout(campos); !p.isEmpty() || !l.startsWith(QLatin1Char('|')))
+            throw ErroEfd(QStringLiteral("Linha do estorno fora do leiaute (%1): %2").arg(p, textoVisivel(l)));
+        nossos.append({campos, 0});
+    }
+
+    // Participants: the file's own code for a CNPJ or CPF it knows, a new 0150 for one it lacks.
+    QHash<QString, QString> documentoDoNossoCodigo;
+    for (const ParcelaRateio& p : exp.rateio)
+        if (!p.participante.isEmpty())
+            documentoDoNossoCodigo.insert(p.participante, soDigitos(p.cnpj));
+    QHash<QString, QString> novos;
+    QStringList faltam;
+    for (RegistroEfd& reg : nossos) {
+        if (reg.tipo() != QLatin1String("E113") || reg.campo(2).isEmpty())
+            continue;
+        const QString codigo = reg.campo(2);
+        const QString doc = documentoDoNossoCodigo.value(codigo);
+        if (doc.isEmpty())
+            throw ErroEfd(QStringLiteral("O participante %1 do E113 não tem CNPJ ou CPF no documento.").arg(codigo));
+        if (res.codigoDoDocumento.contains(doc)) {
+            reg.setCampo(2, res.codigoDoDocumento.value(doc));
+            continue;
+        }
+        if (novos.contains(doc))
+            continue;
+        if (res.documentoDoCodigo.contains(codigo))
+            throw ErroEfd(
+                QStringLiteral("O código de participante %1 já está no 0150 do arquivo para o CNPJ/CPF %2, não para %3: "
+                               "mude a configuração CODIGO_PARTICIPANTE.")
+                    .arg(codigo, res.documentoDoCodigo.value(codigo), doc));
+        const ParticipanteErp* cad = nullptr;
+        for (const ParticipanteErp& p : std::as_const(m_cadastro.participantes))
+            if (p.documento == doc)
+                cad = &p;
+        if (!cad) {
+            faltam << doc;
+            continue;
+        }
+        const QStringList campos{QStringLiteral("0150"),
+                                 codigo,
+                                 limparTexto(cad->nome, 100),
+                                 QStringLiteral("01058"),
+                                 doc.size() == 14 ? doc : QString(),
+                                 doc.size() == 11 ? doc : QString(),
+                                 soDigitos(cad->inscricaoEstadual),
+                                 cad->codigoMunicipio.trimmed(),
+                                 QString(),
+                                 limparTexto(cad->endereco, 60),
+                                 limparTexto(cad->numero, 10),
+                                 limparTexto(cad->complemento, 60),
+                                 limparTexto(cad->bairro, 60)};
+        QString problema = problemaLayout(campos);
+        if (problema.isEmpty() && (campos.at(2).isEmpty() || campos.at(7).size() != 7 || campos.at(9).isEmpty()))
+            problema = QStringLiteral("o 0150 pede nome, endereço e o código IBGE do município (7 algarismos)");
+        if (!problema.isEmpty())
+            throw ErroEfd(QStringLiteral("O cadastro do participante %1 no ERP não serve para um 0150: %2.").arg(doc, problema));
+        novos.insert(doc, codigo);
+        m_novos0150.append({campos, 0});
+        r.cadastrosIncluidos << linhaEfd(campos);
+    }
+    if (!faltam.isEmpty()) {
+        faltam.removeDuplicates();
+        throw ErroEfd(QStringLiteral("O 0150 do arquivo não tem os participantes %1, e o cadastro do ERP não os traz "
+                                     "(EFD_PARTICIPANTE): cadastre-os para que o 0150 seja escrito.")
+                          .arg(faltam.join(QStringLiteral(", "))));
+    }
+
+    // Items: the E113 names an item only when the setting details items, and the file's 0200
+    // must hold it; a 0200 is not made up here (its unit and type belong to the ERP's generator).
+    QStringList semItem;
+    for (const RegistroEfd& reg : std::as_const(nossos))
+        if (reg.tipo() == QLatin1String("E113") && !reg.campo(8).isEmpty() && !res.itens.contains(reg.campo(8)))
+            semItem << reg.campo(8);
+    if (!semItem.isEmpty()) {
+        semItem.removeDuplicates();
+        throw ErroEfd(QStringLiteral("O 0200 do arquivo não tem os itens %1 que os E113 citam: gere o arquivo do mês com esses "
+                                     "itens no 0200, ou configure um E113 por documento.")
+                          .arg(semItem.join(QStringLiteral(", "))));
+    }
+
+    // The file's E111 groups of our code: today's lines, an earlier export's, or someone else's.
     const QString codigo = exp.ajuste->codigo;
-    for (int i : std::as_const(ap.e111)) {
-        const RegistroEfd& e111 = arquivo.registros.at(i);
+    QList<Grupo> grupos;
+    for (qsizetype k = 0; k < ap.e111.size(); ++k) {
+        Grupo g;
+        g.inicio = ap.e111.at(k);
+        g.fim = k + 1 < ap.e111.size() ? ap.e111.at(k + 1) : ap.fimAjustes;
+        const RegistroEfd& e111 = parcial.registros.at(g.inicio);
         if (e111.campo(2) != codigo)
             continue;
-        if (!substituir)
-            throw ErroEfd(QStringLiteral("O arquivo já tem um E111 com o código %1 (linha %2, R$ %3): peça a substituição para "
-                                         "trocá-lo pelo deste estorno.")
-                              .arg(codigo)
-                              .arg(e111.linha)
-                              .arg(valorBr(lerValorEfd(e111.campo(4)).value_or(0))));
-        r.substituiu = true;
-        r.valorSubstituido += lerValorEfd(e111.campo(4)).value_or(0);
-    }
-    if (r.substituiu) {
-        QList<RegistroEfd> mantidos;
-        bool dentroDoGrupo = false;
-        for (int i = 0; i < arquivo.registros.size(); ++i) {
-            const RegistroEfd& reg = arquivo.registros.at(i);
-            const bool ajuste = i > ap.e110 && i < ap.fimAjustes;
-            if (ajuste && reg.tipo() == QLatin1String("E111"))
-                dentroDoGrupo = reg.campo(2) == codigo;
-            if (!(ajuste && dentroDoGrupo))
-                mantidos << reg;
+        g.linha = e111.linha;
+        g.valor = lerValorEfd(e111.campo(4)).value_or(0);
+        QStringList linhas;
+        for (int i = g.inicio; i < g.fim; ++i) {
+            RegistroEfd x = parcial.registros.at(i);
+            // The file's participant code back to the one the export wrote, to compare.
+            if (x.tipo() == QLatin1String("E113") && res.documentoDoCodigo.contains(x.campo(2))
+                && !res.documentoDoCodigo.value(x.campo(2)).isEmpty())
+                x.setCampo(2, codigoDoParticipante(m_cadastro.modeloParticipante, res.documentoDoCodigo.value(x.campo(2))));
+            linhas << linhaEfd(x.campos);
         }
-        arquivo.registros = mantidos;
-        ap = localizarApuracao(arquivo, exp.estabelecimento.cnpj, exp.estabelecimento.uf, exp.ano, exp.mes);
+        g.igual = linhas == exp.linhas;
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(codificarLinhas(linhas), QCryptographicHash::Sha256).toHex());
+        g.anterior = !g.igual && m_cadastro.hashesAnteriores.contains(hash);
+        grupos << g;
+    }
+    QStringList alheios, anteriores;
+    for (const Grupo& g : std::as_const(grupos)) {
+        const QString d = QStringLiteral("linha %1, R$ %2").arg(g.linha).arg(valorBr(g.valor));
+        if (g.anterior)
+            anteriores << d;
+        else if (!g.igual)
+            alheios << d;
+    }
+    if (!alheios.isEmpty() && !m_opcoes.acrescentar)
+        throw ErroEfd(QStringLiteral("O arquivo já tem E111 com o código %1 que este sistema não gravou (%2): eles ficam como "
+                                     "estão; use --acrescentar sim para lançar este estorno ao lado deles.")
+                          .arg(codigo, alheios.join(QStringLiteral("; "))));
+    if (!anteriores.isEmpty() && !m_opcoes.substituir)
+        throw ErroEfd(QStringLiteral("O arquivo já tem o E111 %1 de uma exportação anterior deste mês (%2), diferente da de "
+                                     "agora: use --substituir sim para trocá-lo pelo de agora.")
+                          .arg(codigo, anteriores.join(QStringLiteral("; "))));
+    QSet<int> sair;
+    bool umIgual = false;
+    for (const Grupo& g : std::as_const(grupos)) {
+        if (g.anterior || (g.igual && umIgual)) {
+            for (int i = g.inicio; i < g.fim; ++i)
+                sair << i;
+            if (g.anterior) {
+                r.substituiu = true;
+                r.valorSubstituido += g.valor;
+            }
+        }
+        umIgual = umIgual || g.igual;
+    }
+    if (!sair.isEmpty()) {
+        QList<RegistroEfd> mantidos;
+        for (int i = 0; i < parcial.registros.size(); ++i)
+            if (!sair.contains(i))
+                mantidos << parcial.registros.at(i);
+        parcial.registros = mantidos;
+        ap = localizarApuracao(parcial, cnpj, uf, exp.ano, exp.mes);
+    }
+    r.jaEstava = umIgual;
+    if (!umIgual) {
+        for (qsizetype k = 0; k < nossos.size(); ++k)
+            parcial.registros.insert(ap.fimAjustes + k, nossos.at(k));
+        r.linhasIncluidas = static_cast<int>(nossos.size());
+        ap = localizarApuracao(parcial, cnpj, uf, exp.ano, exp.mes);
     }
 
-    QList<RegistroEfd> nossos;
-    for (const QString& l : exp.linhas)
-        nossos << registroDaLinha(l);
-    for (int k = 0; k < nossos.size(); ++k)
-        arquivo.registros.insert(ap.fimAjustes + k, nossos.at(k));
-    r.linhasIncluidas = static_cast<int>(nossos.size());
-    ap = localizarApuracao(arquivo, exp.estabelecimento.cnpj, exp.estabelecimento.uf, exp.ano, exp.mes);
+    r.depois = calcularE110(parcial.registros.at(ap.e110), somaEstornosE111(parcial, ap));
+    {
+        RegistroEfd& e110 = parcial.registros[ap.e110];
+        e110.setCampo(5, valorEfd(r.depois.estornosCredito));
+        e110.setCampo(11, valorEfd(r.depois.saldoApurado));
+        e110.setCampo(13, valorEfd(r.depois.recolher));
+        e110.setCampo(14, valorEfd(r.depois.credorTransportar));
+        r.debitoEspecial = campoE110(e110, 15);
+    }
 
-    r.depois = calcularE110(arquivo.registros.at(ap.e110), somaEstornosE111(arquivo, ap));
-    RegistroEfd& e110 = arquivo.registros[ap.e110];
-    e110.setCampo(5, valorEfd(r.depois.estornosCredito));
-    e110.setCampo(11, valorEfd(r.depois.saldoApurado));
-    e110.setCampo(13, valorEfd(r.depois.recolher));
-    e110.setCampo(14, valorEfd(r.depois.credorTransportar));
-    r.debitoEspecial = campoE110(e110, 15);
-    r.somaE116 = somaE116(arquivo, ap);
-    r.diferencaE116 = r.depois.recolher + r.debitoEspecial - r.somaE116;
+    // E116: what is paid must add up to fields 13 + 15.
+    const Centavos alvo = r.depois.recolher + r.debitoEspecial;
+    const Centavos delta = alvo - somaE116(parcial, ap);
+    const QString obrigacao = m_cadastro.recolhimento ? m_cadastro.recolhimento->codigoObrigacao : QStringLiteral("000");
+    if (delta != 0 && m_opcoes.manterE116) {
+        r.avisos << QStringLiteral("E116 mantido como está (--e116 manter): a soma dos VL_OR é %1 e os campos 13 + 15 do E110 "
+                                   "somam %2; o validador não aceita o arquivo assim.")
+                        .arg(valorBr(alvo - delta), valorBr(alvo));
+    } else if (delta != 0) {
+        int alvoE116 = -1;
+        if (m_opcoes.linhaE116 > 0) {
+            for (int i : std::as_const(ap.e116))
+                if (parcial.registros.at(i).linha == m_opcoes.linhaE116)
+                    alvoE116 = i;
+            if (alvoE116 < 0)
+                throw ErroEfd(QStringLiteral("A linha %1 do arquivo não é um E116 do E110 de %2.")
+                                  .arg(m_opcoes.linhaE116)
+                                  .arg(mesAno(exp.ano, exp.mes)));
+        } else {
+            QList<int> candidatos;
+            for (int i : std::as_const(ap.e116))
+                if (parcial.registros.at(i).campo(2) == obrigacao)
+                    candidatos << i;
+            if (candidatos.size() > 1) {
+                QStringList linhas;
+                for (int i : std::as_const(candidatos))
+                    linhas << QStringLiteral("%1 (R$ %2, vencimento %3)")
+                                  .arg(parcial.registros.at(i).linha)
+                                  .arg(valorBr(lerValorEfd(parcial.registros.at(i).campo(3)).value_or(0)),
+                                       parcial.registros.at(i).campo(4));
+                throw ErroEfd(
+                    QStringLiteral("O arquivo tem %1 E116 da obrigação %2 (linhas %3) e não diz qual recebe a diferença "
+                                   "de R$ %4: indique-o com --e116-linha N, ou mantenha o E116 com --e116 manter.")
+                        .arg(candidatos.size())
+                        .arg(obrigacao, linhas.join(QStringLiteral(", ")), valorBr(delta)));
+            }
+            if (candidatos.size() == 1)
+                alvoE116 = candidatos.first();
+        }
+        if (alvoE116 >= 0) {
+            RegistroEfd& e116 = parcial.registros[alvoE116];
+            const Centavos antes = lerValorEfd(e116.campo(3)).value_or(0);
+            const Centavos depois = antes + delta;
+            if (depois < 0)
+                throw ErroEfd(QStringLiteral("O E116 da linha %1 (R$ %2) não comporta a redução de R$ %3 que os campos 13 + 15 "
+                                             "pedem: acerte o E116 no ERP.")
+                                  .arg(e116.linha)
+                                  .arg(valorBr(antes), valorBr(-delta)));
+            if (depois == 0) {
+                r.alteracoesE116 << QStringLiteral("E116 da linha %1 (obrigação %2, R$ %3) excluído: nada mais a recolher.")
+                                        .arg(e116.linha)
+                                        .arg(e116.campo(2), valorBr(antes));
+                parcial.registros.removeAt(alvoE116);
+            } else {
+                r.alteracoesE116 << QStringLiteral("E116 da linha %1 (obrigação %2, vencimento %3): VL_OR %4 -> %5.")
+                                        .arg(e116.linha)
+                                        .arg(e116.campo(2), e116.campo(4), valorBr(antes), valorBr(depois));
+                e116.setCampo(3, valorEfd(depois));
+            }
+        } else {
+            if (delta < 0)
+                throw ErroEfd(
+                    QStringLiteral("A soma dos E116 passa dos campos 13 + 15 do E110 em R$ %1 e nenhum E116 da obrigação "
+                                   "%2 pode ser reduzido: acerte o E116 no ERP, ou use --e116 manter.")
+                        .arg(valorBr(-delta), obrigacao));
+            if (!m_cadastro.recolhimento || m_cadastro.recolhimento->codigoReceita.isEmpty())
+                throw ErroEfd(
+                    QStringLiteral("O arquivo não tem E116 da obrigação %1 e não há configuração de recolhimento da UF %2 "
+                                   "(EFD_RECOLHIMENTO: código da receita e vencimento): cadastre-a, ou use --e116 manter.")
+                        .arg(obrigacao, uf));
+            const RecolhimentoUf& rec = *m_cadastro.recolhimento;
+            const QDate vencimento = rec.vencimento(exp.ano, exp.mes);
+            if (!vencimento.isValid())
+                throw ErroEfd(
+                    QStringLiteral("A configuração de recolhimento da UF %1 tem o dia de vencimento %2, que não existe em "
+                                   "todo mês.")
+                        .arg(uf)
+                        .arg(rec.diaVencimento));
+            const QStringList campos{QStringLiteral("E116"),
+                                     rec.codigoObrigacao,
+                                     valorEfd(delta),
+                                     dataEfd(vencimento),
+                                     rec.codigoReceita.trimmed(),
+                                     QString(),
+                                     QString(),
+                                     QString(),
+                                     QString(),
+                                     QStringLiteral("%1%2").arg(exp.mes, 2, 10, QLatin1Char('0')).arg(exp.ano)};
+            if (const QString p = problemaLayout(campos); !p.isEmpty())
+                throw ErroEfd(QStringLiteral("A configuração de recolhimento da UF %1 não serve para um E116: %2.").arg(uf, p));
+            int pos = ap.fimAjustes;
+            while (pos < parcial.registros.size()
+                   && (parcial.registros.at(pos).tipo() == QLatin1String("E115")
+                       || parcial.registros.at(pos).tipo() == QLatin1String("E116")))
+                ++pos;
+            parcial.registros.insert(pos, RegistroEfd{campos, 0});
+            r.alteracoesE116 << QStringLiteral("E116 incluído: obrigação %1, VL_OR %2, vencimento %3, receita %4.")
+                                    .arg(rec.codigoObrigacao, valorBr(delta), vencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                                         rec.codigoReceita.trimmed());
+        }
+        ap = localizarApuracao(parcial, cnpj, uf, exp.ano, exp.mes);
+    }
+    r.somaE116 = somaE116(parcial, ap);
+    r.diferencaE116 = alvo - r.somaE116;
 
-    arquivo.recontar();
-    r.arquivo = arquivo.gravar();
-    QStringList blocoE{linhaEfd(arquivo.registros.first().campos)};
-    for (const RegistroEfd& reg : std::as_const(arquivo.registros))
-        if (reg.tipo().startsWith(QLatin1Char('E')))
-            blocoE << linhaEfd(reg.campos);
+    // The new block E and every counter of the new file.
+    m_blocoE = parcial.registros.mid(1);
+    for (RegistroEfd& reg : m_blocoE)
+        if (reg.tipo() == QLatin1String("E990"))
+            reg.setCampo(2, QString::number(m_blocoE.size()));
+    QHash<QString, qint64> porTipo = res.porTipo;
+    QStringList tiposE;
+    for (auto it = porTipo.begin(); it != porTipo.end();)
+        it = it.key().startsWith(QLatin1Char('E')) ? porTipo.erase(it) : std::next(it);
+    for (const RegistroEfd& reg : std::as_const(m_blocoE)) {
+        if (porTipo.value(reg.tipo()) == 0)
+            tiposE << reg.tipo();
+        porTipo[reg.tipo()] += 1;
+    }
+    porTipo[QStringLiteral("0150")] += m_novos0150.size();
+    QStringList ordem;
+    for (const QString& t : res.ordemTipos) {
+        if (t.startsWith(QLatin1Char('E'))) {
+            if (!ordem.contains(tiposE.value(0)))
+                ordem << tiposE;
+            continue;
+        }
+        ordem << t;
+    }
+    if (!m_novos0150.isEmpty() && !ordem.contains(QStringLiteral("0150"))) {
+        qsizetype i = 0;
+        while (i < ordem.size() && ordem.at(i).startsWith(QLatin1Char('0')) && ordem.at(i) < QLatin1String("0150"))
+            ++i;
+        ordem.insert(i, QStringLiteral("0150"));
+    }
+    porTipo[QStringLiteral("9900")] = ordem.size();
+    m_linhasBloco0 = 0;
+    m_linhasBloco9 = 0;
+    m_total = 0;
+    for (auto it = porTipo.cbegin(); it != porTipo.cend(); ++it) {
+        m_total += it.value();
+        if (it.key().startsWith(QLatin1Char('0')))
+            m_linhasBloco0 += it.value();
+        else if (it.key().startsWith(QLatin1Char('9')))
+            m_linhasBloco9 += it.value();
+    }
+    m_9900.clear();
+    for (const QString& t : std::as_const(ordem))
+        m_9900.append({t, porTipo.value(t)});
+
+    QStringList blocoE{linhaEfd(res.r0000.campos)};
+    for (const RegistroEfd& reg : std::as_const(m_blocoE))
+        blocoE << linhaEfd(reg.campos);
     r.blocoE = codificarLinhas(blocoE);
+    m_planejado = true;
+    return r;
+}
+
+void MesclagemEfd::gravar(QIODevice& entrada, QIODevice& saida) const
+{
+    if (!m_planejado)
+        throw ErroEfd(QStringLiteral("A mescla não foi planejada."));
+    LeitorEfd leitor(entrada);
+    Escritor out(saida);
+    bool inseriu0150 = m_novos0150.isEmpty(), escreveuE = false, escreveu9 = false;
+    RegistroEfd reg;
+    while (leitor.proximo(reg)) {
+        const QString t = reg.tipo();
+        const QChar bloco = t.at(0);
+        if (bloco == QLatin1Char('0')) {
+            // A new 0150 goes after the file's last 0150 and its 0175 lines, before 0190 onwards.
+            if (!inseriu0150 && t > QLatin1String("0175")) {
+                for (const RegistroEfd& n : m_novos0150)
+                    out.linha(n.campos);
+                inseriu0150 = true;
+            }
+            if (t == QLatin1String("0990"))
+                out.linha({t, QString::number(m_linhasBloco0)});
+            else
+                out.linha(reg.campos);
+        } else if (bloco == QLatin1Char('E')) {
+            if (!escreveuE)
+                for (const RegistroEfd& e : m_blocoE)
+                    out.linha(e.campos);
+            escreveuE = true;
+        } else if (bloco == QLatin1Char('9')) {
+            if (!escreveu9) {
+                out.linha(reg.campos); // 9001
+                for (const auto& [tipo, n] : m_9900)
+                    out.linha({QStringLiteral("9900"), tipo, QString::number(n)});
+                out.linha({QStringLiteral("9990"), QString::number(m_linhasBloco9)});
+                out.linha({QStringLiteral("9999"), QString::number(m_total)});
+            }
+            escreveu9 = true;
+        } else {
+            out.linha(reg.campos);
+        }
+    }
+    out.descarregar();
+    if (leitor.sha256() != m_sha256)
+        throw ErroEfd(QStringLiteral("O arquivo EFD mudou entre as duas leituras da mescla: nada foi gravado; mescle de novo."));
+}
+
+ResultadoMescla mesclar(const QByteArray& efd, const Exportacao& exportacao, const OpcoesMescla& opcoes,
+                        const CadastroMescla& cadastro)
+{
+    MesclagemEfd m(exportacao, opcoes, cadastro);
+    QBuffer entrada;
+    entrada.setData(efd);
+    entrada.open(QIODevice::ReadOnly);
+    ResultadoMescla r = m.planejar(entrada);
+    entrada.seek(0);
+    QBuffer saida(&r.arquivo);
+    saida.open(QIODevice::WriteOnly);
+    m.gravar(entrada, saida);
     return r;
 }
 

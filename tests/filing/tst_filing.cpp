@@ -11,6 +11,7 @@
 #include "filing/Rateio.h"
 #include "filing/TextoEfd.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -285,45 +286,58 @@ void TstFiling::mergeRoundTrip_data()
 {
     QTest::addColumn<QString>("e110");
     QTest::addColumn<QString>("e110Depois");
-    QTest::addColumn<Centavos>("diferencaE116");
-    // 1.600,00 to pay: the reversal adds to field 05 and to what is paid.
+    QTest::addColumn<QString>("e116Depois");
+    QTest::addColumn<QString>("alteracao");
+    // 1.600,00 to pay: the reversal adds to field 05 and to what is paid, and the month's own
+    // E116 pays it.
     QTest::newRow("tax to pay") << "|E110|10000,00|0|0|100,00|8000,00|0|0|0|500,00|1600,00|0|1600,00|0|0|"
                                 << "|E110|10000,00|0|0|1334,57|8000,00|0|0|0|500,00|2834,57|0|2834,57|0,00|0|"
-                                << Centavos(123457);
-    // A credit balance of 2.400,00 shrinks to 1.165,43; still nothing to pay.
+                                << "|E116|000|2834,57|10042025|046-2|||||032025|"
+                                << "E116 da linha 13 (obrigação 000, vencimento 10042025): VL_OR 1.600,00 -> 2.834,57.";
+    // A credit balance of 2.400,00 shrinks to 1.165,43; nothing to pay, so the E116 the file
+    // carried goes.
     QTest::newRow("credit balance") << "|E110|10000,00|0|0|100,00|12000,00|0|0|0|500,00|0|0|0|2400,00|0|"
-                                    << "|E110|10000,00|0|0|1334,57|12000,00|0|0|0|500,00|0,00|0|0,00|1165,43|0|"
-                                    << Centavos(-160000);
+                                    << "|E110|10000,00|0|0|1334,57|12000,00|0|0|0|500,00|0,00|0|0,00|1165,43|0|" << QString()
+                                    << "E116 da linha 13 (obrigação 000, R$ 1.600,00) excluído: nada mais a recolher.";
 }
 
 void TstFiling::mergeRoundTrip()
 {
     QFETCH(QString, e110);
     QFETCH(QString, e110Depois);
-    QFETCH(Centavos, diferencaE116);
+    QFETCH(QString, e116Depois);
+    QFETCH(QString, alteracao);
     const Exportacao e = exportar(amostra::marco());
     const QStringList entrada = amostra::efdMarco(e110);
-    const ResultadoMescla r = mesclar(amostra::bytes(entrada), e, false);
+    const ResultadoMescla r = mesclar(amostra::bytes(entrada), e);
 
     QStringList esperado = entrada;
     esperado[10] = e110Depois;
     for (int i = 2; i >= 0; --i)
         esperado.insert(12, e.linhas.at(i)); // after the file's own E111, before E116
-    esperado[esperado.indexOf(QStringLiteral("|E990|6|"))] = QStringLiteral("|E990|9|");
+    const qsizetype e116 = esperado.indexOf(QStringLiteral("|E116|000|1600,00|10042025|046-2|||||032025|"));
+    const int fora = e116Depois.isEmpty() ? 1 : 0;
+    if (fora) {
+        esperado.removeAt(e116);
+        esperado.removeAll(QStringLiteral("|9900|E116|1|"));
+    } else {
+        esperado[e116] = e116Depois;
+    }
+    esperado[esperado.indexOf(QStringLiteral("|E990|6|"))] = QStringLiteral("|E990|%1|").arg(9 - fora);
     const qsizetype e111 = esperado.indexOf(QStringLiteral("|9900|E111|1|"));
     esperado[e111] = QStringLiteral("|9900|E111|2|");
     esperado.insert(e111 + 1, QStringLiteral("|9900|E113|2|"));
-    esperado[esperado.indexOf(QStringLiteral("|9900|9900|17|"))] = QStringLiteral("|9900|9900|18|");
-    esperado[esperado.indexOf(QStringLiteral("|9990|20|"))] = QStringLiteral("|9990|21|");
-    esperado[esperado.indexOf(QStringLiteral("|9999|34|"))] = QStringLiteral("|9999|38|");
+    esperado[esperado.indexOf(QStringLiteral("|9900|9900|17|"))] = QStringLiteral("|9900|9900|%1|").arg(18 - fora);
+    esperado[esperado.indexOf(QStringLiteral("|9990|20|"))] = QStringLiteral("|9990|%1|").arg(21 - fora);
+    esperado[esperado.indexOf(QStringLiteral("|9999|34|"))] = QStringLiteral("|9999|%1|").arg(38 - 2 * fora);
     QCOMPARE(QString::fromLatin1(r.arquivo).split(QStringLiteral("\r\n")),
              QString::fromLatin1(amostra::bytes(esperado)).split(QStringLiteral("\r\n")));
     QCOMPARE(r.arquivo, amostra::bytes(esperado));
 
-    // E116 stays as it was; its difference with 13 + 15 is reported.
-    QVERIFY(r.arquivo.contains("|E116|000|1600,00|10042025|046-2|||||032025|\r\n"));
-    QCOMPARE(r.somaE116, Centavos(160000));
-    QCOMPARE(r.diferencaE116, diferencaE116);
+    // E116 adds up to fields 13 + 15, and the change is told.
+    QCOMPARE(r.alteracoesE116, QStringList{alteracao});
+    QCOMPARE(r.diferencaE116, Centavos(0));
+    QCOMPARE(r.somaE116, r.depois.recolher);
     QCOMPARE(r.linhasIncluidas, 3);
     QVERIFY(ArquivoEfd::ler(r.arquivo).contadoresErrados().isEmpty());
 
@@ -333,14 +347,26 @@ void TstFiling::mergeRoundTrip()
         if (l.startsWith(QLatin1String("|E")))
             blocoE << l;
     QCOMPARE(r.blocoE, amostra::bytes(blocoE));
+
+    // Merging the merged file again adds nothing and changes nothing.
+    const ResultadoMescla deNovo = mesclar(r.arquivo, e);
+    QVERIFY(deNovo.jaEstava);
+    QCOMPARE(deNovo.linhasIncluidas, 0);
+    QVERIFY(deNovo.alteracoesE116.isEmpty());
+    QCOMPARE(deNovo.arquivo, r.arquivo);
 }
 
+// An E111 of our code that this system did not write is kept: the merge refuses, or adds ours
+// beside it when told to. One that an earlier export of the month wrote (its SHA-256 is a
+// closing's) is replaced when told to, and only then.
 void TstFiling::mergeReplacesOnlyWhenAsked()
 {
     const Exportacao e = exportar(amostra::marco());
     QStringList entrada = amostra::efdMarco();
-    entrada.insert(12, QStringLiteral("|E111|SP010309|ESTORNO DIGITADO|999,99|"));
-    entrada.insert(13, QStringLiteral("|E113|29960102000130|55|1||1234|10032025||999,99||"));
+    const QStringList digitado{QStringLiteral("|E111|SP010309|ESTORNO DIGITADO|999,99|"),
+                               QStringLiteral("|E113|29960102000130|55|1||1234|10032025||999,99||")};
+    entrada.insert(12, digitado.at(0));
+    entrada.insert(13, digitado.at(1));
     entrada[entrada.indexOf(QStringLiteral("|E990|6|"))] = QStringLiteral("|E990|8|");
     entrada[entrada.indexOf(QStringLiteral("|9900|E111|1|"))] = QStringLiteral("|9900|E111|2|");
     entrada.insert(entrada.indexOf(QStringLiteral("|9900|E111|2|")) + 1, QStringLiteral("|9900|E113|1|"));
@@ -348,17 +374,39 @@ void TstFiling::mergeReplacesOnlyWhenAsked()
     entrada[entrada.indexOf(QStringLiteral("|9990|20|"))] = QStringLiteral("|9990|21|");
     entrada[entrada.indexOf(QStringLiteral("|9999|34|"))] = QStringLiteral("|9999|37|");
     entrada[10] = QStringLiteral("|E110|10000,00|0|0|1099,99|8000,00|0|0|0|500,00|2599,99|0|2599,99|0|0|");
+    entrada[entrada.indexOf(QStringLiteral("|E116|000|1600,00|10042025|046-2|||||032025|"))] = QStringLiteral(
+        "|E116|000|2599,99|10042025|046-2|||||032025|");
     QVERIFY(ArquivoEfd::ler(amostra::bytes(entrada)).contadoresErrados().isEmpty());
 
-    try {
-        mesclar(amostra::bytes(entrada), e, false);
-        QFAIL("an E111 of the same code was replaced unasked");
-    } catch (const ErroEfd& erro) {
-        QCOMPARE(QString::fromStdString(erro.what()),
-                 QStringLiteral("O arquivo já tem um E111 com o código SP010309 (linha 13, R$ 999,99): peça a substituição para "
-                                "trocá-lo pelo deste estorno."));
-    }
-    const ResultadoMescla r = mesclar(amostra::bytes(entrada), e, true);
+    auto erro = [&](const OpcoesMescla& o, const CadastroMescla& c) {
+        try {
+            mesclar(amostra::bytes(entrada), e, o, c);
+        } catch (const ErroEfd& x) {
+            return QString::fromStdString(x.what());
+        }
+        return QString();
+    };
+    QCOMPARE(erro({}, {}), QStringLiteral("O arquivo já tem E111 com o código SP010309 que este sistema não gravou (linha 13, "
+                                          "R$ 999,99): eles ficam como estão; use --acrescentar sim para lançar este estorno ao "
+                                          "lado deles."));
+    OpcoesMescla substituir;
+    substituir.substituir = true;
+    QVERIFY2(!erro(substituir, {}).isEmpty(), "a line not ours was replaced");
+
+    OpcoesMescla acrescentar;
+    acrescentar.acrescentar = true;
+    const ResultadoMescla lado = mesclar(amostra::bytes(entrada), e, acrescentar);
+    QCOMPARE(QString::fromLatin1(lado.arquivo).count(QLatin1String("|E111|SP010309|")), 2);
+    QVERIFY(lado.arquivo.contains("|E111|SP010309|ESTORNO DIGITADO|999,99|\r\n"));
+    QVERIFY(lado.arquivo.contains("|E110|10000,00|0|0|2334,56|8000,00|0|0|0|500,00|3834,56|0|3834,56|0,00|0|"));
+    QVERIFY(!lado.substituiu);
+
+    // The same lines as an earlier export of ours: replaced when asked, refused otherwise.
+    CadastroMescla anterior;
+    anterior.hashesAnteriores << QString::fromLatin1(
+        QCryptographicHash::hash(amostra::bytes(digitado), QCryptographicHash::Sha256).toHex());
+    QVERIFY2(erro({}, anterior).contains(QStringLiteral("exportação anterior")), qPrintable(erro({}, anterior)));
+    const ResultadoMescla r = mesclar(amostra::bytes(entrada), e, substituir, anterior);
     QVERIFY(r.substituiu);
     QCOMPARE(r.valorSubstituido, Centavos(99999));
     const QString texto = QString::fromLatin1(r.arquivo);
@@ -366,6 +414,7 @@ void TstFiling::mergeReplacesOnlyWhenAsked()
     QVERIFY(!texto.contains(QLatin1String("999,99")));
     QCOMPARE(texto.count(QLatin1String("|E111|SP010309|")), 1);
     QVERIFY(texto.contains(QLatin1String("|E110|10000,00|0|0|1334,57|8000,00|0|0|0|500,00|2834,57|0|2834,57|0,00|0|")));
+    QVERIFY(texto.contains(QLatin1String("|E116|000|2834,57|10042025|046-2|||||032025|")));
     QVERIFY(ArquivoEfd::ler(r.arquivo).contadoresErrados().isEmpty());
 }
 
@@ -396,43 +445,43 @@ void TstFiling::mergeRefusesBadInput()
     QStringList entrada = amostra::efdMarco();
     entrada[linha] = texto;
     try {
-        mesclar(amostra::bytes(entrada), exportar(amostra::marco()), false);
+        mesclar(amostra::bytes(entrada), exportar(amostra::marco()));
         QFAIL("the bad file was merged");
     } catch (const ErroEfd& e) {
         QCOMPARE(QString::fromStdString(e.what()), erro);
     }
 }
 
-// A merged file reconciles except for E116, which the merge leaves to the accountant; a file that
-// lacks our lines or holds other amounts shows each difference with its amount.
+// A merged file reconciles in every check; a file that lacks our lines or holds other amounts
+// shows each difference with its amount.
 void TstFiling::reconciliation()
 {
     const Exportacao e = exportar(amostra::marco());
-    const QByteArray mesclado = mesclar(amostra::bytes(amostra::efdMarco()), e, false).arquivo;
+    const QByteArray mesclado = mesclar(amostra::bytes(amostra::efdMarco()), e).arquivo;
     const QList<Verificacao> v = conferir(mesclado, e);
     QStringList diferentes;
     for (const Verificacao& x : v)
         if (!x.ok)
             diferentes << QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(x.grupo, x.item, x.esperado, x.noArquivo, x.diferenca);
-    QCOMPARE(diferentes, QStringList{QStringLiteral(
-                             "E116 | Soma dos E116 (VL_OR) = campos 13 + 15 do E110 | 2.834,57 | 1.600,00 | -1.234,57")});
+    QCOMPARE(diferentes, QStringList());
     QStringList itens;
     for (const Verificacao& x : v)
         itens << x.grupo + QStringLiteral(": ") + x.item;
     QVERIFY(itens.contains(QStringLiteral("E110: E111 SP010302 de estorno de crédito, não deste estorno")));
     QVERIFY(itens.contains(QStringLiteral("Cadastros: Participantes dos E113 no 0150")));
+    QVERIFY(itens.contains(QStringLiteral("E116: Soma dos E116 (VL_OR) = campos 13 + 15 do E110")));
 
     // One E113 with another amount, a participant missing from 0150.
     QString alterado = QString::fromLatin1(mesclado);
     alterado.replace(QStringLiteral("||823,05|"), QStringLiteral("||823,06|"));
-    alterado.replace(QStringLiteral("|0150|36429326000186|"), QStringLiteral("|0150|36429326000187|"));
+    alterado.replace(QStringLiteral("|0150|36429326000186|FORNECEDOR B|1058|36429326000186|"),
+                     QStringLiteral("|0150|36429326000187|FORNECEDOR B|1058|36429326000187|"));
     diferentes.clear();
     for (const Verificacao& x : conferir(alterado.toLatin1(), e))
         if (!x.ok)
             diferentes << QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(x.grupo, x.item, x.esperado, x.noArquivo, x.diferenca);
     QCOMPARE(diferentes,
              (QStringList{
-                 QStringLiteral("E116 | Soma dos E116 (VL_OR) = campos 13 + 15 do E110 | 2.834,57 | 1.600,00 | -1.234,57"),
                  QStringLiteral("E113 | Valor diferente: mod. 55 série 2 nº 5678 part. 36429326000186 | 823,05 | 823,06 | 0,01"),
                  QStringLiteral("Cadastros | Participante 36429326000186 sem 0150 | 36429326000186 | — | "),
              }));

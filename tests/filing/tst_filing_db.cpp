@@ -3,6 +3,7 @@
 // what moved since; the command line and the report window's "EFD" command on the same data.
 
 #include "BackendRows.h"
+#include "EfdCompleta.h"
 #include "ReportFixture.h"
 #include "TestDatabases.h"
 
@@ -25,6 +26,7 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +155,30 @@ class TstFilingDb : public QObject {
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(out),
                 QString::fromUtf8(p.readAllStandardError()), out};
     }
+    // Runs the command line and returns its peak resident memory in KiB (its exit code in
+    // `codigo`): the high-water mark the kernel keeps for the program's own image (VmHWM), read
+    // until it ends. The rusage of a child is no use here: it carries this process's size from
+    // before the exec.
+    static long pico(const QStringList& args, int& codigo)
+    {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(ESTORNOS_CLI), QStringList{QStringLiteral("efd")} + args);
+        if (!p.waitForStarted())
+            return -1;
+        const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
+        long maior = 0;
+        while (!p.waitForFinished(20)) {
+            QFile f(status);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& l : f.readAll().split('\n'))
+                if (l.startsWith("VmHWM:"))
+                    maior = std::max(maior, l.mid(6).trimmed().split(' ').value(0).toLong());
+        }
+        codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return maior;
+    }
     static QStringList conexao(const ReportFixture& f)
     {
         return f.endpoint().backend == Backend::Sqlite ? QStringList{QStringLiteral("--db"), f.endpoint().sqliteFolder}
@@ -208,6 +234,8 @@ private slots:
     void yearSummaryCommandLine();
     void yearSummaryWindow_data() { testdb::addBackendRows(); }
     void yearSummaryWindow();
+    void mergeCommandLine_data() { testdb::addBackendRows(); }
+    void mergeCommandLine();
 
 private:
     static void anoDoResumo(ReportFixture& f);
@@ -516,6 +544,116 @@ void TstFilingDb::commandLine()
                           mesclado});
     QCOMPARE(r.code, 1);
     QVERIFY(!QFile::exists(mesclado));
+}
+
+// The month's complete file under the ERP's participant codes: merge writes a file the validator
+// takes and the check passes (exit 0); one cent off in an E113 fails the check (exit 1). The merge
+// never writes over its input, also through the block E file's name, and writes both files or
+// neither. A large file is merged in bounded memory.
+void TstFilingDb::mergeCommandLine()
+{
+    ReportFixture& f = fixture();
+    prepare(f);
+    const int ano = 2331;
+    mes(f, ano);
+    const QString b = QString::number(int(f.backend()));
+    const QStringList base = conexao(f) + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"),
+                                                      QStringLiteral("--ano"),     QString::number(ano),
+                                                      QStringLiteral("--mes"),     QStringLiteral("03"),
+                                                      QStringLiteral("--tipo"),    QStringLiteral("consumo")};
+    efdteste::Opcoes o;
+    o.ano = ano;
+    o.participantes = {{QStringLiteral("F0001"), QStringLiteral("FORNECEDOR A"), kCnpjA},
+                       {QStringLiteral("F0002"), QStringLiteral("FORNECEDOR B"), kCnpjB}};
+    auto escrever = [](const QString& nome, const QByteArray& bytes) {
+        QFile x(nome);
+        return x.open(QIODevice::WriteOnly) && x.write(bytes) == bytes.size();
+    };
+    const QString entrada = m_dir.filePath(QStringLiteral("completo-%1.txt").arg(b));
+    const QByteArray original = efdteste::gerar(o);
+    QVERIFY(escrever(entrada, original));
+    const QString saida = m_dir.filePath(QStringLiteral("mesclado-completo-%1.txt").arg(b));
+    Cli r = cli(QStringList{QStringLiteral("merge")} + base
+                + QStringList{QStringLiteral("--efd"), entrada, QStringLiteral("--out"), saida});
+    QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("E116 da linha")), qPrintable(r.out));
+    const QByteArray mesclado = ler(saida);
+    QCOMPARE(efdteste::violacoes(mesclado), QStringList());
+    QVERIFY(mesclado.contains("|E113|F0001|55|1||"));
+    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("mesclado-completo-%1-bloco-e.txt").arg(b))));
+    QCOMPARE(ler(entrada), original);
+
+    const QString csv = m_dir.filePath(QStringLiteral("conferencia-%1.csv").arg(b));
+    r = cli(QStringList{QStringLiteral("check")} + base
+            + QStringList{QStringLiteral("--efd"), saida, QStringLiteral("--csv"), csv});
+    QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("verificações conferem")), qPrintable(r.out));
+    // The record names the file it checked by its SHA-256.
+    QVERIFY(ler(csv).contains(QCryptographicHash::hash(mesclado, QCryptographicHash::Sha256).toHex()));
+
+    QByteArray centavo = mesclado;
+    const qsizetype e113 = centavo.indexOf("|E113|F0001|");
+    const qsizetype fim = centavo.indexOf("|\r\n", e113);
+    const qsizetype virgula = centavo.lastIndexOf(',', centavo.lastIndexOf('|', fim - 1));
+    centavo[virgula + 2] = centavo.at(virgula + 2) == '9' ? '8' : char(centavo.at(virgula + 2) + 1);
+    const QString alterado = m_dir.filePath(QStringLiteral("centavo-%1.txt").arg(b));
+    QVERIFY(escrever(alterado, centavo));
+    r = cli(QStringList{QStringLiteral("check")} + base + QStringList{QStringLiteral("--efd"), alterado});
+    QVERIFY2(r.code == 1, qPrintable(r.err + r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("DIFERENÇA  E113 | Valor diferente")), qPrintable(r.out));
+
+    // --efd X-bloco-e.txt --out X.txt would write the block E file over the input.
+    const QString derivado = m_dir.filePath(QStringLiteral("X%1-bloco-e.txt").arg(b));
+    QVERIFY(escrever(derivado, original));
+    r = cli(QStringList{QStringLiteral("merge")} + base
+            + QStringList{QStringLiteral("--efd"), derivado, QStringLiteral("--out"),
+                          m_dir.filePath(QStringLiteral("X%1.txt").arg(b))});
+    QVERIFY2(r.code == 2, qPrintable(r.err));
+    QCOMPARE(ler(derivado), original);
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("X%1.txt").arg(b))));
+
+    // The block E file cannot be written (a folder holds its name): the new file is not written either.
+    const QString velho = m_dir.filePath(QStringLiteral("Y%1.txt").arg(b));
+    QVERIFY(escrever(velho, "antigo"));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Y%1-bloco-e.txt").arg(b)));
+    r = cli(QStringList{QStringLiteral("merge")} + base
+            + QStringList{QStringLiteral("--efd"), entrada, QStringLiteral("--out"), velho});
+    QVERIFY2(r.code == 1, qPrintable(r.err + r.out));
+    QCOMPARE(ler(velho), QByteArray("antigo"));
+
+    // A device that never ends a line: the check refuses it at once; the merge wants a file.
+    r = cli(QStringList{QStringLiteral("check")} + base + QStringList{QStringLiteral("--efd"), QStringLiteral("/dev/zero")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("passa de 65536 bytes")), qPrintable(r.err));
+    r = cli(QStringList{QStringLiteral("merge")} + base
+            + QStringList{QStringLiteral("--efd"), QStringLiteral("/dev/zero"), QStringLiteral("--out"),
+                          m_dir.filePath(QStringLiteral("z.txt"))});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("não é um arquivo comum")), qPrintable(r.err));
+
+    // About 55 MB of documents: the merge stays far below the file's size in memory. Once is
+    // enough: the reading is the same on both servers.
+    if (f.backend() != Backend::Sqlite)
+        return;
+    efdteste::Opcoes grande = o;
+    grande.notas = 200000;
+    const QString arquivoGrande = m_dir.filePath(QStringLiteral("grande.txt"));
+    {
+        const QByteArray bytes = efdteste::gerar(grande);
+        QVERIFY(bytes.size() > 50 * 1024 * 1024);
+        QVERIFY(escrever(arquivoGrande, bytes));
+    }
+    const QString saidaGrande = m_dir.filePath(QStringLiteral("grande-mesclado.txt"));
+    int codigo = -1;
+    const long kib = pico(QStringList{QStringLiteral("merge")} + base
+                              + QStringList{QStringLiteral("--efd"), arquivoGrande, QStringLiteral("--out"), saidaGrande},
+                          codigo);
+    QCOMPARE(codigo, 0);
+    qInfo("pico da mescla de %lld bytes: %ld KiB", static_cast<long long>(QFileInfo(arquivoGrande).size()), kib);
+    QVERIFY2(kib > 0 && kib < 60 * 1024, qPrintable(QStringLiteral("pico de %1 KiB").arg(kib)));
+    QCOMPARE(efdteste::violacoes(ler(saidaGrande)), QStringList());
+    QFile::remove(arquivoGrande);
+    QFile::remove(saidaGrande);
 }
 
 void TstFilingDb::windowCommand()

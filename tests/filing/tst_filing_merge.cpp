@@ -1,0 +1,519 @@
+// The merge and the check on complete month files as an ERP exports them: every case of the table
+// leaves a file that keeps the Guia Prático's whole-file rules, as read by an independent checker
+// (EfdCompleta.h); the E110 balance fields; E116; the input's encodings and damage; fields that
+// would forge a line; access keys and template settings.
+
+#include "EfdCompleta.h"
+#include "FilingSamples.h"
+
+#include "filing/ApuracaoIcms.h"
+#include "filing/ConferenciaEfd.h"
+#include "filing/Exportacao.h"
+#include "filing/LeituraEfd.h"
+#include "filing/MesclagemEfd.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace filing;
+
+namespace {
+
+const QString kCnpjA = QStringLiteral("29960102000130");
+const QString kCnpjB = QStringLiteral("36429326000186");
+
+// A valid key of `emitente` for model 55, worked out here on its own.
+QString chave(const QString& emitente, const QString& aamm, int serie, qint64 numero)
+{
+    const QString k = QStringLiteral("35") + aamm + emitente + QStringLiteral("55")
+                      + QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0'))
+                      + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("112345678");
+    int soma = 0, peso = 2;
+    for (qsizetype i = k.size() - 1; i >= 0; --i) {
+        soma += k.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    return k + QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
+}
+
+// The credit reversal of the same month: company 1 reverses 600,00 over its document, company 2
+// 300,00 over its own.
+Apuracao credito()
+{
+    Apuracao a = amostra::marco();
+    a.tipo = TipoEstorno::Credito;
+    a.consumo.reset();
+    LinhaCredito l1;
+    l1.empresa = 1;
+    l1.credito = QStringLiteral("2000");
+    l1.fator = QStringLiteral("30");
+    l1.estorno = QStringLiteral("600.00");
+    LinhaCredito l2 = l1;
+    l2.empresa = 2;
+    l2.credito = QStringLiteral("1000");
+    l2.estorno = QStringLiteral("300.004");
+    a.credito << l1 << l2;
+    AjusteEstorno& s = a.configuracao.ajustes[0];
+    s.tipo = TipoEstorno::Credito;
+    s.codigo = QStringLiteral("SP010399");
+    s.descricao = QStringLiteral("Benefício {MES}/{ANO}");
+    a.configuracao.codigos.append(
+        {QStringLiteral("SP010399"), QStringLiteral("SP"), QStringLiteral("Outras"), QDate(2009, 1, 1), QDate()});
+    return a;
+}
+
+Exportacao exportacao(int tipo) { return exportar(tipo == 0 ? amostra::marco() : credito()); }
+
+CadastroMescla cadastro()
+{
+    CadastroMescla c;
+    c.participantes.append({kCnpjB, QStringLiteral("Fornecedor B S.A."), QStringLiteral("0012345678"), QStringLiteral("3106200"),
+                            QStringLiteral("Avenida Afonso Pena"), QStringLiteral("1500"), QString(), QStringLiteral("Centro")});
+    RecolhimentoUf r;
+    r.uf = QStringLiteral("SP");
+    r.codigoReceita = QStringLiteral("046-2");
+    r.diaVencimento = 20;
+    c.recolhimento = r;
+    return c;
+}
+
+QStringList naoConferem(const QList<Verificacao>& v)
+{
+    QStringList d;
+    for (const Verificacao& x : v)
+        if (!x.ok)
+            d << QStringLiteral("%1 | %2 | %3 | %4").arg(x.grupo, x.item, x.esperado, x.noArquivo);
+    return d;
+}
+
+QString erroDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ErroEfd& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QString();
+}
+
+} // namespace
+
+class TstFilingMerge : public QObject {
+    Q_OBJECT
+
+private slots:
+    void e110Balance_data();
+    void e110Balance();
+    void completeFile_data();
+    void completeFile();
+    void oneCentInE113();
+    void itemsInFile();
+    void e116Undecided();
+    void readerFaults_data();
+    void readerFaults();
+    void endlessInput();
+    void recordInjection_data();
+    void recordInjection();
+    void keysAndTemplates_data();
+    void keysAndTemplates();
+    void c197Route();
+};
+
+// Fields 11, 13 and 14 as the Guia writes them: deductions (12) count in the credit carried
+// forward.
+void TstFilingMerge::e110Balance_data()
+{
+    QTest::addColumn<Centavos>("debitos");
+    QTest::addColumn<Centavos>("creditos");
+    QTest::addColumn<Centavos>("deducoes");
+    QTest::addColumn<Centavos>("s11");
+    QTest::addColumn<Centavos>("s13");
+    QTest::addColumn<Centavos>("s14");
+    QTest::newRow("debit balance") << Centavos(1000000) << Centavos(800000) << Centavos(0) << Centavos(200000) << Centavos(200000)
+                                   << Centavos(0);
+    QTest::newRow("credit balance") << Centavos(800000) << Centavos(833826) << Centavos(0) << Centavos(0) << Centavos(0)
+                                    << Centavos(33826);
+    QTest::newRow("credit balance and deductions")
+        << Centavos(800000) << Centavos(833826) << Centavos(600000) << Centavos(0) << Centavos(0) << Centavos(633826);
+    QTest::newRow("deductions above the balance")
+        << Centavos(1000000) << Centavos(476350) << Centavos(600000) << Centavos(523650) << Centavos(0) << Centavos(76350);
+    QTest::newRow("deductions below the balance")
+        << Centavos(1000000) << Centavos(476350) << Centavos(100000) << Centavos(523650) << Centavos(423650) << Centavos(0);
+    // 20.000,00 of credit brought forward (field 10 is among the credits).
+    QTest::newRow("prior credit") << Centavos(1000000) << Centavos(476350 + 2000000) << Centavos(100000) << Centavos(0)
+                                  << Centavos(0) << Centavos(1576350);
+}
+
+void TstFilingMerge::e110Balance()
+{
+    QFETCH(Centavos, debitos);
+    QFETCH(Centavos, creditos);
+    QFETCH(Centavos, deducoes);
+    QFETCH(Centavos, s11);
+    QFETCH(Centavos, s13);
+    QFETCH(Centavos, s14);
+    const SaldosE110 s = saldosE110(debitos, 0, creditos, deducoes);
+    QCOMPARE(s.saldoApurado, s11);
+    QCOMPARE(s.recolher, s13);
+    QCOMPARE(s.credorTransportar, s14);
+    // The same through an E110 line, and the independent reading agrees.
+    const RegistroEfd e110{{QStringLiteral("E110"), valorEfd(debitos), QStringLiteral("0"), QStringLiteral("0"),
+                            QStringLiteral("0"), valorEfd(creditos), QStringLiteral("0"), QStringLiteral("0"),
+                            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), valorEfd(deducoes),
+                            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
+                           1};
+    const SaldosE110 l = calcularE110(e110, 0);
+    QCOMPARE(l.credorTransportar, s14);
+    const efdteste::Saldos g = efdteste::saldosGuia(debitos, 0, 0, 0, creditos, 0, 0, 0, 0, deducoes);
+    QCOMPARE(g.s11, s11);
+    QCOMPARE(g.s13, s13);
+    QCOMPARE(g.s14, s14);
+}
+
+// A complete month's file merged with either reversal passes every whole-file rule, and the check
+// finds no difference.
+void TstFilingMerge::completeFile_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("caso");
+    for (int tipo : {0, 1})
+        for (const char* caso : {"plain", "ERP codes", "deductions", "prior credit", "no E116", "special debit"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(tipo == 0 ? "consumo" : "credito", caso)))
+                << tipo << QString::fromLatin1(caso);
+}
+
+void TstFilingMerge::completeFile()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, caso);
+    efdteste::Opcoes o;
+    o.participantes = {{kCnpjA, QStringLiteral("FORNECEDOR A"), kCnpjA}, {kCnpjB, QStringLiteral("FORNECEDOR B"), kCnpjB}};
+    o.ajustes = {{QStringLiteral("SP010302"), 10000}};
+    if (caso == QLatin1String("ERP codes"))
+        o.participantes = {{QStringLiteral("F0001"), QStringLiteral("FORNECEDOR A"), kCnpjA},
+                           {QStringLiteral("F0007"), QStringLiteral("CLIENTE X"), QStringLiteral("44555666000199")}};
+    if (caso == QLatin1String("deductions")) // 5.236,50 of balance with 6.000,00 of deductions
+        o.creditos = 1000000 + 10000 + (tipo == 0 ? 123457 : 90000) - 523650,
+        o.ajustes << qMakePair(QStringLiteral("SP040001"), Centavos(600000));
+    if (caso == QLatin1String("prior credit"))
+        o.saldoCredorAnt = 2000000, o.ajustes << qMakePair(QStringLiteral("SP040001"), Centavos(100000));
+    if (caso == QLatin1String("no E116")) // a credit balance: nothing paid until the reversal
+        o.creditos = 1050000;
+    if (caso == QLatin1String("special debit"))
+        o.ajustes << qMakePair(QStringLiteral("SP050001"), Centavos(25000));
+    const QByteArray entrada = efdteste::gerar(o);
+    QCOMPARE(efdteste::violacoes(entrada), QStringList());
+
+    const Exportacao e = exportacao(tipo);
+    QCOMPARE(e.motivo, QString());
+    const ResultadoMescla r = mesclar(entrada, e, {}, cadastro());
+    QCOMPARE(efdteste::violacoes(r.arquivo), QStringList());
+    QCOMPARE(naoConferem(conferir(r.arquivo, e)), QStringList());
+    QCOMPARE(r.diferencaE116, Centavos(0));
+    // Nothing to pay before or after under deductions above the balance or a prior credit.
+    QCOMPARE(r.alteracoesE116.isEmpty(), caso == QLatin1String("deductions") || caso == QLatin1String("prior credit"));
+    QCOMPARE(r.depois.estornosCredito, 10000 + e.valor);
+
+    if (caso == QLatin1String("ERP codes")) {
+        // The file's own code for the participant it knows; a 0150 from the register for the other.
+        QVERIFY(r.arquivo.contains("|E113|F0001|55|1||1234|"));
+        QVERIFY2(r.arquivo.contains("|0150|36429326000186|Fornecedor B S.A.|01058|36429326000186||0012345678|3106200||"
+                                    "Avenida Afonso Pena|1500||Centro|\r\n"),
+                 r.arquivo.constData());
+        QCOMPARE(r.cadastrosIncluidos.size(), 1);
+    }
+    if (caso == QLatin1String("deductions")) { // 5.236,50 under 6.000,00 of deductions: 763,50 carried forward
+        QCOMPARE(r.depois.saldoApurado, Centavos(523650));
+        QCOMPARE(r.depois.recolher, Centavos(0));
+        QCOMPARE(r.depois.credorTransportar, Centavos(76350));
+    }
+    if (caso == QLatin1String("prior credit"))
+        QCOMPARE(r.depois.credorTransportar, 2000000 + 800000 + 100000 - 1000000 - 10000 - e.valor);
+    if (caso == QLatin1String("no E116"))
+        QVERIFY2(r.alteracoesE116.first().startsWith(QStringLiteral("E116 incluído: obrigação 000")),
+                 qPrintable(r.alteracoesE116.first()));
+
+    // Merging the same month twice never duplicates.
+    const ResultadoMescla deNovo = mesclar(r.arquivo, e, {}, cadastro());
+    QVERIFY(deNovo.jaEstava);
+    QCOMPARE(deNovo.arquivo, r.arquivo);
+}
+
+// The check fails on a one-cent change in an E113.
+void TstFilingMerge::oneCentInE113()
+{
+    efdteste::Opcoes o;
+    o.participantes = {{kCnpjA, QStringLiteral("A"), kCnpjA}, {kCnpjB, QStringLiteral("B"), kCnpjB}};
+    const Exportacao e = exportacao(0);
+    const QByteArray mesclado = mesclar(efdteste::gerar(o), e, {}, cadastro()).arquivo;
+    QCOMPARE(naoConferem(conferir(mesclado, e)), QStringList());
+    QByteArray alterado = mesclado;
+    QVERIFY(alterado.contains("||411,52|"));
+    alterado.replace("||411,52|", "||411,53|");
+    QCOMPARE(
+        naoConferem(conferir(alterado, e)),
+        QStringList{QStringLiteral("E113 | Valor diferente: mod. 55 série 1 nº 1234 part. 29960102000130 | 411,52 | 411,53")});
+}
+
+// One E113 per item: the item must be in the file's 0200, or nothing is written.
+void TstFilingMerge::itemsInFile()
+{
+    Apuracao a = amostra::marco();
+    a.configuracao.ajustes[0].detalhe = DetalheE113::PorItem;
+    const Exportacao e = exportar(a);
+    QCOMPARE(e.motivo, QString());
+    QVERIFY(e.linhas.value(1).contains(QLatin1String("|5001|")));
+    efdteste::Opcoes o;
+    o.participantes = {{kCnpjA, QStringLiteral("A"), kCnpjA}, {kCnpjB, QStringLiteral("B"), kCnpjB}};
+    const QByteArray entrada = efdteste::gerar(o);
+    const ResultadoMescla r = mesclar(entrada, e, {}, cadastro());
+    QCOMPARE(efdteste::violacoes(r.arquivo), QStringList());
+    QByteArray semItem = entrada;
+    semItem.replace("|0200|5001|", "|0200|5002|");
+    semItem.replace("|C170|1|5001|", "|C170|1|5002|");
+    const QString erro = erroDe([&] { mesclar(semItem, e, {}, cadastro()); });
+    QVERIFY2(erro.startsWith(QStringLiteral("O 0200 do arquivo não tem os itens 5001")), qPrintable(erro));
+}
+
+// Several E116 of the month's own obligation: the file does not say which pays the difference, so
+// the merge refuses unless told; --e116 manter keeps them and says the file will not validate.
+void TstFilingMerge::e116Undecided()
+{
+    efdteste::Opcoes o;
+    o.participantes = {{kCnpjA, QStringLiteral("A"), kCnpjA}, {kCnpjB, QStringLiteral("B"), kCnpjB}};
+    o.e116 = 2;
+    const QByteArray entrada = efdteste::gerar(o);
+    QCOMPARE(efdteste::violacoes(entrada), QStringList());
+    const Exportacao e = exportacao(0);
+    const QString erro = erroDe([&] { mesclar(entrada, e, {}, cadastro()); });
+    QVERIFY2(erro.startsWith(QStringLiteral("O arquivo tem 2 E116 da obrigação 000 (linhas ")), qPrintable(erro));
+    QVERIFY2(erro.contains(QStringLiteral("--e116-linha")), qPrintable(erro));
+
+    const QStringList linhas = QString::fromLatin1(entrada).split(QStringLiteral("\r\n"));
+    int segunda = 0;
+    for (int i = 0; i < linhas.size(); ++i)
+        if (linhas.at(i).startsWith(QLatin1String("|E116|")))
+            segunda = i + 1;
+    OpcoesMescla escolhida;
+    escolhida.linhaE116 = segunda;
+    const ResultadoMescla r = mesclar(entrada, e, escolhida, cadastro());
+    QCOMPARE(efdteste::violacoes(r.arquivo), QStringList());
+    QVERIFY2(r.alteracoesE116.value(0).startsWith(QStringLiteral("E116 da linha %1 ").arg(segunda)),
+             qPrintable(r.alteracoesE116.value(0)));
+
+    OpcoesMescla manter;
+    manter.manterE116 = true;
+    const ResultadoMescla m = mesclar(entrada, e, manter, cadastro());
+    QVERIFY(m.alteracoesE116.isEmpty());
+    QCOMPARE(m.diferencaE116, e.valor);
+    QVERIFY2(m.avisos.value(0).contains(QStringLiteral("o validador não aceita")), qPrintable(m.avisos.value(0)));
+    QCOMPARE(efdteste::violacoes(m.arquivo).size(), 1);
+    QVERIFY(efdteste::violacoes(m.arquivo).first().startsWith(QStringLiteral("soma dos E116")));
+
+    // No E116 where one is needed and no setting to write it from: refused, naming the setting.
+    efdteste::Opcoes sem = o;
+    sem.creditos = 1050000;
+    CadastroMescla semRecolhimento = cadastro();
+    semRecolhimento.recolhimento.reset();
+    const QString falta = erroDe([&] { mesclar(efdteste::gerar(sem), e, {}, semRecolhimento); });
+    QVERIFY2(falta.contains(QStringLiteral("EFD_RECOLHIMENTO")), qPrintable(falta));
+}
+
+void TstFilingMerge::readerFaults_data()
+{
+    QTest::addColumn<QByteArray>("de");
+    QTest::addColumn<QByteArray>("para");
+    QTest::addColumn<QString>("erro"); // empty: merged
+    QTest::newRow("byte-order mark") << QByteArray("|0000|") << QByteArray("\xEF\xBB\xBF|0000|") << QString();
+    QTest::newRow("one empty last line") << QByteArray("|9999|") << QByteArray("|9999|") << QString();
+    QTest::newRow("UTF-8") << QByteArray("EMPRESA TESTE LTDA") << QByteArray("EMPRESA A\xC3\x87\xC3\x83O LTDA") << QString();
+    QTest::newRow("mixed encodings") << QByteArray("|0190|UN|UNIDADE|") << QByteArray("|0190|UN|UNIDADE \xC7|")
+                                     << QStringLiteral("mistura codificações");
+    QTest::newRow("CR CR LF") << QByteArray("|0001|0|\r\n") << QByteArray("|0001|0|\r\r\n")
+                              << QStringLiteral("A linha 2 do arquivo EFD tem um CR a mais na coluna 9");
+    QTest::newRow("control character") << QByteArray("|0190|UN|") << QByteArray("|0190|U\x01N|")
+                                       << QStringLiteral("caractere de controle (0x01)");
+    QTest::newRow("not between bars") << QByteArray("|0190|UN|UNIDADE|") << QByteArray("0190|UN|UNIDADE|")
+                                      << QStringLiteral("não está entre barras");
+    QTest::newRow("line too long") << QByteArray("|0190|UN|UNIDADE|") << (QByteArray("|0190|UN|") + QByteArray(70000, 'U') + "|")
+                                   << QStringLiteral("passa de 65536 bytes");
+    QTest::newRow("empty line inside") << QByteArray("|0001|0|\r\n") << QByteArray("|0001|0|\r\n\r\n")
+                                       << QStringLiteral("A linha 3 do arquivo EFD está vazia.");
+}
+
+void TstFilingMerge::readerFaults()
+{
+    QFETCH(QByteArray, de);
+    QFETCH(QByteArray, para);
+    QFETCH(QString, erro);
+    efdteste::Opcoes o;
+    o.participantes = {{kCnpjA, QStringLiteral("A"), kCnpjA}, {kCnpjB, QStringLiteral("B"), kCnpjB}};
+    const QByteArray limpo = efdteste::gerar(o);
+    QByteArray entrada = limpo;
+    QVERIFY(entrada.contains(de));
+    entrada.replace(entrada.indexOf(de), de.size(), para);
+    if (QByteArray(QTest::currentDataTag()) == "one empty last line")
+        entrada += "\r\n";
+    if (QByteArray(QTest::currentDataTag()) == "mixed encodings")
+        entrada.replace("EMPRESA TESTE LTDA", "EMPRESA A\xC3\x87\xC3\x83O LTDA");
+    const Exportacao e = exportacao(0);
+    const QString visto = erroDe([&] { mesclar(entrada, e, {}, cadastro()); });
+    QVERIFY2(erro.isEmpty() ? visto.isEmpty() : visto.contains(erro), qPrintable(visto));
+    if (!erro.isEmpty())
+        return;
+    const ResultadoMescla r = mesclar(entrada, e, {}, cadastro());
+    QCOMPARE(efdteste::violacoes(r.arquivo), QStringList());
+    // Written back in ISO-8859-1, without the mark or the empty line.
+    QVERIFY(r.arquivo.startsWith("|0000|"));
+    QVERIFY(r.arquivo.endsWith("|\r\n"));
+    QCOMPARE(r.convertidoDeUtf8, QByteArray(QTest::currentDataTag()) != "one empty last line");
+    if (QByteArray(QTest::currentDataTag()) == "UTF-8")
+        QVERIFY(r.arquivo.contains("EMPRESA A\xC7\xC3O LTDA"));
+}
+
+// A device that never ends a line is refused after one line's worth of bytes.
+void TstFilingMerge::endlessInput()
+{
+    QFile zero(QStringLiteral("/dev/zero"));
+    QVERIFY(zero.open(QIODevice::ReadOnly));
+    const QString erro = erroDe([&] { resumirEfd(zero); });
+    QVERIFY2(erro.startsWith(QStringLiteral("A linha 1 do arquivo EFD passa de 65536 bytes")), qPrintable(erro));
+    QVERIFY(zero.pos() <= LeitorEfd::kMaximoLinha + 2);
+}
+
+// A stored field that would break its line or its field is refused by document, and nothing is
+// written.
+void TstFilingMerge::recordInjection_data()
+{
+    QTest::addColumn<QString>("especie");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("serie");
+    QTest::addColumn<QString>("erro");
+    QTest::newRow("CR LF in the number, NF-e") << "NFE"
+                                               << "1234\r\n|E111|SP010309|FORJADO|1,00|"
+                                               << "1"
+                                               << "Documento NFE série 1 nº 1234\\r\\n|E111|SP010309… da empresa 1 (nota 10): o "
+                                                  "número tem um caractere de controle";
+    QTest::newRow("CR LF in the number, paper") << "NF"
+                                                << "1234\r\n|E111|SP010309|FORJADO|1,00|"
+                                                << "1"
+                                                << "o número tem um caractere de controle";
+    QTest::newRow("bar in the series") << "NF"
+                                       << "1234"
+                                       << "1|2"
+                                       << "a série tem uma barra (|)";
+    QTest::newRow("letters in the number") << "NF"
+                                           << "12A4"
+                                           << "1"
+                                           << "o número não é só de algarismos";
+    QTest::newRow("number too long") << "NF"
+                                     << "1234567890"
+                                     << "1"
+                                     << "o número tem 10 caracteres";
+}
+
+void TstFilingMerge::recordInjection()
+{
+    QFETCH(QString, especie);
+    QFETCH(QString, numero);
+    QFETCH(QString, serie);
+    QFETCH(QString, erro);
+    Apuracao a = amostra::marco();
+    a.entradas[0].especie = especie;
+    a.entradas[0].documento = numero;
+    a.entradas[0].serie = serie;
+    const Exportacao e = exportar(a);
+    QCOMPARE(int(e.situacao), int(Situacao::Recusada));
+    QVERIFY(e.linhas.isEmpty());
+    QVERIFY2(e.motivo.contains(erro), qPrintable(e.motivo));
+    QVERIFY(!e.motivo.contains(QLatin1Char('\r')));
+}
+
+void TstFilingMerge::keysAndTemplates_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("erro");
+    QTest::newRow("key of another issuer") << "emitente"
+                                           << "a chave é do emitente 36429326000186, o participante é 29960102000130";
+    QTest::newRow("key of another month") << "mes"
+                                          << "a chave é de 02/2025, o documento de 03/2025";
+    QTest::newRow("constant participant code") << "constante"
+                                               << "A configuração CODIGO_PARTICIPANTE (\"F0001\") não tem {CNPJ}";
+    QTest::newRow("unknown placeholder in the code") << "marcador"
+                                                     << "A configuração CODIGO_PARTICIPANTE (\"P{XYZ}\") tem o "
+                                                        "marcador {XYZ}, que não existe";
+    QTest::newRow("unknown placeholder in the description")
+        << "descricao"
+        << "A descrição da configuração da EFD nº 7 (SP, Estornos Consumo Próprio) tem o marcador {XYZ}";
+    QTest::newRow("valid") << ""
+                           << "";
+}
+
+void TstFilingMerge::keysAndTemplates()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, erro);
+    Apuracao a = amostra::marco();
+    if (caso == QLatin1String("emitente"))
+        a.entradas[0].chave = chave(kCnpjB, QStringLiteral("2503"), 1, 1234);
+    if (caso == QLatin1String("mes"))
+        a.entradas[0].chave = chave(kCnpjA, QStringLiteral("2502"), 1, 1234);
+    if (caso == QLatin1String("constante"))
+        a.configuracao.codigoParticipante = QStringLiteral("F0001");
+    if (caso == QLatin1String("marcador"))
+        a.configuracao.codigoParticipante = QStringLiteral("P{XYZ}");
+    if (caso == QLatin1String("descricao"))
+        a.configuracao.ajustes[0].descricao = QStringLiteral("Estorno {XYZ}");
+    const Exportacao e = exportar(a);
+    if (erro.isEmpty()) {
+        QCOMPARE(e.motivo, QString());
+        QCOMPARE(chave(kCnpjA, QStringLiteral("2503"), 1, 1234).size(), 44);
+        return;
+    }
+    QCOMPARE(int(e.situacao), int(Situacao::Recusada));
+    QVERIFY2(e.motivo.contains(erro), qPrintable(e.motivo));
+}
+
+// Minas Gerais: the check finds the NF-e de ajuste with our C197 and amount, and E110 field 03
+// counting it; a file whose E110 misses it is a difference.
+void TstFilingMerge::c197Route()
+{
+    Apuracao a = amostra::marco();
+    for (Empresa& x : a.empresas)
+        x.uf = QStringLiteral("MG");
+    AjusteEstorno& s = a.configuracao.ajustes[0];
+    s.uf = QStringLiteral("MG");
+    s.modo = ModoAjuste::C197;
+    s.codigo = QStringLiteral("MG50000999");
+    const Exportacao e = exportar(a);
+    QCOMPARE(e.motivo, QString());
+    efdteste::Opcoes o;
+    o.uf = QStringLiteral("MG");
+    o.participantes = {{QStringLiteral("F0001"), QStringLiteral("A"), kCnpjA}};
+    o.codigoC197 = QStringLiteral("MG50000999");
+    o.valorC197 = e.valor;
+    const QByteArray certo = efdteste::gerar(o);
+    QCOMPARE(efdteste::violacoes(certo), QStringList());
+    QCOMPARE(naoConferem(conferir(certo, e)), QStringList());
+    QStringList itens;
+    for (const Verificacao& v : conferir(certo, e))
+        itens << v.item;
+    QVERIFY(itens.contains(QStringLiteral("Campo 03 (VL_AJ_DEBITOS) conta o C197 MG50000999")));
+    QVERIFY(itens.filter(QStringLiteral("NF-e de ajuste do C197")).size() == 1);
+
+    o.c197NoCampo03 = false;
+    const QStringList d = naoConferem(conferir(efdteste::gerar(o), e));
+    QCOMPARE(d,
+             QStringList{QStringLiteral("E110 | Campo 03 (VL_AJ_DEBITOS) conta o C197 MG50000999 | ao menos 1.234,57 | 0,00")});
+
+    // A C197 of ours without its NF-e: a difference too.
+    efdteste::Opcoes semNota = o;
+    semNota.c197NoCampo03 = true;
+    QByteArray semC100 = efdteste::gerar(semNota);
+    const qsizetype c100 = semC100.indexOf("|C100|1|0||55|");
+    semC100.replace(c100, semC100.indexOf("\r\n", c100) + 2 - c100, "|C110|X|\r\n");
+    QVERIFY(!naoConferem(conferir(semC100, e)).filter(QStringLiteral("NF-e de ajuste")).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstFilingMerge)
+#include "tst_filing_merge.moc"
