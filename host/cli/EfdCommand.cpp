@@ -9,10 +9,10 @@
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
 #include "filing/MesclagemEfd.h"
+#include "filing/ResumoAno.h"
 #include "report/Document.h"
 #include "report/PdfWriter.h"
 #include "report/Report.h"
-#include "filing/ResumoAno.h"
 #include "report/SafeFile.h"
 
 #include <QCryptographicHash>
@@ -392,8 +392,6 @@ void registrarConferencia(const filing::Exportacao& e, const QString& arquivo, c
     c.sha256 = sha256;
     c.verificacoes = static_cast<int>(v.size());
     c.diferencas = filing::diferencas(v);
-    c.usuario = filing::usuarioDaSessao();
-    c.dataHora = filing::relogioDoServidor();
     const int id = filing::gravarConferencia(c);
     imprimir(QStringLiteral("Conferência nº %1 registrada: %2, SHA-256 %3").arg(id).arg(c.arquivo, c.sha256));
 }

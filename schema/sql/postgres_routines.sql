@@ -336,6 +336,25 @@ BEGIN
     RETURN v_id;
 END $$;
 
+-- A check of a month's file (efd check), the only way one is recorded: the number is worked out
+-- under the table's lock, and the user and time are the server's own, as for a closing.
+CREATE FUNCTION kavro_fis.grava_conferencia(p_cgc text, p_ano integer, p_mes integer, p_tipo text, p_arquivo text,
+                                            p_hash text, p_verificacoes integer, p_diferencas integer)
+RETURNS integer LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, kavro_fis, pg_temp SET TimeZone FROM CURRENT AS $$
+DECLARE
+    v_id integer;
+BEGIN
+    LOCK TABLE kavro_fis.efd_conferencia IN SHARE ROW EXCLUSIVE MODE;
+    SELECT coalesce(max(c.id_conferencia), 0) + 1 INTO v_id FROM kavro_fis.efd_conferencia c;
+    INSERT INTO kavro_fis.efd_conferencia (id_conferencia, cgc, ano, mes, tipo_estorno, arquivo, hash_arquivo,
+                                           verificacoes, diferencas, usuario, data_hora)
+    VALUES (v_id, p_cgc, p_ano, p_mes, p_tipo, p_arquivo, p_hash, p_verificacoes, p_diferencas,
+            pg_catalog.upper(session_user::text),
+            pg_catalog.date_trunc('second', pg_catalog.transaction_timestamp()::timestamp));
+    RETURN v_id;
+END $$;
+
 -- Rights. Roles belong to the whole cluster, so the two group roles are made once and every
 -- database installed later uses them: kavro_user is the ERP's KAVRO_USER (what the module and
 -- the host need), kavro_admin also changes the settings. Logins are granted one of them.
@@ -385,7 +404,7 @@ BEGIN
         SELECT pg_catalog.quote_ident(t.tablename) FROM pg_catalog.pg_tables t
          WHERE t.schemaname = 'kavro_fis'
            AND (t.tablename LIKE 'efd\_%' OR t.tablename LIKE 'estorno\_%')
-           AND t.tablename <> 'efd_fechamento'
+           AND t.tablename NOT IN ('efd_fechamento', 'efd_conferencia')
     LOOP
         EXECUTE 'GRANT SELECT, INSERT, UPDATE, DELETE ON kavro_fis.' || v_tabela || ' TO kavro_admin';
     END LOOP;

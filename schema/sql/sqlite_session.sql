@@ -49,3 +49,14 @@ CREATE TRIGGER kavro_fis.efd_fechamento_sem_exclusao BEFORE DELETE ON efd_fecham
 BEGIN
     SELECT RAISE(ABORT, 'fechamento registrado não pode ser excluído');
 END;
+
+-- Checks of a month's file are a record too: written once, never changed.
+CREATE TRIGGER kavro_fis.efd_conferencia_sem_alteracao BEFORE UPDATE ON efd_conferencia
+BEGIN
+    SELECT RAISE(ABORT, 'conferência registrada não pode ser alterada');
+END;
+
+CREATE TRIGGER kavro_fis.efd_conferencia_sem_exclusao BEFORE DELETE ON efd_conferencia
+BEGIN
+    SELECT RAISE(ABORT, 'conferência registrada não pode ser excluída');
+END;

@@ -2,6 +2,9 @@
 
 #include "FonteApuracao.h"
 #include "MemoriaCalculo.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
 #include "db/Query.h"
 
 namespace filing {
@@ -195,18 +198,20 @@ ResumoAno carregarResumo(int codigoEmpresa, int ano, const QString& base)
 
 int gravarConferencia(const Conferencia& c, const QString& base)
 {
-    int id = 1;
-    {
-        db::Query q(base);
-        q.setSql(QStringLiteral("SELECT COALESCE(MAX(ID_CONFERENCIA), 0) + 1 AS PROXIMO FROM KAVRO_FIS.EFD_CONFERENCIA"));
-        q.open();
-        id = static_cast<int>(q.field(0).asInteger());
-    }
+    // The user and the time are the database's own, as for a closing; on the server only the
+    // routine writes a check.
     db::Query q(base);
-    q.setSql(QStringLiteral("INSERT INTO KAVRO_FIS.EFD_CONFERENCIA (ID_CONFERENCIA, CGC, ANO, MES, TIPO_ESTORNO, ARQUIVO, "
-                            "HASH_ARQUIVO, VERIFICACOES, DIFERENCAS, USUARIO, DATA_HORA) VALUES (:ID, :CGC, :ANO, :MES, :TIPO, "
-                            ":ARQUIVO, :HASH, :VERIFICACOES, :DIFERENCAS, :USUARIO, :QUANDO)"));
-    q.setInteger(QStringLiteral("ID"), id);
+    const db::Backend backend = q.database().connection().dialect().backend();
+    if (backend == db::Backend::Postgres)
+        q.setSql(QStringLiteral("SELECT kavro_fis.grava_conferencia(CAST(:CGC AS text), CAST(:ANO AS integer), "
+                                "CAST(:MES AS integer), CAST(:TIPO AS text), CAST(:ARQUIVO AS text), CAST(:HASH AS text), "
+                                "CAST(:VERIFICACOES AS integer), CAST(:DIFERENCAS AS integer)) AS ID"));
+    else
+        q.setSql(QStringLiteral("INSERT INTO KAVRO_FIS.EFD_CONFERENCIA (ID_CONFERENCIA, CGC, ANO, MES, TIPO_ESTORNO, ARQUIVO, "
+                                "HASH_ARQUIVO, VERIFICACOES, DIFERENCAS, USUARIO, DATA_HORA) "
+                                "SELECT COALESCE(MAX(ID_CONFERENCIA), 0) + 1, :CGC, :ANO, :MES, :TIPO, :ARQUIVO, :HASH, "
+                                ":VERIFICACOES, :DIFERENCAS, kavro_user(), strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime') "
+                                "FROM KAVRO_FIS.EFD_CONFERENCIA"));
     q.setString(QStringLiteral("CGC"), c.cnpj);
     q.setInteger(QStringLiteral("ANO"), c.ano);
     q.setInteger(QStringLiteral("MES"), c.mes);
@@ -215,10 +220,15 @@ int gravarConferencia(const Conferencia& c, const QString& base)
     q.setString(QStringLiteral("HASH"), c.sha256);
     q.setInteger(QStringLiteral("VERIFICACOES"), c.verificacoes);
     q.setInteger(QStringLiteral("DIFERENCAS"), c.diferencas);
-    q.setString(QStringLiteral("USUARIO"), c.usuario.left(60));
-    q.setDateTime(QStringLiteral("QUANDO"), c.dataHora);
+    if (backend == db::Backend::Postgres) {
+        q.open();
+        return static_cast<int>(q.field(0).asInteger());
+    }
     q.execSql();
-    return id;
+    db::Query id(base);
+    id.setSql(QStringLiteral("SELECT MAX(ID_CONFERENCIA) AS ID FROM KAVRO_FIS.EFD_CONFERENCIA"));
+    id.open();
+    return static_cast<int>(id.field(0).asInteger());
 }
 
 std::optional<Conferencia> ultimaConferencia(const QString& cnpj, int ano, int mes, TipoEstorno tipo, const QString& base)

@@ -23,8 +23,8 @@ struct Conferencia {
     QString sha256;  // of the file's bytes
     int verificacoes = 0;
     int diferencas = 0;
-    QString usuario;
-    QDateTime dataHora;
+    QString usuario;    // read back: the database's user who checked
+    QDateTime dataHora; // read back: the database's time of the check
 };
 
 struct LinhaResumo {

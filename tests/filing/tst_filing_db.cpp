@@ -16,8 +16,8 @@
 #include "estorno/TF_REstornoConsumoProprio.h"
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
-#include "report/Decimal.h"
 #include "filing/ResumoAno.h"
+#include "report/Decimal.h"
 #include "report/Viewer.h"
 #include "reportframe/TF_Preview.h"
 #include "ui/Dialogs.h"
@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -39,12 +40,12 @@ namespace {
 const QString kCnpjA = QStringLiteral("29960102000130");
 const QString kCnpjB = QStringLiteral("36429326000186");
 
-// A valid NF-e key of March of `ano` for the document, worked out here on its own.
-QString chave(const QString& emitente, int ano, int serie, qint64 numero)
+// A valid NF-e key of `mes` (March unless told) of `ano` for the document, worked out here on its own.
+QString chave(const QString& emitente, int ano, int serie, qint64 numero, int mes = 3)
 {
     const QString k = QStringLiteral("35%1%2%3%4%5%6")
                           .arg(ano % 100, 2, 10, QLatin1Char('0'))
-                          .arg(QStringLiteral("03") + emitente)
+                          .arg(QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0')) + emitente)
                           .arg(QStringLiteral("55"))
                           .arg(serie, 3, 10, QLatin1Char('0'))
                           .arg(numero, 9, 10, QLatin1Char('0'))
@@ -93,7 +94,8 @@ class TstFilingDb : public QObject {
         if (!participante.isEmpty())
             f.exec(QStringLiteral(
                        "UPDATE kavro_fis.nota_fiscal SET cgc_participante = '%1', chave_acesso = '%2' WHERE id_nota_fiscal = %3")
-                       .arg(participante, chave(participante, QStringView(n.emissao).left(4).toInt(), 1, 1000 + id))
+                       .arg(participante, chave(participante, QStringView(n.emissao).left(4).toInt(), 1, 1000 + id,
+                                                QStringView(n.emissao).mid(5, 2).toInt()))
                        .arg(id));
         return id;
     }
@@ -831,8 +833,6 @@ void TstFilingDb::anoDoResumo(ReportFixture& f)
         c.sha256 = QString(64, QLatin1Char('c'));
         c.verificacoes = 12;
         c.diferencas = m == 3 ? 0 : 2;
-        c.usuario = QStringLiteral("CONTADOR");
-        c.dataHora = QDateTime(QDate(ano, m + 1, 6), QTime(9, 0));
         filing::gravarConferencia(c, f.databaseName());
     }
     nota(f, entrada(1, QStringLiteral("%1-06-20 10:00:00").arg(ano), 30.00), kCnpjA);
@@ -856,11 +856,13 @@ void TstFilingDb::yearSummary_data()
         qint64 agora, fechado;
         QString movimento, conferencia;
     };
+    // Closings and checks carry the database's own date: today's.
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const QList<Caso> casos{
         {"closed, nothing moved", 3, consumo, lancar, 7528, 7528, QStringLiteral("nada mudou"),
-         QStringLiteral("confere em 06/04/2341")},
+         QStringLiteral("confere em ") + hoje},
         {"closed, moved since", 6, consumo, lancar, 3000, 2000, QStringLiteral("mudou: valor +10,00; 1 documento"),
-         QStringLiteral("2 dif. em 06/07/2341")},
+         QStringLiteral("2 dif. em ") + hoje},
         {"open", 3, credito, lancar, 12056, -1, QStringLiteral("não fechado"), QStringLiteral("não conferido")},
         {"zero", 1, consumo, nada, 0, -1, QStringLiteral("não fechado"), QStringLiteral("não conferido")},
     };
@@ -908,13 +910,17 @@ void TstFilingDb::yearSummaryCommandLine()
                                            QStringLiteral("2341")};
     Cli r = cli(QStringList{QStringLiteral("resumo")} + base);
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    for (const QString& s : {QStringLiteral("Estabelecimento 11.222.333/0001-81 (SP), ano 2341"),
-                             QStringLiteral("  03/2341  agora 75,28  fechado 75,28 em 05/04/2341 14:30 por CONTADOR"),
-                             QStringLiteral("nada mudou  confere em 06/04/2341"),
-                             QStringLiteral("  06/2341  agora 30,00  fechado 20,00 em 05/07/2341 14:30 por CONTADOR"),
-                             QStringLiteral("      Valor do estorno: 20,00 -> 30,00"),
-                             QStringLiteral("  01/2341  agora 0,00  não fechado  não conferido")})
-        QVERIFY2(r.out.contains(s), qPrintable(s + QStringLiteral("\n---\n") + r.out));
+    // Closings and checks carry the database's own user and time.
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString usuario = QRegularExpression::escape(filing::usuarioDaSessao(f.databaseName()).toUpper());
+    for (const QString& s :
+         {QStringLiteral("Estabelecimento 11\\.222\\.333/0001-81 \\(SP\\), ano 2341"),
+          QStringLiteral("  03/2341  agora 75,28  fechado 75,28 em %1 \\d\\d:\\d\\d por %2").arg(hoje, usuario),
+          QStringLiteral("nada mudou  confere em %1").arg(hoje),
+          QStringLiteral("  06/2341  agora 30,00  fechado 20,00 em %1 \\d\\d:\\d\\d por %2").arg(hoje, usuario),
+          QStringLiteral("      Valor do estorno: 20,00 -> 30,00"),
+          QStringLiteral("  01/2341  agora 0,00  não fechado  não conferido")})
+        QVERIFY2(r.out.contains(QRegularExpression(s)), qPrintable(s + QStringLiteral("\n---\n") + r.out));
 
     const QString pdf = m_dir.filePath(QStringLiteral("resumo-%1.pdf").arg(int(f.backend())));
     const QString csv = m_dir.filePath(QStringLiteral("resumo-%1.csv").arg(int(f.backend())));
@@ -924,7 +930,8 @@ void TstFilingDb::yearSummaryCommandLine()
     QVERIFY2(r.out.contains(QStringLiteral("%1: resumo do ano, 1 página(s)").arg(pdf)), qPrintable(r.out));
     const QString planilha = QString::fromUtf8(ler(csv));
     QVERIFY2(planilha.contains(QStringLiteral("Estornos Consumo Próprio,\"06/2341  mudou: valor +10,00; 1 documento\",\"30,00\","
-                                              "\"20,00\",05/07/2341,mudou,2 dif. em 06/07/2341")),
+                                              "\"20,00\",%1,mudou,2 dif. em %1")
+                                   .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))),
              qPrintable(planilha));
 
     for (const QString& errado : {QStringLiteral("41"), QStringLiteral("0000x")}) {

@@ -262,7 +262,8 @@ void TstSecurity::definerRoutinesArePinned()
     QVERIFY(n > 0);
     // Each has its rows in temporaryViewTrick: a new one must be added there too.
     QCOMPARE(definerRoutines(),
-             (QStringList{QStringLiteral("kavro.kavro_session_limpa"), QStringLiteral("kavro_fis.grava_fechamento")}));
+             (QStringList{QStringLiteral("kavro.kavro_session_limpa"), QStringLiteral("kavro_fis.grava_conferencia"),
+                          QStringLiteral("kavro_fis.grava_fechamento")}));
     // The function that reads the catalog with the caller's rights is pinned too.
     const Outcome sessao = run(a, QStringLiteral("SELECT array_to_string(proconfig, ' ') FROM pg_proc "
                                                  "WHERE proname = 'sessao_atual'"));
@@ -288,6 +289,9 @@ void TstSecurity::temporaryViewTrick_data()
             << "SELECT count(*) FROM kavro.kavro_session";
         QTest::newRow(qPrintable(QStringLiteral("%1: closing").arg(QLatin1String(who))))
             << member << "kavro_fis.grava_fechamento" << closing;
+        QTest::newRow(qPrintable(QStringLiteral("%1: check of a file").arg(QLatin1String(who))))
+            << member << "kavro_fis.grava_conferencia"
+            << "SELECT kavro_fis.grava_conferencia('98765432000198', 2031, 1, 'C', 'efd.txt', repeat('a', 64), 12, 0)";
         QTest::newRow(qPrintable(QStringLiteral("%1: role state").arg(QLatin1String(who)))) << member << "kavro.role_ativa"
                                                                                             << "SELECT kavro.role_ativa()";
     }
