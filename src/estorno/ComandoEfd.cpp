@@ -1,6 +1,7 @@
 #include "ComandoEfd.h"
 
 #include "LookupComboBox.h"
+#include "PreviewDocumento.h"
 #include "RadioGroup.h"
 #include "SpinEdit.h"
 #include "TF_REstornoConsumoProprio.h"
@@ -8,7 +9,6 @@
 #include "filing/MemoriaCalculo.h"
 #include "frame/SessionFunctions.h"
 #include "report/SafeFile.h"
-#include "reportframe/TF_Preview.h"
 #include "ui/Dialogs.h"
 #include "ui/SilentAbort.h"
 
@@ -52,17 +52,7 @@ void ExecutaComandoEfd(TF_REstornoConsumoProprio& w)
         e, UsuarioBanco(), DataHoraServidor(), filing::ultimoFechamento(e.estabelecimento.cnpj, ano, e.mes, tipo));
     if (tipo == filing::TipoEstorno::Credito)
         filing::acrescentarBasesFator(memoria, filing::compararBasesFator(empresa, ano, e.mes));
-    {
-        filing::RelatorioPronto pronto = filing::montarRelatorio(memoria);
-        pronto.layout->setDeviceType(report::Report::DeviceScreen);
-        auto* preview = new TF_Preview(&w);
-        F_Preview = preview;
-        struct Liberar {
-            TF_Preview* p;
-            ~Liberar() { delete p; }
-        } liberar{preview};
-        preview->Execute(pronto.layout.get());
-    }
+    VisualizaDocumentoEfd(w, memoria);
 
     const QString sugerido = QStringLiteral("efd-%1-%2-%3-%4.txt")
                                  .arg(e.estabelecimento.cnpj)

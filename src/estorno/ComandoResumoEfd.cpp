@@ -1,11 +1,11 @@
 #include "ComandoResumoEfd.h"
 
 #include "LookupComboBox.h"
+#include "PreviewDocumento.h"
 #include "SpinEdit.h"
 #include "TF_REstornoConsumoProprio.h"
 #include "filing/ResumoAno.h"
 #include "frame/SessionFunctions.h"
-#include "reportframe/TF_Preview.h"
 #include "ui/Dialogs.h"
 #include "ui/SilentAbort.h"
 
@@ -19,13 +19,5 @@ void ExecutaComandoResumoEfd(TF_REstornoConsumoProprio& w)
     }
     const filing::ResumoAno resumo = filing::carregarResumo(empresa, ano);
     const filing::DocumentoSecoes documento = filing::documentoResumo(resumo, UsuarioBanco(), DataHoraServidor());
-    filing::RelatorioPronto pronto = filing::montarRelatorio(documento);
-    pronto.layout->setDeviceType(report::Report::DeviceScreen);
-    auto* preview = new TF_Preview(&w);
-    F_Preview = preview;
-    struct Liberar {
-        TF_Preview* p;
-        ~Liberar() { delete p; }
-    } liberar{preview};
-    preview->Execute(pronto.layout.get());
+    VisualizaDocumentoEfd(w, documento);
 }
