@@ -361,7 +361,7 @@ int mesclarArquivo(const QStringList& args)
                                              .arg(filing::valorBr(r.valorSubstituido))
                                        : QString()));
     for (const QString& c : r.cadastrosIncluidos)
-        imprimir(QStringLiteral("0150 incluído: %1").arg(c));
+        imprimir(QStringLiteral("%1 incluído: %2").arg(c.mid(1, 4), c));
     imprimir(QStringLiteral("%1: registro 0000 e bloco E para importação do bloco").arg(blocoE));
     imprimir(QStringLiteral("E110 campo 05: %1 -> %2; campo 11: %3 -> %4; campo 13: %5 -> %6; campo 14: %7 -> %8")
                  .arg(filing::valorBr(r.antes.estornosCredito), filing::valorBr(r.depois.estornosCredito),

@@ -31,6 +31,29 @@ CadastroMescla carregarCadastro(const Exportacao& e, const QString& base)
             c.participantes.append({d, texto(q, "NOME"), texto(q, "INSCRICAO_ESTADUAL"), texto(q, "CODIGO_MUNICIPIO"),
                                     texto(q, "ENDERECO"), texto(q, "NUMERO"), texto(q, "COMPLEMENTO"), texto(q, "BAIRRO")});
     }
+    // Items as the E113 names them: the document's product, whose material is the register, or
+    // the material itself when the document has no product.
+    QSet<QString> itens;
+    for (const ParcelaRateio& p : e.rateio)
+        if (p.valor > 0 && !p.item.trimmed().isEmpty())
+            itens << p.item.trimmed();
+    for (const QString& i : std::as_const(itens)) {
+        db::Query q(base);
+        q.setSql(
+            QStringLiteral("SELECT M.DESCRICAO, M.UNIDADE, M.TIPO_MATERIAL, M.NCM FROM KAVRO_VEN.PRODUTO P, "
+                           "KAVRO_MAT.MATERIAL M WHERE P.CODIGO_PRODUTO = :CODIGO AND M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"));
+        q.setString(QStringLiteral("CODIGO"), i);
+        q.open();
+        if (q.isEmpty() && soDigitos(i) == i && i.size() <= 9) {
+            q.setSql(QStringLiteral("SELECT DESCRICAO, UNIDADE, TIPO_MATERIAL, NCM FROM KAVRO_MAT.MATERIAL "
+                                    "WHERE CODIGO_MATERIAL = :CODIGO"));
+            q.setInteger(QStringLiteral("CODIGO"), i.toInt());
+            q.open();
+        }
+        if (!q.isEmpty())
+            c.itens.append(
+                {limparTexto(i, 60), texto(q, "DESCRICAO"), texto(q, "UNIDADE"), texto(q, "TIPO_MATERIAL"), texto(q, "NCM")});
+    }
     {
         db::Query q(base);
         q.setSql(QStringLiteral("SELECT UF, CODIGO_OBRIGACAO, CODIGO_RECEITA, DIA_VENCIMENTO, MESES_DEPOIS "

@@ -51,6 +51,13 @@ struct ParticipanteErp {
     QString nome, inscricaoEstadual, codigoMunicipio, endereco, numero, complemento, bairro;
 };
 
+// The material behind an E113's item, for a 0200 the month's file lacks: `codigo` is the item
+// code as the E113 writes it (the document's product, or the material when it has none).
+struct ItemErp {
+    QString codigo;
+    QString descricao, unidade, tipoMaterial, ncm;
+};
+
 // How a state's own ICMS of the month is paid, for an E116 the file lacks: the obligation code
 // (table 5.4, "000" for the month's own ICMS), the state's revenue code, and the due date as a day
 // of the month so many months after the period.

@@ -65,6 +65,20 @@ const QHash<QString, QList<Campo>>& layouts()
           {"NUM", Tipo::Texto, 10},
           {"COMPL", Tipo::Texto, 60},
           {"BAIRRO", Tipo::Texto, 60}}},
+        {QStringLiteral("0190"), {{"UNID", Tipo::Texto, 6}, {"DESCR", Tipo::Texto, 0}}},
+        {QStringLiteral("0200"),
+         {{"COD_ITEM", Tipo::Texto, 60},
+          {"DESCR_ITEM", Tipo::Texto, 0},
+          {"COD_BARRA", Tipo::Texto, 0},
+          {"COD_ANT_ITEM", Tipo::Texto, 60},
+          {"UNID_INV", Tipo::Texto, 6},
+          {"TIPO_ITEM", Tipo::Digitos, 2, true},
+          {"COD_NCM", Tipo::Digitos, 8, true},
+          {"EX_IPI", Tipo::Texto, 3},
+          {"COD_GEN", Tipo::Digitos, 2, true},
+          {"COD_LST", Tipo::Texto, 5},
+          {"ALIQ_ICMS", Tipo::Valor, 0},
+          {"CEST", Tipo::Digitos, 7, true}}},
     };
     return l;
 }

@@ -13,7 +13,7 @@ namespace filing {
 
 // Why `campos` (record type first) breaks its record's layout: the number of fields, a bar or a
 // control character in a field, a field's type, size or digits. Empty when it fits. Knows E111,
-// E113, E116, C197, 0150 and 0200.
+// E113, E116, C197, 0150, 0190 and 0200 (with CEST, the field layouts since 2017 end with).
 QString problemaLayout(const QStringList& campos);
 
 // The documents the figure is spread over, as the database gave them (number, series, model,

@@ -190,9 +190,13 @@ void ResumoEfd::adicionar(const RegistroEfd& r)
         if (!doc.isEmpty() && !codigoDoDocumento.contains(doc))
             codigoDoDocumento.insert(doc, r.campo(2));
         documentoDoCodigo.insert(r.campo(2), doc);
-    } else if (t == QLatin1String("0200"))
+    } else if (t == QLatin1String("0190"))
+        unidades.insert(r.campo(2));
+    else if (t == QLatin1String("0200")) {
         itens.insert(r.campo(2), r.campo(3));
-    else if (t == QLatin1String("C100"))
+        if (camposDo0200 == 0)
+            camposDo0200 = r.campos.size();
+    } else if (t == QLatin1String("C100"))
         m_c100 = r;
     else if (t == QLatin1String("C001") || t == QLatin1String("C990"))
         m_c100 = {};

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,8 @@ public:
     QHash<QString, QString> codigoDoDocumento; // CNPJ or CPF digits -> COD_PART of 0150
     QHash<QString, QString> documentoDoCodigo; // COD_PART -> CNPJ or CPF digits
     QHash<QString, QString> itens;             // COD_ITEM of 0200 -> its description
+    QSet<QString> unidades;                    // UNID of 0190
+    qsizetype camposDo0200 = 0;                // fields of the file's first 0200 (0 when none)
     QString codigoC197;                        // the C197 code to keep
     QList<C197Lido> c197;
     int linhas = 0;

@@ -6,7 +6,10 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace filing {
 
@@ -49,6 +52,48 @@ struct Grupo {
     bool anterior = false; // an earlier export of the month
 };
 
+// The 0200's TIPO_ITEM for the ERP's one-letter material type:
+// produced, resale, industrial input, use and consumption, electric power; anything else 99.
+QString tipoItem(const QString& tipoMaterial)
+{
+    static const QHash<QString, QString> tipos{{QStringLiteral("P"), QStringLiteral("04")},
+                                               {QStringLiteral("R"), QStringLiteral("00")},
+                                               {QStringLiteral("I"), QStringLiteral("01")},
+                                               {QStringLiteral("C"), QStringLiteral("07")},
+                                               {QStringLiteral("E"), QStringLiteral("10")}};
+    return tipos.value(tipoMaterial.trimmed().toUpper(), QStringLiteral("99"));
+}
+
+// A file without any 0200 takes the record as its layout version has it: CEST (field 13) since
+// version 011 (2017).
+qsizetype camposDo0200(const RegistroEfd& r0000)
+{
+    bool ok = false;
+    const int versao = r0000.campo(2).toInt(&ok);
+    return ok && versao < 11 ? 12 : 13;
+}
+
+// A 0200 from the ERP's material, CEST included; COD_NCM only when the NCM has its 8 digits, and
+// COD_GEN (the NCM's chapter, which the validator matches against it) with it.
+QStringList campos0200(const ItemErp& i)
+{
+    const QString ncm = soDigitos(i.ncm);
+    const bool temNcm = ncm.size() == 8;
+    return {QStringLiteral("0200"),
+            i.codigo,
+            limparTexto(i.descricao, 255),
+            QString(),
+            QString(),
+            i.unidade.trimmed(),
+            tipoItem(i.tipoMaterial),
+            temNcm ? ncm : QString(),
+            QString(),
+            temNcm ? ncm.left(2) : QString(),
+            QString(),
+            QString(),
+            QString()};
+}
+
 } // namespace
 
 MesclagemEfd::MesclagemEfd(const Exportacao& exportacao, const OpcoesMescla& opcoes, const CadastroMescla& cadastro)
@@ -68,6 +113,9 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
                           .arg(exp.estabelecimento.uf, exp.ajuste ? exp.ajuste->codigo : QString()));
 
     const ResumoEfd res = resumirEfd(entrada);
+    m_novos0150.clear();
+    m_novos0190.clear();
+    m_novos0200.clear();
     ResultadoMescla r;
     r.convertidoDeUtf8 = res.utf8;
     r.sha256Entrada = res.sha256;
@@ -158,18 +206,57 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
                           .arg(faltam.join(QStringLiteral(", "))));
     }
 
-    // Items: the E113 names an item only when the setting details items, and the file's 0200
-    // must hold it; a 0200 is not made up here (its unit and type belong to the ERP's generator).
+    // Items: the E113 names an item only when the setting details items; one the file's 0200
+    // lacks gets a 0200 from the ERP's material, and its unit a 0190 when the file lacks that too.
+    QSet<QString> itensNovos, unidadesNovas;
     QStringList semItem;
-    for (const RegistroEfd& reg : std::as_const(nossos))
-        if (reg.tipo() == QLatin1String("E113") && !reg.campo(8).isEmpty() && !res.itens.contains(reg.campo(8)))
-            semItem << reg.campo(8);
+    for (const RegistroEfd& reg : std::as_const(nossos)) {
+        const QString item = reg.campo(8);
+        if (reg.tipo() != QLatin1String("E113") || item.isEmpty() || res.itens.contains(item) || itensNovos.contains(item))
+            continue;
+        const ItemErp* cad = nullptr;
+        for (const ItemErp& i : std::as_const(m_cadastro.itens))
+            if (i.codigo == item)
+                cad = &i;
+        if (!cad) {
+            semItem << item;
+            continue;
+        }
+        itensNovos << item;
+        const QString unidade = cad->unidade.trimmed();
+        QStringList campos = campos0200(*cad);
+        QString problema = problemaLayout(campos);
+        if (problema.isEmpty() && (campos.at(2).isEmpty() || unidade.isEmpty()))
+            problema = QStringLiteral("o 0200 pede descrição e unidade");
+        if (!problema.isEmpty())
+            throw ErroEfd(QStringLiteral("O cadastro do item %1 no ERP não serve para um 0200: %2.").arg(item, problema));
+        if (!res.unidades.contains(unidade) && !unidadesNovas.contains(unidade)) {
+            const QStringList c0190{QStringLiteral("0190"), unidade, unidade};
+            if (const QString p = problemaLayout(c0190); !p.isEmpty())
+                throw ErroEfd(QStringLiteral("A unidade do item %1 no ERP não serve para um 0190: %2.").arg(item, p));
+            unidadesNovas << unidade;
+            m_novos0190.append({c0190, 0});
+            r.cadastrosIncluidos << linhaEfd(c0190);
+        }
+        // As many fields as the file's own 0200 lines have (CEST is empty here either way).
+        const qsizetype n = res.camposDo0200 > 0 ? res.camposDo0200 : camposDo0200(res.r0000);
+        while (campos.size() > n && campos.last().isEmpty())
+            campos.removeLast();
+        while (campos.size() < n)
+            campos << QString();
+        m_novos0200.append({campos, 0});
+        r.cadastrosIncluidos << linhaEfd(campos);
+    }
     if (!semItem.isEmpty()) {
         semItem.removeDuplicates();
-        throw ErroEfd(QStringLiteral("O 0200 do arquivo não tem os itens %1 que os E113 citam: gere o arquivo do mês com esses "
-                                     "itens no 0200, ou configure um E113 por documento.")
+        throw ErroEfd(QStringLiteral("O 0200 do arquivo não tem os itens %1 que os E113 citam, e o cadastro de materiais do "
+                                     "ERP não os traz: cadastre-os para que o 0200 seja escrito, ou configure um E113 por "
+                                     "documento.")
                           .arg(semItem.join(QStringLiteral(", "))));
     }
+    // 0190 lines before 0200 lines, as in the file.
+    std::stable_sort(r.cadastrosIncluidos.begin(), r.cadastrosIncluidos.end(),
+                     [](const QString& a, const QString& b) { return a.mid(1, 4) < b.mid(1, 4); });
 
     // The file's E111 groups of our code: today's lines, an earlier export's, or someone else's.
     const QString codigo = exp.ajuste->codigo;
@@ -373,6 +460,8 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
         porTipo[reg.tipo()] += 1;
     }
     porTipo[QStringLiteral("0150")] += m_novos0150.size();
+    porTipo[QStringLiteral("0190")] += m_novos0190.size();
+    porTipo[QStringLiteral("0200")] += m_novos0200.size();
     QStringList ordem;
     for (const QString& t : res.ordemTipos) {
         if (t.startsWith(QLatin1Char('E'))) {
@@ -382,11 +471,16 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
         }
         ordem << t;
     }
-    if (!m_novos0150.isEmpty() && !ordem.contains(QStringLiteral("0150"))) {
+    // A type the file did not have goes among block 0's types in their order.
+    for (const auto& [tipo, novos] :
+         {qMakePair(QStringLiteral("0150"), m_novos0150.size()), qMakePair(QStringLiteral("0190"), m_novos0190.size()),
+          qMakePair(QStringLiteral("0200"), m_novos0200.size())}) {
+        if (novos == 0 || ordem.contains(tipo))
+            continue;
         qsizetype i = 0;
-        while (i < ordem.size() && ordem.at(i).startsWith(QLatin1Char('0')) && ordem.at(i) < QLatin1String("0150"))
+        while (i < ordem.size() && ordem.at(i).startsWith(QLatin1Char('0')) && ordem.at(i) < tipo)
             ++i;
-        ordem.insert(i, QStringLiteral("0150"));
+        ordem.insert(i, tipo);
     }
     porTipo[QStringLiteral("9900")] = ordem.size();
     m_linhasBloco0 = 0;
@@ -417,18 +511,28 @@ void MesclagemEfd::gravar(QIODevice& entrada, QIODevice& saida) const
         throw ErroEfd(QStringLiteral("A mescla não foi planejada."));
     LeitorEfd leitor(entrada);
     Escritor out(saida);
-    bool inseriu0150 = m_novos0150.isEmpty(), escreveuE = false, escreveu9 = false;
+    // Each new line goes after the file's last line of its type and that type's children, before
+    // the first line of a later type: 0150 (with 0175), 0190, 0200 (with 0205 to 0221).
+    struct Novos {
+        const QList<RegistroEfd>& linhas;
+        QLatin1String ultimoFilho;
+        bool feito;
+    };
+    Novos novos[] = {{m_novos0150, QLatin1String("0175"), m_novos0150.isEmpty()},
+                     {m_novos0190, QLatin1String("0190"), m_novos0190.isEmpty()},
+                     {m_novos0200, QLatin1String("0221"), m_novos0200.isEmpty()}};
+    bool escreveuE = false, escreveu9 = false;
     RegistroEfd reg;
     while (leitor.proximo(reg)) {
         const QString t = reg.tipo();
         const QChar bloco = t.at(0);
         if (bloco == QLatin1Char('0')) {
-            // A new 0150 goes after the file's last 0150 and its 0175 lines, before 0190 onwards.
-            if (!inseriu0150 && t > QLatin1String("0175")) {
-                for (const RegistroEfd& n : m_novos0150)
-                    out.linha(n.campos);
-                inseriu0150 = true;
-            }
+            for (Novos& n : novos)
+                if (!n.feito && t > n.ultimoFilho) {
+                    for (const RegistroEfd& l : n.linhas)
+                        out.linha(l.campos);
+                    n.feito = true;
+                }
             if (t == QLatin1String("0990"))
                 out.linha({t, QString::number(m_linhasBloco0)});
             else

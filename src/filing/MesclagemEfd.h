@@ -23,11 +23,13 @@ struct OpcoesMescla {
     int linhaE116 = 0;
 };
 
-// The ERP's data the merge may need: participants for a 0150 the file lacks, the state's way of
+// The ERP's data the merge may need: participants for a 0150 the file lacks, items (and their
+// units) for a 0200 (and 0190) it lacks, the state's way of
 // paying for an E116 the file lacks, the participant code template, and the SHA-256 of the lines
 // earlier exports of the month stored.
 struct CadastroMescla {
     QList<ParticipanteErp> participantes;
+    QList<ItemErp> itens;
     std::optional<RecolhimentoUf> recolhimento;
     QString modeloParticipante = QStringLiteral("{CNPJ}");
     QStringList hashesAnteriores;
@@ -46,7 +48,7 @@ struct ResultadoMescla {
     Centavos diferencaE116 = 0;  // (13 + 15) − Σ E116.VL_OR after the merge: 0 unless kept
     int linhasIncluidas = 0;
     QStringList alteracoesE116;     // every change to E116, in words
-    QStringList cadastrosIncluidos; // the 0150 lines written
+    QStringList cadastrosIncluidos; // the 0150, 0190 and 0200 lines written
     QStringList avisos;
     bool convertidoDeUtf8 = false;
     QString sha256Entrada;
@@ -54,7 +56,8 @@ struct ResultadoMescla {
 
 // Places the export's E111 group in the establishment's EFD file of the month, after the month's
 // E110 adjustments, and leaves a file the validator takes: E113 participants mapped to the
-// file's 0150 by CNPJ or CPF (a 0150 written from the ERP for one the file lacks), E110 fields
+// file's 0150 by CNPJ or CPF (a 0150 written from the ERP for one the file lacks), E113 items
+// the file's 0200 lacks written from the ERP (with a 0190 for a unit it lacks), E110 fields
 // 05, 11, 13 and 14 recomputed, E116 made to add up to fields 13 + 15, and every counter (X990,
 // 9900, 9990, 9999) recounted. The file is read twice as a stream, never held whole: plan() reads
 // it and decides everything (a refusal throws ErroEfd, and nothing is written); write() reads it
@@ -73,6 +76,8 @@ private:
     QString m_sha256;
     QList<RegistroEfd> m_blocoE;
     QList<RegistroEfd> m_novos0150;
+    QList<RegistroEfd> m_novos0190;
+    QList<RegistroEfd> m_novos0200;
     qint64 m_linhasBloco0 = 0;
     QList<QPair<QString, qint64>> m_9900; // type and count, in the order of the new file
     qint64 m_linhasBloco9 = 0;

@@ -231,6 +231,51 @@ inline QStringList violacoes(const QByteArray& bytes)
         if (!porTipo.contains(it.key()))
             v << QStringLiteral("9900 de %1, que não está no arquivo").arg(it.key());
 
+    // Block 0 in the order of its record types; units and items each once, every item's unit in
+    // 0190, its type from the table, its NCM of 8 digits and its genre the NCM's chapter.
+    QHash<QString, bool> unidades;
+    QString anterior0;
+    for (const QStringList& r : std::as_const(regs)) {
+        const QString t = r.at(0);
+        if (!t.startsWith(QLatin1Char('0')))
+            continue;
+        if (t < anterior0)
+            v << QStringLiteral("%1 depois de %2 no bloco 0").arg(t, anterior0);
+        anterior0 = t;
+        if (t == QLatin1String("0190")) {
+            if (r.size() != 3 || r.value(1).isEmpty() || r.value(2).isEmpty())
+                v << QStringLiteral("0190 %1 incompleto").arg(r.join(QLatin1Char('|')));
+            if (unidades.contains(r.value(1)))
+                v << QStringLiteral("unidade %1 repetida no 0190").arg(r.value(1));
+            unidades.insert(r.value(1), true);
+        }
+    }
+    static const QStringList tiposItem{QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
+                                       QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"),
+                                       QStringLiteral("08"), QStringLiteral("09"), QStringLiteral("10"), QStringLiteral("99")};
+    static const QRegularExpression oitoDigitos(QStringLiteral("^[0-9]{8}$"));
+    QHash<QString, bool> vistos;
+    for (const QStringList& r : std::as_const(regs)) {
+        if (r.at(0) != QLatin1String("0200"))
+            continue;
+        const QString item = r.value(1);
+        if (r.size() != 12 && r.size() != 13)
+            v << QStringLiteral("0200 %1 com %2 campos").arg(item).arg(r.size());
+        if (vistos.contains(item))
+            v << QStringLiteral("item %1 repetido no 0200").arg(item);
+        vistos.insert(item, true);
+        if (r.value(2).isEmpty())
+            v << QStringLiteral("0200 %1 sem descrição").arg(item);
+        if (!unidades.contains(r.value(5)))
+            v << QStringLiteral("0200 %1 com unidade %2 fora do 0190").arg(item, r.value(5));
+        if (!tiposItem.contains(r.value(6)))
+            v << QStringLiteral("0200 %1 com tipo %2").arg(item, r.value(6));
+        if (!r.value(7).isEmpty() && !oitoDigitos.match(r.value(7)).hasMatch())
+            v << QStringLiteral("0200 %1 com NCM %2").arg(item, r.value(7));
+        if (!r.value(9).isEmpty() && !r.value(7).isEmpty() && r.value(9) != r.value(7).left(2))
+            v << QStringLiteral("0200 %1 com gênero %2 e NCM %3").arg(item, r.value(9), r.value(7));
+    }
+
     QHash<QString, QString> participantes;
     QHash<QString, bool> itens;
     QStringList e110;

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -238,6 +239,8 @@ private slots:
     void yearSummaryWindow();
     void mergeCommandLine_data() { testdb::addBackendRows(); }
     void mergeCommandLine();
+    void mergeWritesItems_data() { testdb::addBackendRows(); }
+    void mergeWritesItems();
 
 private:
     static void anoDoResumo(ReportFixture& f);
@@ -656,6 +659,59 @@ void TstFilingDb::mergeCommandLine()
     QCOMPARE(efdteste::violacoes(ler(saidaGrande)), QStringList());
     QFile::remove(arquivoGrande);
     QFile::remove(saidaGrande);
+}
+
+// One E113 per item, and the month's file lacks their 0200: the merge writes each from the
+// material behind the document's item (its product's, or the item's own material when it has no
+// product), with a 0190 for a unit the file lacks, and the check then finds them.
+void TstFilingDb::mergeWritesItems()
+{
+    ReportFixture& f = fixture();
+    prepare(f);
+    const int ano = 2333;
+    f.exec(QStringLiteral("UPDATE kavro_fis.efd_ajuste_estorno SET detalhe_e113 = 'I' WHERE id_ajuste_estorno = 1"));
+    const auto restaurar = qScopeGuard([&f] {
+        f.exec(QStringLiteral("UPDATE kavro_fis.efd_ajuste_estorno SET detalhe_e113 = 'D' WHERE id_ajuste_estorno = 1"));
+    });
+    f.exec(QStringLiteral("UPDATE kavro_mat.material SET ncm = '7208.39.90' WHERE codigo_material = 500"));
+    mes(f, ano);
+    Nota chapa = entrada(1, QStringLiteral("%1-03-12 10:00:00").arg(ano), 50.00);
+    chapa.itens[0].material = 100; // sold as product P100
+    nota(f, chapa, kCnpjA);
+    const QString b = QString::number(int(f.backend()));
+    const QStringList base = conexao(f) + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"),
+                                                      QStringLiteral("--ano"),     QString::number(ano),
+                                                      QStringLiteral("--mes"),     QStringLiteral("03"),
+                                                      QStringLiteral("--tipo"),    QStringLiteral("consumo")};
+    efdteste::Opcoes o;
+    o.ano = ano;
+    o.participantes = {{QStringLiteral("F0001"), QStringLiteral("FORNECEDOR A"), kCnpjA},
+                       {QStringLiteral("F0002"), QStringLiteral("FORNECEDOR B"), kCnpjB}};
+    const QString entradaEfd = m_dir.filePath(QStringLiteral("itens-%1.txt").arg(b));
+    {
+        QFile x(entradaEfd);
+        QVERIFY(x.open(QIODevice::WriteOnly));
+        x.write(efdteste::gerar(o));
+    }
+    const QString saida = m_dir.filePath(QStringLiteral("itens-mesclado-%1.txt").arg(b));
+    Cli r = cli(QStringList{QStringLiteral("merge")} + base
+                + QStringList{QStringLiteral("--efd"), entradaEfd, QStringLiteral("--out"), saida});
+    QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("0190 incluído: |0190|KG|KG|")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("0200 incluído: |0200|500|Bobina|||KG|01|72083990||72|||")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("0200 incluído: |0200|P100|Chapa|||UN|04||||||")), qPrintable(r.out));
+    const QByteArray mesclado = ler(saida);
+    QCOMPARE(efdteste::violacoes(mesclado), QStringList());
+    QVERIFY(mesclado.contains("|0190|UN|UNIDADE|\r\n|0190|KG|KG|\r\n|0200|5001|"));
+    // The E113 lines name both items, and the independent reading finds each in 0200.
+    for (const char* item : {"500", "P100"})
+        QVERIFY2(QRegularExpression(QStringLiteral("\\|E113\\|F000[12]\\|[^\\r]*\\|%1\\|").arg(QLatin1String(item)))
+                     .match(QString::fromLatin1(mesclado))
+                     .hasMatch(),
+                 item);
+    r = cli(QStringList{QStringLiteral("check")} + base + QStringList{QStringLiteral("--efd"), saida});
+    QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("verificações conferem")), qPrintable(r.out));
 }
 
 void TstFilingDb::windowCommand()

@@ -107,6 +107,7 @@ private slots:
     void completeFile_data();
     void completeFile();
     void oneCentInE113();
+    void itemsInFile_data();
     void itemsInFile();
     void e116Undecided();
     void readerFaults_data();
@@ -255,9 +256,57 @@ void TstFilingMerge::oneCentInE113()
         QStringList{QStringLiteral("E113 | Valor diferente: mod. 55 série 1 nº 1234 part. 29960102000130 | 411,52 | 411,53")});
 }
 
-// One E113 per item: the item must be in the file's 0200, or nothing is written.
+// One E113 per item: an item the file's 0200 lacks gets a 0200 from the ERP's material (and a
+// 0190 for a unit the file lacks), with as many fields as the file's own 0200 lines; an item the
+// ERP lacks too is refused by name, and nothing is written.
+void TstFilingMerge::itemsInFile_data()
+{
+    QTest::addColumn<bool>("noArquivo");    // the file's 0200 already has 5001
+    QTest::addColumn<bool>("cest");         // the file's 0200 lines carry CEST (13 fields)
+    QTest::addColumn<QStringList>("erp");   // code, description, unit, type, NCM; empty: not registered
+    QTest::addColumn<QStringList>("novas"); // lines written, in the file's order
+    QTest::addColumn<QString>("erro");
+    const QStringList bobina{QStringLiteral("5001"), QStringLiteral("Bobina de aço carbono SAE 1008"), QStringLiteral("KG"),
+                             QStringLiteral("I"), QStringLiteral("7208.39.90")};
+    QTest::newRow("in the file") << true << false << bobina << QStringList() << QString();
+    QTest::newRow("new unit") << false << false << bobina
+                              << QStringList{QStringLiteral("|0190|KG|KG|"),
+                                             QStringLiteral("|0200|5001|Bobina de aço carbono SAE 1008|||KG|01|72083990||72|||")}
+                              << QString();
+    QStringList un = bobina;
+    un[2] = QStringLiteral("UN");
+    un[3] = QStringLiteral("R");
+    QTest::newRow("unit in the file") << false << false << un
+                                      << QStringList{QStringLiteral(
+                                             "|0200|5001|Bobina de aço carbono SAE 1008|||UN|00|72083990||72|||")}
+                                      << QString();
+    QStringList estranho = un;
+    estranho[3] = QStringLiteral("X");
+    estranho[4] = QStringLiteral("7208");
+    QTest::newRow("unknown type, short NCM")
+        << false << false << estranho << QStringList{QStringLiteral("|0200|5001|Bobina de aço carbono SAE 1008|||UN|99||||||")}
+        << QString();
+    QStringList produzido = un;
+    produzido[3] = QStringLiteral("P");
+    QTest::newRow("CEST in the file's layout")
+        << false << true << produzido
+        << QStringList{QStringLiteral("|0200|5001|Bobina de aço carbono SAE 1008|||UN|04|72083990||72||||")} << QString();
+    QTest::newRow("not in the ERP") << false << false << QStringList() << QStringList()
+                                    << QStringLiteral("O 0200 do arquivo não tem os itens 5001 que os E113 citam, e o "
+                                                      "cadastro de materiais do ERP não os traz");
+    QStringList semUnidade = bobina;
+    semUnidade[2].clear();
+    QTest::newRow("no unit") << false << false << semUnidade << QStringList()
+                             << QStringLiteral("O cadastro do item 5001 no ERP não serve para um 0200");
+}
+
 void TstFilingMerge::itemsInFile()
 {
+    QFETCH(bool, noArquivo);
+    QFETCH(bool, cest);
+    QFETCH(QStringList, erp);
+    QFETCH(QStringList, novas);
+    QFETCH(QString, erro);
     Apuracao a = amostra::marco();
     a.configuracao.ajustes[0].detalhe = DetalheE113::PorItem;
     const Exportacao e = exportar(a);
@@ -265,14 +314,54 @@ void TstFilingMerge::itemsInFile()
     QVERIFY(e.linhas.value(1).contains(QLatin1String("|5001|")));
     efdteste::Opcoes o;
     o.participantes = {{kCnpjA, QStringLiteral("A"), kCnpjA}, {kCnpjB, QStringLiteral("B"), kCnpjB}};
-    const QByteArray entrada = efdteste::gerar(o);
-    const ResultadoMescla r = mesclar(entrada, e, {}, cadastro());
+    QByteArray entrada = efdteste::gerar(o);
+    if (!noArquivo) {
+        entrada.replace("|0200|5001|", "|0200|5002|");
+        entrada.replace("|C170|1|5001|", "|C170|1|5002|");
+    }
+    if (cest)
+        entrada.replace("|39201000|||||\r\n", "|39201000||||||\r\n");
+    QCOMPARE(efdteste::violacoes(entrada), QStringList());
+    CadastroMescla c = cadastro();
+    if (!erp.isEmpty())
+        c.itens.append({erp.at(0), erp.at(1), erp.at(2), erp.at(3), erp.at(4)});
+
+    if (!erro.isEmpty()) {
+        const QString recusa = erroDe([&] { mesclar(entrada, e, {}, c); });
+        QVERIFY2(recusa.startsWith(erro), qPrintable(recusa));
+        return;
+    }
+    const ResultadoMescla r = mesclar(entrada, e, {}, c);
     QCOMPARE(efdteste::violacoes(r.arquivo), QStringList());
-    QByteArray semItem = entrada;
-    semItem.replace("|0200|5001|", "|0200|5002|");
-    semItem.replace("|C170|1|5001|", "|C170|1|5002|");
-    const QString erro = erroDe([&] { mesclar(semItem, e, {}, cadastro()); });
-    QVERIFY2(erro.startsWith(QStringLiteral("O 0200 do arquivo não tem os itens 5001")), qPrintable(erro));
+    QCOMPARE(naoConferem(conferir(r.arquivo, e)), QStringList());
+    QCOMPARE(r.cadastrosIncluidos, novas);
+    // Each new line right after the file's own lines of its type, 0190 before 0200.
+    QByteArray esperado = entrada;
+    for (const QString& l : std::as_const(novas)) {
+        const QByteArray linha = l.toLatin1() + "\r\n";
+        const QByteArray depoisDe = l.startsWith(QLatin1String("|0190|")) ? "|0190|UN|UNIDADE|\r\n" : "|0200|5002|";
+        qsizetype i = esperado.indexOf(depoisDe);
+        QVERIFY(i >= 0);
+        i = esperado.indexOf("\r\n", i) + 2;
+        esperado.insert(i, linha);
+    }
+    const QList<QByteArray> linhasEsperadas = esperado.split('\n'), linhas = r.arquivo.split('\n');
+    // Block 0 up to its last 0200 (the 0990 counts the new lines).
+    QCOMPARE(linhas.mid(0, 8 + novas.size()), linhasEsperadas.mid(0, 8 + novas.size()));
+    // The independent reading misses each line written: without it, the file breaks a rule.
+    for (const QString& l : std::as_const(novas)) {
+        QByteArray sem = r.arquivo;
+        sem.replace(l.toLatin1() + "\r\n", QByteArray());
+        const QString regra = l.startsWith(QLatin1String("|0190|"))
+                                  ? QStringLiteral("0200 5001 com unidade %1 fora do 0190").arg(l.section(QLatin1Char('|'), 2, 2))
+                                  : QStringLiteral("E113 com item 5001 fora do 0200");
+        QVERIFY2(efdteste::violacoes(sem).contains(regra), qPrintable(efdteste::violacoes(sem).join(QLatin1Char('\n'))));
+    }
+    // Merging again finds the items in 0200 and writes nothing more.
+    const ResultadoMescla deNovo = mesclar(r.arquivo, e, {}, c);
+    QVERIFY(deNovo.jaEstava);
+    QCOMPARE(deNovo.cadastrosIncluidos, QStringList());
+    QCOMPARE(deNovo.arquivo, r.arquivo);
 }
 
 // Several E116 of the month's own obligation: the file does not say which pays the difference, so
