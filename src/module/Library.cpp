@@ -52,10 +52,7 @@ void liberarJanelas();
 
 void aoFecharAplicacao() { liberarJanelas(); }
 
-bool qtInteiro()
-{
-    return !g_processoSaindo && QCoreApplication::instance() && !QCoreApplication::closingDown();
-}
+bool qtInteiro() { return !g_processoSaindo && QCoreApplication::instance() && !QCoreApplication::closingDown(); }
 
 template <typename W> W* criarJanela()
 {

@@ -17,7 +17,8 @@ private slots:
         testdb::ensureRolePassword();
         m_fx.exec(Backend::Sqlite, QStringLiteral("DELETE FROM kavro_fis.empresa WHERE codigo_empresa = 1"));
         m_fx.exec(Backend::Sqlite,
-                  QStringLiteral("INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (1, 'Alfa Metais Ltda.', '11')"));
+                  QStringLiteral(
+                      "INSERT INTO kavro_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (1, 'Alfa Metais Ltda.', '11')"));
     }
 
     void orders_data()
@@ -49,9 +50,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         host.setProcessEnvironment(env);
-        host.start(QStringLiteral(CHOST),
-                   {scenario, QStringLiteral(CHOST_HELPER), QStringLiteral(ESTORNOS_MODULE),
-                    m_fx.endpoint(Backend::Sqlite).sqliteFolder});
+        host.start(QStringLiteral(CHOST), {scenario, QStringLiteral(CHOST_HELPER), QStringLiteral(ESTORNOS_MODULE),
+                                           m_fx.endpoint(Backend::Sqlite).sqliteFolder});
         QVERIFY(host.waitForStarted());
         if (!host.waitForFinished(60000)) {
             host.kill();
