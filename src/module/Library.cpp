@@ -37,6 +37,23 @@ void exigeCarregada()
         throw std::logic_error(kFinalizada);
 }
 
+// Set when the process exits: the library's statics go in exit()'s handlers, before the loader
+// runs the unload, while a dlclose runs the unload first. At process exit the host's
+// QApplication may still exist (a C host, or one made with new) with Qt's own statics already
+// gone, so nothing Qt-related may run then.
+bool g_processoSaindo = false;
+struct MarcaSaida {
+    ~MarcaSaida() { g_processoSaindo = true; }
+} g_marcaSaida;
+
+// The module's windows and data module go while Qt is whole: at LibExit, or when the host's
+// QApplication is destroyed (a post routine runs at the start of its destructor).
+void liberarJanelas();
+
+void aoFecharAplicacao() { liberarJanelas(); }
+
+bool qtInteiro() { return !g_processoSaindo && QCoreApplication::instance() && !QCoreApplication::closingDown(); }
+
 template <typename W> W* criarJanela()
 {
     auto* w = new W();
@@ -51,6 +68,18 @@ template <typename T> void liberar(T*& global)
     delete object;
 }
 
+void liberarJanelas()
+{
+    liberar(F_PesquisaGlobal);
+    liberar(F_PesquisaGlobal2);
+    liberar(F_PesquisaGlobal5);
+    liberar(F_PesquisaGlobal5Report);
+    liberar(F_Erro);
+    liberar(DataModule_Library);
+    F_REstornoConsumoProprio = nullptr;
+    ui::ModuleApp::shutdown(); // the report windows still open, and the hidden window
+}
+
 } // namespace
 
 void InicializaBiblioteca()
@@ -63,6 +92,8 @@ void InicializaBiblioteca()
         return;
     }
     g_estado = Estado::Carregada;
+    qRemovePostRoutine(aoFecharAplicacao);
+    qAddPostRoutine(aoFecharAplicacao);
     ui::ModuleApp& app = ui::ModuleApp::instance();
     F_PesquisaGlobal = criarJanela<TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = criarJanela<TF_PesquisaGlobal2>();
@@ -111,18 +142,19 @@ void FinalizarBiblioteca()
 {
     if (g_estado == Estado::Carregada)
         g_estado = Estado::Finalizada;
-    liberar(F_PesquisaGlobal);
-    liberar(F_PesquisaGlobal2);
-    liberar(F_PesquisaGlobal5);
-    liberar(F_PesquisaGlobal5Report);
-    liberar(F_Erro);
-    liberar(DataModule_Library);
+    // A second LibExit, or one after the host's QApplication went, has nothing left to free.
+    if (qtInteiro())
+        liberarJanelas();
 }
 
 void DescarregarBiblioteca()
 {
-    // Windows can only go while the host's application still exists; at process exit it may not.
-    if (QCoreApplication::instance())
-        ui::ModuleApp::shutdown();
+    // Unloaded by dlclose while the host runs: the windows go now, and the post routine must not
+    // outlive the code it points to. At process exit (the host's QApplication never deleted) Qt
+    // is no longer whole: the windows are left to the system with the rest of the process.
+    if (qtInteiro()) {
+        qRemovePostRoutine(aoFecharAplicacao);
+        liberarJanelas();
+    }
     LiberarMapasCampos();
 }

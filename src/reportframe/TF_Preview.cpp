@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -218,6 +219,38 @@ void TF_Preview::buildToolBar()
     AdrockComboBox1->setGeometry(7, 19, listWidth, 24);
     Panel3->resize(listWidth + 14, Panel3->height());
     Label3->move((Panel3->width() - Label3->sizeHint().width()) / 2, Label3->y());
+    ajustarCaixaPagina(1);
+}
+
+void TF_Preview::ajustarCaixaPagina(int paginas)
+{
+    // Room for the longest page number the report can reach, at least five digits (a year's
+    // listing has some twenty thousand pages), each drawn as the widest digit of the box's font;
+    // the buttons and the zoom group to its right move along.
+    int digitos = 5;
+    for (int n = paginas; n >= 100000; n /= 10)
+        ++digitos;
+    if (digitos <= m_digitosCaixa)
+        return;
+    m_digitosCaixa = digitos;
+    const QFontMetrics metrics(NumEdit1->font());
+    int larga = 0;
+    for (int d = 1; d <= 9; ++d)
+        if (metrics.horizontalAdvance(QChar(u'0' + d)) > metrics.horizontalAdvance(QChar(u'0' + larga)))
+            larga = d;
+    long double modelo = 0; // as wide as the widest number of that many digits
+    for (int i = 0; i < digitos; ++i)
+        modelo = modelo * 10 + (larga ? larga : 8); // 0 is the widest only where all are equal
+    const int largura = std::max(34, NumEdit1->widthToShow(NumEdit1->separatedText(modelo)));
+    const int delta = largura - NumEdit1->width();
+    if (delta <= 0)
+        return;
+    NumEdit1->resize(largura, NumEdit1->height());
+    for (QWidget* w : {static_cast<QWidget*>(SpeedButton5), static_cast<QWidget*>(SpeedButton6), static_cast<QWidget*>(Panel3)})
+        w->move(w->x() + delta, w->y());
+    Panel2->resize(Panel2->width() + delta, Panel2->height());
+    Label2->move((Panel2->width() - Label2->sizeHint().width()) / 2, Label2->y());
+    Panel4->resize(std::max(Panel4->width(), Panel3->geometry().right() + 1), Panel4->height());
 }
 
 void TF_Preview::bindHandlers()
@@ -233,6 +266,7 @@ void TF_Preview::bindHandlers()
                    [this](int key, Qt::KeyboardModifiers shift) { NumEdit1KeyDown(NumEdit1, key, shift); });
     // A choice of the user only: a selection made by code does not run the handler.
     connectGuarded(AdrockComboBox1, &QComboBox::activated, this, [this](int) { AdrockComboBox1Change(AdrockComboBox1); });
+    connect(ppViewer1, &report::Viewer::statusChanged, this, [this] { ajustarCaixaPagina(ppViewer1->pageCount()); });
     connectGuarded(ppViewer1, &report::Viewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
     connectGuarded(ppViewer1, &report::Viewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
     connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(B_Imprime); });

@@ -88,10 +88,12 @@ protected:
 private:
     void habilitaImpressao(bool habilitada);
     void buildToolBar();
+    void ajustarCaixaPagina(int paginas);
     void bindHandlers();
     QToolButton* speedButton(QWidget* parent, const QString& name, const QString& hint, int left, int top);
 
     bool m_generating = false;
+    int m_digitosCaixa = 0; // how many digits the page box has room for
 };
 
 // The preview window most recently created by a report window.

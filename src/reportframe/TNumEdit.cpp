@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -251,6 +252,18 @@ bool TNumEdit::CheckRange()
     selectAll();
     setFocus(Qt::OtherFocusReason);
     return false;
+}
+
+int TNumEdit::widthToShow(const QString& text) const
+{
+    // The line edit's own 2 pixels each side and its cursor while editing, the painted form's
+    // margins otherwise: the larger of the two, inside the style's frame.
+    const QPoint margin = TextMargins();
+    const int inner = fontMetrics().horizontalAdvance(text) + textMargins().left() + textMargins().right()
+                      + std::max(2 * 2 + 1, 2 * margin.x()) + 2;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, fontMetrics().height()), this).width();
 }
 
 QPoint TNumEdit::TextMargins() const

@@ -38,6 +38,8 @@ public:
     // The two text forms of a number with the current format settings.
     QString plainText(long double v) const;
     QString separatedText(long double v) const;
+    // The width at which the box shows `text` whole in its font and frame, focused or not.
+    int widthToShow(const QString& text) const;
 
     // The sound of a refused key; tests replace it to count refusals.
     static void setBeepHook(std::function<void()> hook);

@@ -19,6 +19,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPrinter>
@@ -27,6 +29,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -94,6 +97,8 @@ private slots:
     void shortcutsAnywhere_data();
     void shortcutsAnywhere();
     void viewerPageChangesShowInTheBox();
+    void pageBoxHoldsTheLongestPage_data();
+    void pageBoxHoldsTheLongestPage();
     void printButtonPrints();
     void nonIntegerPageReachesTheHandler();
     void generationFailureLeavesExecutedFalse();
@@ -448,6 +453,65 @@ void PreviewTest::viewerPageChangesShowInTheBox()
         QTRY_VERIFY(!p.NumEdit1->hasFocus());
         p.ppViewer1->nextPage();
         QCOMPARE(p.NumEdit1->shownText(), QStringLiteral("5"));
+    });
+}
+
+void PreviewTest::pageBoxHoldsTheLongestPage_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("page 19838, typed") << true << QStringLiteral("19838");
+    QTest::newRow("page 19838, shown") << false << QStringLiteral("19.838");
+}
+
+// A year's listing has some twenty thousand pages: the box shows such a number whole, its ink
+// clear of the box's edges, and the buttons beside it clear of the box.
+void PreviewTest::pageBoxHoldsTheLongestPage()
+{
+    QFETCH(bool, focused);
+    QFETCH(QString, shown);
+    run([&](TF_Preview& p) {
+        QTRY_VERIFY(p.Executed);
+        TNumEdit* box = p.NumEdit1;
+        if (!focused) {
+            p.AdrockComboBox1->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!box->hasFocus());
+        }
+        box->setValue(19838);
+        QCOMPARE(box->shownText(), shown);
+
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+        const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+        const int textWidth = QFontMetrics(box->font()).horizontalAdvance(shown);
+        QVERIFY2(textWidth + 4 <= contents.width(),
+                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(textWidth).arg(contents.width())));
+        QVERIFY(p.SpeedButton5->x() > box->geometry().right());
+        QVERIFY(p.SpeedButton6->x() > p.SpeedButton5->geometry().right());
+        QVERIFY(p.Panel3->x() > p.Panel2->geometry().right());
+
+        // The ink of the number: the near-black pixels of the rows between the frame's corners,
+        // from 2 px inside the frame on each side; cut by the box, it would reach that bound.
+        box->deselect(); // typed text shows selected, white on the highlight
+        const QImage image = box->grab().toImage();
+        image.save(QDir::temp().filePath(QStringLiteral("preview-page-box-%1.png").arg(focused ? 1 : 0)));
+        const qreal ratio = image.devicePixelRatio();
+        const int lowest = int((contents.left() + 2) * ratio);
+        const int highest = int((contents.right() - 2) * ratio);
+        int left = image.width();
+        int right = -1;
+        for (int y = int((contents.top() + 4) * ratio); y <= int((contents.bottom() - 4) * ratio); ++y)
+            for (int x = lowest; x <= highest; ++x)
+                if (qGray(image.pixel(x, y)) < 80) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY2(right >= 0, "no number drawn");
+        const int inkWidth = int((right - left + 1) / ratio);
+        QVERIFY2(left > lowest && right < highest,
+                 qPrintable(QStringLiteral("ink from %1 to %2 within %3..%4").arg(left).arg(right).arg(lowest).arg(highest)));
+        QVERIFY2(inkWidth >= textWidth * 3 / 4, qPrintable(QStringLiteral("%1 of %2 px").arg(inkWidth).arg(textWidth)));
     });
 }
 

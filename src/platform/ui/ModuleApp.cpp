@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "SilentAbort.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace ui {
@@ -28,7 +29,10 @@ ModuleApp::ModuleApp() { setObjectName(QStringLiteral("ModuleApplication")); }
 
 ModuleApp::~ModuleApp()
 {
-    // Windows still owned (modeless report windows above all) go with the application object.
+    // Windows still owned (modeless report windows above all) go with the application object,
+    // but only while the host's application is whole: after it, they are left to the process.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+        return;
     const auto owned = m_owned;
     for (const QPointer<QWidget>& w : owned)
         delete w.data();
