@@ -278,10 +278,7 @@ std::optional<Fechamento> ultimoFechamento(const QString& cnpj, int ano, int mes
     q.setSql(QStringLiteral("SELECT ID_FECHAMENTO, VALOR, CODIGO_AJUSTE, HASH_LINHAS, ID_AJUSTE_ESTORNO, VERSAO_AJUSTE, USUARIO, "
                             "DATA_HORA, DOCUMENTOS, VERSAO, SUBSTITUI, SAIDAS FROM KAVRO_FIS.EFD_FECHAMENTO "
                             "WHERE CGC = :CGC AND ANO = :ANO AND MES = :MES AND TIPO_ESTORNO = :TIPO ORDER BY VERSAO DESC"));
-    q.setString(QStringLiteral("CGC"), cnpj);
-    q.setInteger(QStringLiteral("ANO"), ano);
-    q.setInteger(QStringLiteral("MES"), mes);
-    q.setString(QStringLiteral("TIPO"), codigoTipo(tipo));
+    vincularMes(q, cnpj, ano, mes, tipo);
     q.open();
     if (q.isEmpty())
         return std::nullopt;
@@ -343,10 +340,7 @@ int gravarFechamento(const Fechamento& f, const QString& base)
     db::Query q(base);
     const db::Backend backend = q.database().connection().dialect().backend();
     q.setSql(sqlGravarFechamento(backend));
-    q.setString(QStringLiteral("CGC"), f.cnpj);
-    q.setInteger(QStringLiteral("ANO"), f.ano);
-    q.setInteger(QStringLiteral("MES"), f.mes);
-    q.setString(QStringLiteral("TIPO"), codigoTipo(f.tipo));
+    vincularMes(q, f.cnpj, f.ano, f.mes, f.tipo);
     q.setString(QStringLiteral("VALOR"), valorDecimal(f.valor));
     q.setString(QStringLiteral("CODIGO"), f.codigo);
     q.setString(QStringLiteral("HASH"), f.sha256);
@@ -354,12 +348,25 @@ int gravarFechamento(const Fechamento& f, const QString& base)
     q.setInteger(QStringLiteral("VERSAO"), f.versaoAjuste);
     q.setString(QStringLiteral("DOCUMENTOS"), documentosEmTexto(f.documentos));
     q.setString(QStringLiteral("SAIDAS"), saidasEmTexto(f.saidas));
-    if (backend == db::Backend::Postgres) {
+    return gravarNumerado(q);
+}
+
+void vincularMes(db::Query& q, const QString& cnpj, int ano, int mes, TipoEstorno tipo)
+{
+    q.setString(QStringLiteral("CGC"), cnpj);
+    q.setInteger(QStringLiteral("ANO"), ano);
+    q.setInteger(QStringLiteral("MES"), mes);
+    q.setString(QStringLiteral("TIPO"), codigoTipo(tipo));
+}
+
+int gravarNumerado(db::Query& q)
+{
+    if (q.database().connection().dialect().backend() == db::Backend::Postgres) {
         q.open();
         return static_cast<int>(q.field(0).asInteger());
     }
     q.execSql();
-    db::Query id(base);
+    db::Query id(q.database().databaseName());
     id.setSql(QStringLiteral("SELECT last_insert_rowid() AS ID FROM dual"));
     id.open();
     return static_cast<int>(id.field(0).asInteger());

@@ -9,7 +9,17 @@
 // Where the filing meets the database: the report statements' rows (through the statements
 // themselves, never a second computation), the companies of the scope, the documents' participant
 // and access key from the document views, the filing settings, and the record of closed months.
+namespace db {
+class Query;
+}
+
 namespace filing {
+
+// The establishment-month a closing or a check belongs to, as the binds :CGC, :ANO, :MES, :TIPO.
+void vincularMes(db::Query& q, const QString& cnpj, int ano, int mes, TipoEstorno tipo);
+// Runs a statement that records one numbered row (a closing, a check) and returns its number:
+// on the server the routine returns it, on SQLite it is the row's own key.
+int gravarNumerado(db::Query& q);
 
 // The rows and settings of the chosen company's establishment for one month. Throws db::DbError
 // on a database failure and std::runtime_error on a setting that cannot be read.

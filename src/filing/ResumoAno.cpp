@@ -212,23 +212,12 @@ int gravarConferencia(const Conferencia& c, const QString& base)
                                 "SELECT COALESCE(MAX(ID_CONFERENCIA), 0) + 1, :CGC, :ANO, :MES, :TIPO, :ARQUIVO, :HASH, "
                                 ":VERIFICACOES, :DIFERENCAS, kavro_user(), strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime') "
                                 "FROM KAVRO_FIS.EFD_CONFERENCIA"));
-    q.setString(QStringLiteral("CGC"), c.cnpj);
-    q.setInteger(QStringLiteral("ANO"), c.ano);
-    q.setInteger(QStringLiteral("MES"), c.mes);
-    q.setString(QStringLiteral("TIPO"), codigoTipo(c.tipo));
+    vincularMes(q, c.cnpj, c.ano, c.mes, c.tipo);
     q.setString(QStringLiteral("ARQUIVO"), c.arquivo.right(260));
     q.setString(QStringLiteral("HASH"), c.sha256);
     q.setInteger(QStringLiteral("VERIFICACOES"), c.verificacoes);
     q.setInteger(QStringLiteral("DIFERENCAS"), c.diferencas);
-    if (backend == db::Backend::Postgres) {
-        q.open();
-        return static_cast<int>(q.field(0).asInteger());
-    }
-    q.execSql();
-    db::Query id(base);
-    id.setSql(QStringLiteral("SELECT MAX(ID_CONFERENCIA) AS ID FROM KAVRO_FIS.EFD_CONFERENCIA"));
-    id.open();
-    return static_cast<int>(id.field(0).asInteger());
+    return gravarNumerado(q);
 }
 
 std::optional<Conferencia> ultimaConferencia(const QString& cnpj, int ano, int mes, TipoEstorno tipo, const QString& base)
@@ -238,10 +227,7 @@ std::optional<Conferencia> ultimaConferencia(const QString& cnpj, int ano, int m
         QStringLiteral("SELECT ID_CONFERENCIA, ARQUIVO, HASH_ARQUIVO, VERIFICACOES, DIFERENCAS, USUARIO, DATA_HORA "
                        "FROM KAVRO_FIS.EFD_CONFERENCIA WHERE CGC = :CGC AND ANO = :ANO AND MES = :MES AND TIPO_ESTORNO = :TIPO "
                        "ORDER BY ID_CONFERENCIA DESC"));
-    q.setString(QStringLiteral("CGC"), cnpj);
-    q.setInteger(QStringLiteral("ANO"), ano);
-    q.setInteger(QStringLiteral("MES"), mes);
-    q.setString(QStringLiteral("TIPO"), codigoTipo(tipo));
+    vincularMes(q, cnpj, ano, mes, tipo);
     q.open();
     if (q.isEmpty())
         return std::nullopt;

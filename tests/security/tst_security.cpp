@@ -717,8 +717,8 @@ void TstSecurity::demoInstallLeavesNoSecretInTheLog()
 void TstSecurity::closingVersions()
 {
     const Backend b = testdb::currentBackend();
-    const db::ConnectionSpec spec = testdb::freshDatabase(b);
-    auto connection = db::Connection::open(spec);
+    const db::ConnectionSpec endpoint = testdb::freshDatabase(b);
+    auto connection = db::Connection::open(endpoint);
     const QString baseName = QStringLiteral("sec_base_%1").arg(int(b));
     db::Database base(baseName);
     base.attachHandle(connection.get());
@@ -796,11 +796,11 @@ void TstSecurity::sqliteFilesAreOwnerOnly()
 // independent implementation computes it; a wrong password is refused.
 void TstSecurity::sqliteVerifierIsPbkdf2()
 {
-    const db::ConnectionSpec spec = testdb::freshDatabase(Backend::Sqlite);
+    const db::ConnectionSpec endpoint = testdb::freshDatabase(Backend::Sqlite);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sec_verifier"));
     db.setDatabaseName(QStringLiteral(":memory:"));
     QVERIFY(db.open());
-    kavroserver::prepareSqliteConnection(db, spec.sqliteFolder);
+    kavroserver::prepareSqliteConnection(db, endpoint.sqliteFolder);
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("SELECT algoritmo, sal, iteracoes, hash FROM kavro.senha_funcao")));
     QVERIFY(q.next());
