@@ -14,14 +14,14 @@ void usage()
                  "  estornos demo-db PASTA [--scale N] [--seed S]     banco de demonstração SQLite\n"
                  "  estornos demo-db --pg CONNINFO [--scale N] [--seed S]\n"
                  "  estornos info (--db PASTA | --pg CONNINFO)         o que o banco contém\n"
-                 "  estornos report (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM\n"
+                 "  estornos relatorio (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM\n"
                  "           --tipo consumo|credito --opcao sintetico|analitico (--csv ARQUIVO | --pdf ARQUIVO)\n"
-                 "  estornos efd export (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
+                 "  estornos efd exporta (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
                  "           --out ARQUIVO [--memo ARQUIVO.pdf] [--csv ARQUIVO] [--fechar sim]\n"
                  "  (\"-\" como ARQUIVO de --csv ou --out: a saída padrão)\n"
-                 "  estornos efd merge (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
+                 "  estornos efd mescla (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
                  "           --efd ENTRADA --out SAIDA [--substituir sim]\n"
-                 "  estornos efd check (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
+                 "  estornos efd confere (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
                  "           --efd ARQUIVO [--pdf ARQUIVO] [--csv ARQUIVO]\n"
                  "  estornos efd resumo (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA [--pdf ARQUIVO] [--csv ARQUIVO]\n");
 }
@@ -40,13 +40,13 @@ int main(int argc, char** argv)
         usage();
         return 2;
     }
-    const QString command = args.takeFirst();
+    const QString command = palavraAtual(args.takeFirst());
     try {
         if (command == QLatin1String("demo-db"))
             return runDemoDb(args);
         if (command == QLatin1String("info"))
             return runInfo(args);
-        if (command == QLatin1String("report"))
+        if (command == QLatin1String("relatorio"))
             return runReport(args);
         if (command == QLatin1String("efd"))
             return runEfd(args);

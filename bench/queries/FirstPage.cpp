@@ -3,13 +3,11 @@
 #include "Measure.h"
 
 #include "db/Query.h"
-#include "estorno/LayoutVariante.h"
+#include "estorno/ExecucaoRelatorio.h"
 #include "estorno/queries/ParametrosRelatorio.h"
 #include "estorno/queries/Variante.h"
-#include "frame/SessionFunctions.h"
 #include "report/Report.h"
 #include "report/Viewer.h"
-#include "reportdb/QueryPipeline.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,38 +31,14 @@ struct Moments {
     qint64 rowsRead = 0;                                   // rows the layout had read by then
 };
 
-QString nomeDoMes(const QString& mes)
-{
-    if (mes.toInt() == 0)
-        return QStringLiteral("<Todos>");
-    const QString nome = QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(mes.toInt());
-    return nome.left(1).toUpper() + nome.mid(1);
-}
-
-// The company line as the window's company list shows it.
-QString razaoSocial(double empresa)
-{
-    db::Query q;
-    q.setSql(QStringLiteral("SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), empresa);
-    q.open();
-    return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
-}
-
-// One click on the preview: the layout and its pipeline are the window's, made before the click;
-// the clock runs from the click (the title block's queries, then the statement).
-void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, TituloRelatorio titulo, report::Viewer& viewer,
+// One click on the preview, through the run the window makes: its query, layout and pipeline are
+// made before the click; the clock runs from the click (the title block's queries, then the
+// statement).
+void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, const TituloRelatorio& titulo, report::Viewer& viewer,
                Moments& best, const QString& png)
 {
-    db::Query q;
-    const estorno::LayoutVariante& layout = estorno::layoutVariante(v);
-    const std::unique_ptr<report::Report> owned = layout.criar();
-    report::QueryPipeline pipeline(q);
-    pipeline.setCloseDataSource(estorno::descricao(v).adiante);
-    report::Report& r = *owned;
-    r.setPipeline(&pipeline);
-    r.setBeforePrint([&r, c = layout.titulo, &titulo] { PreencherTitulo(r, *c, titulo); });
-    r.setDeviceType(report::Report::DeviceScreen);
+    estorno::ExecucaoRelatorio execucao(v);
+    report::Report& r = execucao.layout();
     viewer.setReport(&r);
     struct Detach {
         report::Viewer& viewer;
@@ -86,13 +60,12 @@ void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, Titul
         throw PageOneShown{};
     });
     clock.start();
-    // As the window does: the title block's logo and user first, then the statement.
-    CarregarLogotipo(r, *layout.titulo);
-    titulo.usuario = UsuarioBanco();
-    estorno::prepararRelatorio(q, v, p);
-    q.open();
-    if (q.isEmpty())
+    execucao.definirTitulo(titulo);
+    execucao.carregarTitulo();
+    execucao.preparar(p);
+    if (!execucao.abrir())
         throw std::runtime_error("no rows for the listing");
+    execucao.paraTela();
     try {
         r.printToDevices();
         throw std::runtime_error("the listing ended without its first page");
@@ -117,7 +90,6 @@ bool run(const Probe& probe, double empresa, int year, int repeat, const QString
     viewer.show();
     if (!pngDir.isEmpty())
         QDir().mkpath(pngDir);
-    const QString empresaTexto = razaoSocial(empresa);
 
     std::printf("first page of the preview against the statement alone (best of %d)\n", repeat);
     std::printf("%-16s %5s %7s | %9s | %9s %9s %9s | %7s | %-11s %s\n", "listing", "month", "rows", "stmt ms", "laid ms",
@@ -126,12 +98,12 @@ bool run(const Probe& probe, double empresa, int year, int repeat, const QString
     for (const estorno::Variante v : {estorno::Variante::AnaliticoConsumo, estorno::Variante::AnaliticoCredito}) {
         for (const QString& mes : {QStringLiteral("06"), QStringLiteral("00")}) {
             const estorno::ParametrosRelatorio p{empresa, double(year), mes};
-            const TituloRelatorio titulo{empresaTexto, QString::number(year), nomeDoMes(mes)};
+            const TituloRelatorio titulo = estorno::tituloDoBanco(p);
             Run statement;
             Moments page;
             for (int i = 0; i < repeat; ++i) {
                 db::Query q;
-                estorno::prepararRelatorio(q, v, p);
+                estorno::prepararConsulta(q, v, p);
                 measure(q, probe, statement);
                 const QString png = pngDir.isEmpty()
                                         ? QString()

@@ -39,7 +39,7 @@ namespace {
 void explain(estorno::Variante v, const estorno::ParametrosRelatorio& p, bool pg)
 {
     db::Query q;
-    estorno::prepararRelatorio(q, v, p);
+    estorno::prepararConsulta(q, v, p);
     QStringList lines = q.sql();
     std::printf("==== %s\n%s\n", qPrintable(estorno::nomeConsulta(v)), qPrintable(lines.join(QLatin1Char('\n'))));
     const db::BindValues binds = q.binds();
@@ -155,7 +155,7 @@ int main(int argc, char** argv)
             for (int r = 0; r < repeat; ++r) {
                 measure(floor, probe, base);
                 db::Query q;
-                estorno::prepararRelatorio(q, v, estorno::ParametrosRelatorio{empresa, double(year), QStringLiteral("00")});
+                estorno::prepararConsulta(q, v, estorno::ParametrosRelatorio{empresa, double(year), QStringLiteral("00")});
                 measure(q, probe, query);
                 measure(q, probe, stepped, false);
             }

@@ -1,5 +1,8 @@
 #include "CliCommon.h"
 
+#include <QHash>
+#include <cstdio>
+
 #include "ProcessSecrets.h"
 
 CliOptions::CliOptions(const QStringList& args, const QStringList& known, int positionals)
@@ -48,4 +51,17 @@ void CliOptions::requireFileName(const QString& name, const QString& why) const
 {
     if (value(name) == QLatin1String("-"))
         throw UsageError(QStringLiteral("--%1 -: %2; informe um arquivo").arg(name, why));
+}
+
+QString palavraAtual(const QString& palavra)
+{
+    static const QHash<QString, QString> antigas{{QStringLiteral("report"), QStringLiteral("relatorio")},
+                                                 {QStringLiteral("export"), QStringLiteral("exporta")},
+                                                 {QStringLiteral("merge"), QStringLiteral("mescla")},
+                                                 {QStringLiteral("check"), QStringLiteral("confere")}};
+    const auto antiga = antigas.constFind(palavra);
+    if (antiga == antigas.constEnd())
+        return palavra;
+    std::fprintf(stderr, "estornos: '%s' agora se escreve '%s'\n", qPrintable(palavra), qPrintable(*antiga));
+    return *antiga;
 }

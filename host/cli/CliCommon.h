@@ -32,6 +32,11 @@ private:
     QStringList m_positional;
 };
 
+// The command's word as it is written now: the English words of earlier versions ("report",
+// "export", "merge", "check") still run their command, with a line on standard error naming the
+// word that replaces them, so that scripts keep working while they are brought up to date.
+QString palavraAtual(const QString& palavra);
+
 int runDemoDb(const QStringList& args);
 int runInfo(const QStringList& args);
 int runReport(const QStringList& args);

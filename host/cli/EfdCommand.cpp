@@ -173,7 +173,7 @@ filing::Exportacao exportacaoDe(const Pedido& p)
 const QStringList kComuns{QStringLiteral("db"),  QStringLiteral("pg"),  QStringLiteral("empresa"),
                           QStringLiteral("ano"), QStringLiteral("mes"), QStringLiteral("tipo")};
 
-// estornos efd export ... --out FILE [--memo FILE.pdf] [--csv FILE] [--fechar sim]
+// estornos efd exporta ... --out FILE [--memo FILE.pdf] [--csv FILE] [--fechar sim]
 // "-" as --out or --csv writes that output to standard output, and the messages to standard error.
 int exportarLinhas(const QStringList& args)
 {
@@ -263,7 +263,7 @@ int exportarLinhas(const QStringList& args)
     return 0;
 }
 
-// estornos efd merge ... --efd IN --out OUT [--substituir sim] [--acrescentar sim]
+// estornos efd mescla ... --efd IN --out OUT [--substituir sim] [--acrescentar sim]
 //                       [--e116 manter] [--e116-linha N]
 int mesclarArquivo(const QStringList& args)
 {
@@ -396,7 +396,7 @@ void registrarConferencia(const filing::Exportacao& e, const QString& arquivo, c
     imprimir(QStringLiteral("Conferência nº %1 registrada: %2, SHA-256 %3").arg(id).arg(c.arquivo, c.sha256));
 }
 
-// estornos efd check ... --efd FILE [--pdf FILE] [--csv FILE]
+// estornos efd confere ... --efd FILE [--pdf FILE] [--csv FILE]
 int conferirArquivo(const QStringList& args)
 {
     const CliOptions o(args, QStringList(kComuns) << QStringLiteral("efd") << QStringLiteral("pdf") << QStringLiteral("csv"));
@@ -470,19 +470,19 @@ int resumoDoAno(const QStringList& args)
 int runEfd(const QStringList& args)
 {
     if (args.isEmpty())
-        throw UsageError(QStringLiteral("efd pede export, merge, check ou resumo"));
-    const QString acao = args.first();
+        throw UsageError(QStringLiteral("efd pede exporta, mescla, confere ou resumo"));
+    const QString acao = palavraAtual(args.first());
     try {
-        if (acao == QLatin1String("export"))
+        if (acao == QLatin1String("exporta"))
             return exportarLinhas(args.mid(1));
-        if (acao == QLatin1String("merge"))
+        if (acao == QLatin1String("mescla"))
             return mesclarArquivo(args.mid(1));
-        if (acao == QLatin1String("check"))
+        if (acao == QLatin1String("confere"))
             return conferirArquivo(args.mid(1));
         if (acao == QLatin1String("resumo"))
             return resumoDoAno(args.mid(1));
     } catch (const db::DbError& e) {
         throw std::runtime_error(e.message().toStdString());
     }
-    throw UsageError(QStringLiteral("efd pede export, merge, check ou resumo, não '%1'").arg(acao));
+    throw UsageError(QStringLiteral("efd pede exporta, mescla, confere ou resumo, não '%1'").arg(acao));
 }

@@ -8,8 +8,8 @@
 #include "db/Query.h"
 #include "db/RoleStep.h"
 #include "db/Session.h"
+#include "estorno/ExecucaoRelatorio.h"
 #include "estorno/RelatorioPdf.h"
-#include "estorno/queries/CsvWriter.h"
 #include "estorno/queries/ParametrosRelatorio.h"
 #include "report/SafeFile.h"
 
@@ -64,19 +64,19 @@ qint64 inteiro(const CliOptions& o, const QString& name, qint64 min, qint64 max)
 }
 
 // A company the database does not have is a wrong argument, not an empty report.
-void requireCompany(double codigo)
+void requireCompany(qint64 codigo)
 {
     db::Query q;
     q.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM kavro_fis.empresa WHERE codigo_empresa = :empresa"));
-    q.setFloat(QStringLiteral("empresa"), codigo);
+    q.setFloat(QStringLiteral("empresa"), static_cast<double>(codigo));
     q.open();
     if (q.field(0).asInteger() == 0)
-        throw UsageError(QStringLiteral("a empresa %1 não existe neste banco").arg(qRound64(codigo)));
+        throw UsageError(QStringLiteral("a empresa %1 não existe neste banco").arg(codigo));
 }
 
 } // namespace
 
-// estornos report (--db DIR | --pg CONNINFO) --empresa N --ano YYYY --mes MM --tipo consumo|credito
+// estornos relatorio (--db DIR | --pg CONNINFO) --empresa N --ano YYYY --mes MM --tipo consumo|credito
 //                 --opcao sintetico|analitico (--csv FILE | --pdf FILE)
 int runReport(const QStringList& args)
 {
@@ -106,7 +106,7 @@ int runReport(const QStringList& args)
     db::Database base(QStringLiteral("Data_Base"));
     base.attachHandle(connection.get());
     try {
-        requireCompany(p.codigoEmpresa);
+        requireCompany(qRound64(p.codigoEmpresa));
         // The chosen company is the session's current company, as a run of the report window sees
         // it: the title block's logo is that company's.
         db::Query empresa;
@@ -117,20 +117,20 @@ int runReport(const QStringList& args)
         andamento->phase(QStringLiteral("Consultando o banco de dados..."));
         if (o.has(QStringLiteral("pdf"))) {
             const QString file = o.value(QStringLiteral("pdf"));
-            const int pages = gerarRelatorioPdf(v, p, file, andamento->handler());
+            const int pages = estorno::gerarRelatorioPdf(v, p, file, andamento->handler());
             andamento.reset();
             std::printf("%s: %d página(s)\n", qPrintable(terminalText(file)), pages);
             return 0;
         }
-        db::Query q;
-        estorno::prepararRelatorio(q, v, p);
-        q.open();
+        estorno::ExecucaoRelatorio execucao(v);
+        execucao.preparar(p);
+        execucao.abrir();
         // Written aside and put in place at the end: a failure half-way leaves the earlier file.
         // "-" writes to standard output, and the count goes to standard error, out of the rows' way.
         const QString file = o.value(QStringLiteral("csv"));
         qint64 rows = 0;
         report::safefile::writeOrStandardOutput(
-            file, [&](QIODevice& out) { rows = estorno::CsvWriter::write(q, out, [&](qint64 n) { andamento->rows(n); }); });
+            file, [&](QIODevice& out) { rows = execucao.paraCsv(out, [&](qint64 n) { andamento->rows(n); }); });
         andamento.reset();
         std::fprintf(report::safefile::isStandardOutput(file) ? stderr : stdout, "%s: %lld linha(s)\n",
                      qPrintable(terminalText(file)), static_cast<long long>(rows));

@@ -1,59 +1,20 @@
 #include "RelatorioPdf.h"
 
-#include "LayoutVariante.h"
-#include "ListasRelatorio.h"
-#include "db/Query.h"
-#include "frame/SessionFunctions.h"
-#include "layouts/EstornoLayouts.h"
-#include "report/Document.h"
-#include "reportdb/QueryPipeline.h"
+#include "ExecucaoRelatorio.h"
 
 #include <stdexcept>
 
-namespace {
+namespace estorno {
 
-// The text a list shows for a key: the list field of the row whose key field matches, or nothing.
-QString textoDaLista(const QString& sql, const QString& campoChave, const QString& chave, const QString& campoLista)
+int gerarRelatorioPdf(Variante v, const ParametrosRelatorio& p, const QString& arquivo, const report::ProgressHandler& progresso)
 {
-    db::Query q;
-    q.setSql(sql);
-    q.open();
-    for (; !q.eof(); q.next())
-        if (q.fieldByName(campoChave).asString() == chave)
-            return q.fieldByName(campoLista).asString();
-    return {};
+    ExecucaoRelatorio execucao(v);
+    execucao.definirTitulo(tituloDoBanco(p));
+    execucao.carregarTitulo();
+    execucao.preparar(p);
+    if (!execucao.abrir())
+        throw std::runtime_error(semDados().toStdString());
+    return execucao.paraPdf(arquivo, progresso);
 }
 
-} // namespace
-
-int gerarRelatorioPdf(estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& arquivo,
-                      const report::ProgressHandler& progresso)
-{
-    const estorno::LayoutVariante& l = estorno::layoutVariante(v);
-    const std::unique_ptr<report::Report> layout = l.criar();
-    // The title block's queries run before the statement's, which then has the connection to itself.
-    CarregarLogotipo(*layout, *l.titulo);
-    const TituloRelatorio titulo{textoDaLista(sqlEmpresas(DialetoDe()), QStringLiteral("CODIGO_EMPRESA"),
-                                              QString::number(qRound64(p.codigoEmpresa)), QStringLiteral("RAZAO_SOCIAL")),
-                                 QString::number(qRound64(p.ano)),
-                                 textoDaLista(sqlMeses(DialetoDe()), QStringLiteral("NUMERO"), p.mes, QStringLiteral("MES")),
-                                 UsuarioBanco()};
-
-    db::Query q;
-    estorno::prepararRelatorio(q, v, p);
-    q.open();
-    if (q.isEmpty())
-        throw std::runtime_error("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.");
-
-    const ComponentesTitulo* componentes = l.titulo;
-    report::QueryPipeline pipeline(q);
-    pipeline.setCloseDataSource(estorno::descricao(v).adiante);
-    layout->setPipeline(&pipeline);
-    report::Report& r = *layout;
-    layout->setBeforePrint([&r, componentes, &titulo] { PreencherTitulo(r, *componentes, titulo); });
-    layout->setProgress(progresso);
-    layout->setDeviceType(report::Report::DevicePdf);
-    layout->setPdfFileName(arquivo);
-    layout->print();
-    return layout->document() ? layout->document()->pageCount() : 0;
-}
+} // namespace estorno

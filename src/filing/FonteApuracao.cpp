@@ -44,7 +44,7 @@ void lerSintetico(Apuracao& a, const estorno::ParametrosRelatorio& p, const QStr
 {
     db::Query q(base);
     const bool consumo = a.tipo == TipoEstorno::ConsumoProprio;
-    estorno::prepararRelatorio(q, consumo ? estorno::Variante::SinteticoConsumo : estorno::Variante::SinteticoCredito, p);
+    estorno::prepararConsulta(q, consumo ? estorno::Variante::SinteticoConsumo : estorno::Variante::SinteticoCredito, p);
     q.open();
     for (; !q.eof(); q.next()) {
         if (consumo) {
@@ -77,7 +77,7 @@ void lerAnalitico(Apuracao& a, const estorno::ParametrosRelatorio& p, const QStr
 {
     db::Query q(base);
     const bool consumo = a.tipo == TipoEstorno::ConsumoProprio;
-    estorno::prepararRelatorio(q, consumo ? estorno::Variante::AnaliticoConsumo : estorno::Variante::AnaliticoCredito, p);
+    estorno::prepararConsulta(q, consumo ? estorno::Variante::AnaliticoConsumo : estorno::Variante::AnaliticoCredito, p);
     q.open();
     const qint64 entrada = consumo ? 2 : 0;
     const qint64 devolucao = consumo ? 4 : 1;

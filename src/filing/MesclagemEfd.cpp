@@ -109,7 +109,7 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
     if (!exp.ajuste || exp.ajuste->modo != ModoAjuste::E111)
         throw ErroEfd(QStringLiteral("Em %1 o estorno vai num C197 da NF-e de ajuste (%2), que o arquivo só terá depois de a "
                                      "nota ser emitida e escriturada pelo ERP: inclua o C197 pelo gerador do ERP e confira o "
-                                     "arquivo com \"efd check\".")
+                                     "arquivo com \"efd confere\".")
                           .arg(exp.estabelecimento.uf, exp.ajuste ? exp.ajuste->codigo : QString()));
 
     const ResumoEfd res = resumirEfd(entrada);

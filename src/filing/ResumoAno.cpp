@@ -132,7 +132,7 @@ DocumentoSecoes documentoResumo(const ResumoAno& r, const QString& usuario, cons
                                QStringLiteral("o que a exportação do mês lançaria hoje, dos demonstrativos")};
     nota.linhas << QStringList{QStringLiteral("Fechado em"), QStringLiteral("o último fechamento do mês e o seu valor")};
     nota.linhas << QStringList{QStringLiteral("Arquivo mesclado"),
-                               QStringLiteral("a última conferência de um arquivo da EFD do mês (efd check), com o seu "
+                               QStringLiteral("a última conferência de um arquivo da EFD do mês (efd confere), com o seu "
                                               "resultado; o SHA-256 do arquivo está no CSV e na saída de texto")};
     d.secoes << nota;
     SecaoRelatorio assinatura{QStringLiteral("Emissão e responsáveis"), false, {}, {}};

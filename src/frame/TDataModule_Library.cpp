@@ -81,7 +81,8 @@ void TDataModule_Library::DataModuleCreate()
 namespace {
 
 // DEFAULT COMPANY as a whole company code; 1 when missing or anything else. A grouping or decimal
-// separator makes no code: "1.000" is not company 1000, nor "7,5" company 8.
+// separator makes no code: "1.000" is not company 1000, nor "7,5" company 8. A double, since the
+// session's routine takes it as the ERP's NUMBER parameter, bound as a Float.
 double empresaPadrao(const db::ParamList& params)
 {
     if (!params.contains(QStringLiteral("DEFAULT COMPANY")))

@@ -1,10 +1,10 @@
 #include "Library.h"
 
 #include "errors/TF_Erro.h"
-#include "estorno/TF_REstornoConsumoProprio.h"
 #include "frame/SessionFunctions.h"
 #include "frame/TDataModule_Library.h"
 #include "jsonmap/MapaCampos.h"
+#include "reportwindow/TF_REstornoConsumoProprio.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"
 #include "search/TF_PesquisaGlobal5.h"

@@ -4,15 +4,16 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "estorno/LookupComboBox.h"
-#include "estorno/RadioGroup.h"
-#include "estorno/SpinEdit.h"
-#include "estorno/TF_REstornoConsumoProprio.h"
+#include "estorno/ExecucaoRelatorio.h"
 #include "report/PrinterDevice.h"
 #include "report/Report.h"
 #include "reportframe/TF_Preview.h"
+#include "reportwindow/TF_REstornoConsumoProprio.h"
 #include "ui/Dialogs.h"
+#include "ui/LookupComboBox.h"
 #include "ui/ModuleApp.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpinEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -98,6 +99,27 @@ private slots:
         w->SpnEdt_Ano_Calendario->setFocus();
         QTest::keyClick(w->SpnEdt_Ano_Calendario, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->DBLkpC_MEs));
+    }
+
+    // A run without the window (the command line, the PDF path, the benchmark) titles its report
+    // with what the window's lists show for the same company, year and month.
+    void titleFromTheDatabaseIsTheWindows_data() { testdb::addBackendRows(); }
+    void titleFromTheDatabaseIsTheWindows()
+    {
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        QVERIFY(m_errors.isEmpty());
+        for (int i = 0; i < w->DBLkpC_MEs->count(); ++i) {
+            w->DBLkpC_MEs->setCurrentIndex(i);
+            const QString mes = w->DBLkpC_MEs->keyValue().toString();
+            const estorno::ParametrosRelatorio p{1, double(w->SpnEdt_Ano_Calendario->value()), mes};
+            const TituloRelatorio daJanela = w->titulo();
+            const TituloRelatorio doBanco = estorno::tituloDoBanco(p);
+            QCOMPARE(doBanco.empresa, daJanela.empresa);
+            QCOMPARE(doBanco.ano, daJanela.ano);
+            QCOMPARE(doBanco.mes, daJanela.mes);
+        }
+        // A company the session may not see, or that does not exist, has no line.
+        QCOMPARE(estorno::tituloDoBanco({987654, 2026, QStringLiteral("01")}).empresa, QString());
     }
 
     void opensOnTheCompanyAndTabSkipsTheToolbar_data() { testdb::addBackendRows(); }

@@ -10,18 +10,18 @@
 #include "ScriptedDialogs.h"
 #include "db/Connection.h"
 #include "db/Database.h"
-#include "estorno/LookupComboBox.h"
-#include "estorno/RadioGroup.h"
-#include "estorno/SpinEdit.h"
-#include "estorno/TF_REstornoConsumoProprio.h"
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
 #include "filing/ResumoAno.h"
 #include "report/Decimal.h"
 #include "report/Viewer.h"
 #include "reportframe/TF_Preview.h"
+#include "reportwindow/TF_REstornoConsumoProprio.h"
 #include "ui/Dialogs.h"
+#include "ui/LookupComboBox.h"
 #include "ui/ModuleApp.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpinEdit.h"
 
 #include <QCryptographicHash>
 #include <QDialog>
@@ -474,7 +474,7 @@ void TstFilingDb::commandLine()
                                                       QStringLiteral("--tipo"),    QStringLiteral("consumo")};
 
     // The month's lines, the record, and the closing.
-    Cli r = cli(QStringList{QStringLiteral("export")} + base
+    Cli r = cli(QStringList{QStringLiteral("exporta")} + base
                 + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), linhas,
                               QStringLiteral("--memo"), memo, QStringLiteral("--fechar"), QStringLiteral("sim")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -486,7 +486,7 @@ void TstFilingDb::commandLine()
     QVERIFY(ler(memo).startsWith("%PDF"));
 
     // A month without movement: an empty file and the reason, exit 0.
-    r = cli(QStringList{QStringLiteral("export")} + base
+    r = cli(QStringList{QStringLiteral("exporta")} + base
             + QStringList{QStringLiteral("--mes"), QStringLiteral("04"), QStringLiteral("--out"), linhas});
     QCOMPARE(r.code, 0);
     QCOMPARE(ler(linhas), QByteArray());
@@ -501,7 +501,7 @@ void TstFilingDb::commandLine()
     nota(f, saida(1, QStringLiteral("%1-05-10 10:00:00").arg(ano), 2, 100));
     nota(f, saida(1, QStringLiteral("%1-05-10 10:00:00").arg(ano), 1, 100));
     const QString negativo = m_dir.filePath(QStringLiteral("negativo-%1.txt").arg(int(f.backend())));
-    r = cli(QStringList{QStringLiteral("export")} + base
+    r = cli(QStringList{QStringLiteral("exporta")} + base
             + QStringList{QStringLiteral("--mes"), QStringLiteral("05"), QStringLiteral("--out"), negativo});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("é negativo (R$ -9,00)")), qPrintable(r.err));
@@ -509,28 +509,28 @@ void TstFilingDb::commandLine()
 
     // Bad arguments: exit 2 before any database work.
     for (const QStringList& a :
-         {QStringList{QStringLiteral("export")} + base
+         {QStringList{QStringLiteral("exporta")} + base
               + QStringList{QStringLiteral("--mes"), QStringLiteral("00"), QStringLiteral("--out"), linhas},
-          QStringList{QStringLiteral("export")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("03")},
-          QStringList{QStringLiteral("merge")} + base
+          QStringList{QStringLiteral("exporta")} + base + QStringList{QStringLiteral("--mes"), QStringLiteral("03")},
+          QStringList{QStringLiteral("mescla")} + base
               + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--efd"), linhas,
                             QStringLiteral("--out"), linhas},
           QStringList{QStringLiteral("undo")},
           // The year 0000 is none; a word too many or an option twice is a usage error too.
-          QStringList{QStringLiteral("export")} + conexao(f)
+          QStringList{QStringLiteral("exporta")} + conexao(f)
               + QStringList{QStringLiteral("--empresa"), QStringLiteral("2"), QStringLiteral("--ano"), QStringLiteral("0000"),
                             QStringLiteral("--tipo"), QStringLiteral("consumo"), QStringLiteral("--mes"), QStringLiteral("03"),
                             QStringLiteral("--out"), linhas},
-          QStringList{QStringLiteral("export")} + base
+          QStringList{QStringLiteral("exporta")} + base
               + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), linhas,
                             QStringLiteral("sobra")},
-          QStringList{QStringLiteral("export")} + base
+          QStringList{QStringLiteral("exporta")} + base
               + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), linhas,
                             QStringLiteral("--mes"), QStringLiteral("04")},
-          QStringList{QStringLiteral("export")} + base
+          QStringList{QStringLiteral("exporta")} + base
               + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), QStringLiteral("-"),
                             QStringLiteral("--csv"), QStringLiteral("-")},
-          QStringList{QStringLiteral("export")} + base
+          QStringList{QStringLiteral("exporta")} + base
               + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--out"), linhas,
                             QStringLiteral("--memo"), QStringLiteral("-")}}) {
         r = cli(a);
@@ -544,7 +544,7 @@ void TstFilingDb::commandLine()
     o.write("|0000|018|0|01032321|31032321|OUTRA|44555666000199||SP|1|3550308|||A|1|\r\n|9999|2|\r\n");
     o.close();
     const QString mesclado = m_dir.filePath(QStringLiteral("mesclado-%1.txt").arg(int(f.backend())));
-    r = cli(QStringList{QStringLiteral("merge")} + base
+    r = cli(QStringList{QStringLiteral("mescla")} + base
             + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--efd"), outro, QStringLiteral("--out"),
                           mesclado});
     QCOMPARE(r.code, 1);
@@ -578,7 +578,7 @@ void TstFilingDb::mergeCommandLine()
     const QByteArray original = efdteste::gerar(o);
     QVERIFY(escrever(entrada, original));
     const QString saida = m_dir.filePath(QStringLiteral("mesclado-completo-%1.txt").arg(b));
-    Cli r = cli(QStringList{QStringLiteral("merge")} + base
+    Cli r = cli(QStringList{QStringLiteral("mescla")} + base
                 + QStringList{QStringLiteral("--efd"), entrada, QStringLiteral("--out"), saida});
     QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
     QVERIFY2(r.out.contains(QStringLiteral("E116 da linha")), qPrintable(r.out));
@@ -589,7 +589,7 @@ void TstFilingDb::mergeCommandLine()
     QCOMPARE(ler(entrada), original);
 
     const QString csv = m_dir.filePath(QStringLiteral("conferencia-%1.csv").arg(b));
-    r = cli(QStringList{QStringLiteral("check")} + base
+    r = cli(QStringList{QStringLiteral("confere")} + base
             + QStringList{QStringLiteral("--efd"), saida, QStringLiteral("--csv"), csv});
     QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
     QVERIFY2(r.out.contains(QStringLiteral("verificações conferem")), qPrintable(r.out));
@@ -603,14 +603,14 @@ void TstFilingDb::mergeCommandLine()
     centavo[virgula + 2] = centavo.at(virgula + 2) == '9' ? '8' : char(centavo.at(virgula + 2) + 1);
     const QString alterado = m_dir.filePath(QStringLiteral("centavo-%1.txt").arg(b));
     QVERIFY(escrever(alterado, centavo));
-    r = cli(QStringList{QStringLiteral("check")} + base + QStringList{QStringLiteral("--efd"), alterado});
+    r = cli(QStringList{QStringLiteral("confere")} + base + QStringList{QStringLiteral("--efd"), alterado});
     QVERIFY2(r.code == 1, qPrintable(r.err + r.out));
     QVERIFY2(r.out.contains(QStringLiteral("DIFERENÇA  E113 | Valor diferente")), qPrintable(r.out));
 
     // --efd X-bloco-e.txt --out X.txt would write the block E file over the input.
     const QString derivado = m_dir.filePath(QStringLiteral("X%1-bloco-e.txt").arg(b));
     QVERIFY(escrever(derivado, original));
-    r = cli(QStringList{QStringLiteral("merge")} + base
+    r = cli(QStringList{QStringLiteral("mescla")} + base
             + QStringList{QStringLiteral("--efd"), derivado, QStringLiteral("--out"),
                           m_dir.filePath(QStringLiteral("X%1.txt").arg(b))});
     QVERIFY2(r.code == 2, qPrintable(r.err));
@@ -621,16 +621,16 @@ void TstFilingDb::mergeCommandLine()
     const QString velho = m_dir.filePath(QStringLiteral("Y%1.txt").arg(b));
     QVERIFY(escrever(velho, "antigo"));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Y%1-bloco-e.txt").arg(b)));
-    r = cli(QStringList{QStringLiteral("merge")} + base
+    r = cli(QStringList{QStringLiteral("mescla")} + base
             + QStringList{QStringLiteral("--efd"), entrada, QStringLiteral("--out"), velho});
     QVERIFY2(r.code == 1, qPrintable(r.err + r.out));
     QCOMPARE(ler(velho), QByteArray("antigo"));
 
     // A device that never ends a line: the check refuses it at once; the merge wants a file.
-    r = cli(QStringList{QStringLiteral("check")} + base + QStringList{QStringLiteral("--efd"), QStringLiteral("/dev/zero")});
+    r = cli(QStringList{QStringLiteral("confere")} + base + QStringList{QStringLiteral("--efd"), QStringLiteral("/dev/zero")});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("passa de 65536 bytes")), qPrintable(r.err));
-    r = cli(QStringList{QStringLiteral("merge")} + base
+    r = cli(QStringList{QStringLiteral("mescla")} + base
             + QStringList{QStringLiteral("--efd"), QStringLiteral("/dev/zero"), QStringLiteral("--out"),
                           m_dir.filePath(QStringLiteral("z.txt"))});
     QCOMPARE(r.code, 1);
@@ -650,7 +650,7 @@ void TstFilingDb::mergeCommandLine()
     }
     const QString saidaGrande = m_dir.filePath(QStringLiteral("grande-mesclado.txt"));
     int codigo = -1;
-    const long kib = pico(QStringList{QStringLiteral("merge")} + base
+    const long kib = pico(QStringList{QStringLiteral("mescla")} + base
                               + QStringList{QStringLiteral("--efd"), arquivoGrande, QStringLiteral("--out"), saidaGrande},
                           codigo);
     QCOMPARE(codigo, 0);
@@ -694,7 +694,7 @@ void TstFilingDb::mergeWritesItems()
         x.write(efdteste::gerar(o));
     }
     const QString saida = m_dir.filePath(QStringLiteral("itens-mesclado-%1.txt").arg(b));
-    Cli r = cli(QStringList{QStringLiteral("merge")} + base
+    Cli r = cli(QStringList{QStringLiteral("mescla")} + base
                 + QStringList{QStringLiteral("--efd"), entradaEfd, QStringLiteral("--out"), saida});
     QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
     QVERIFY2(r.out.contains(QStringLiteral("0190 incluído: |0190|KG|KG|")), qPrintable(r.out));
@@ -709,7 +709,7 @@ void TstFilingDb::mergeWritesItems()
                      .match(QString::fromLatin1(mesclado))
                      .hasMatch(),
                  item);
-    r = cli(QStringList{QStringLiteral("check")} + base + QStringList{QStringLiteral("--efd"), saida});
+    r = cli(QStringList{QStringLiteral("confere")} + base + QStringList{QStringLiteral("--efd"), saida});
     QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
     QVERIFY2(r.out.contains(QStringLiteral("verificações conferem")), qPrintable(r.out));
 }
@@ -796,7 +796,7 @@ void TstFilingDb::exportAllOrNothing()
         velho.write("conteúdo anterior");
     }
     QVERIFY(QDir().mkdir(memo));
-    const QStringList args = QStringList{QStringLiteral("export")} + conexao(f)
+    const QStringList args = QStringList{QStringLiteral("exporta")} + conexao(f)
                              + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"),
                                            QStringLiteral("--ano"),     QString::number(ano),
                                            QStringLiteral("--tipo"),    QStringLiteral("consumo"),
@@ -833,7 +833,7 @@ void TstFilingDb::exportToStandardOutput()
     prepare(f);
     const int ano = 2323;
     mes(f, ano);
-    const QStringList base = QStringList{QStringLiteral("export")} + conexao(f)
+    const QStringList base = QStringList{QStringLiteral("exporta")} + conexao(f)
                              + QStringList{QStringLiteral("--empresa"), QStringLiteral("1"),      QStringLiteral("--ano"),
                                            QString::number(ano),        QStringLiteral("--tipo"), QStringLiteral("consumo"),
                                            QStringLiteral("--mes"),     QStringLiteral("03")};
@@ -955,7 +955,7 @@ void TstFilingDb::yearSummary()
     QCOMPARE(filing::conferenciaCurta(*l), conferencia);
 }
 
-// `efd resumo`: text on the terminal, one PDF page, a CSV; a usage error exits 2; and `efd check`
+// `efd resumo`: text on the terminal, one PDF page, a CSV; a usage error exits 2; and `efd confere`
 // records its check, which the summary then shows.
 void TstFilingDb::yearSummaryCommandLine()
 {
@@ -1004,7 +1004,7 @@ void TstFilingDb::yearSummaryCommandLine()
         "|0000|018|0|01032341|31032341|MATRIZ|11222333000181||SP|111222333444|3550308|||A|1|\r\n|9999|2|\r\n";
     o.write(bytes);
     o.close();
-    r = cli(QStringList{QStringLiteral("check")} + base
+    r = cli(QStringList{QStringLiteral("confere")} + base
             + QStringList{QStringLiteral("--mes"), QStringLiteral("03"), QStringLiteral("--tipo"), QStringLiteral("credito"),
                           QStringLiteral("--efd"), arquivo});
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());

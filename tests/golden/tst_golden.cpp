@@ -126,7 +126,7 @@ private slots:
         const QStringList where = b == db::Backend::Sqlite ? QStringList{QStringLiteral("--db"), endpoint.sqliteFolder}
                                                            : QStringList{QStringLiteral("--pg"), endpoint.pgConninfo};
         const QString stem = QStringLiteral("%1-%2").arg(tipo, opcao);
-        const QStringList report = QStringList{QStringLiteral(ESTORNOS_CLI), QStringLiteral("report")} + where
+        const QStringList report = QStringList{QStringLiteral(ESTORNOS_CLI), QStringLiteral("relatorio")} + where
                                    + QStringList{"--empresa", "1",      "--ano", "2025",    "--mes",
                                                  "00",        "--tipo", tipo,    "--opcao", opcao};
         const QString csv = m_dir.filePath(stem + QLatin1String(testdb::backendName(b)) + QStringLiteral(".csv"));

@@ -232,7 +232,7 @@ ReportRows ReportFixture::read(db::Query& q)
 ReportRows ReportFixture::run(estorno::Variante v, const estorno::ParametrosRelatorio& p)
 {
     db::Query q(m_name);
-    estorno::prepararRelatorio(q, v, p);
+    estorno::prepararConsulta(q, v, p);
     q.open();
     return read(q);
 }

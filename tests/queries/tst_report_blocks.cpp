@@ -32,7 +32,7 @@ private slots:
     void initTestCase() { testdb::ensureRolePassword(); }
     void cleanupTestCase() { ReportFixture::releaseAll(); }
 
-    void monthFilter_data()
+    void filtroMes_data()
     {
         QTest::addColumn<int>("backend");
         QTest::addColumn<QString>("mes");
@@ -47,7 +47,7 @@ private slots:
         rowsForEachBackend("5 is no month key", [&](QTestData& r) { r << QStringLiteral("5") << QStringList{}; });
     }
     // The synthetic statements give one row per selected month, movement or not.
-    void monthFilter()
+    void filtroMes()
     {
         QFETCH(QString, mes);
         QFETCH(QStringList, meses);
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(r.lines({"ANO", "MES"}), QStringList{lido + QStringLiteral("|03")});
     }
 
-    void companyScope_data()
+    void escopoEmpresas_data()
     {
         QTest::addColumn<int>("backend");
         QTest::addColumn<double>("empresa");
@@ -118,7 +118,7 @@ private slots:
         rowsForEachBackend("99 not registered", [](QTestData& r) { r << 99.0 << QStringLiteral("0"); });
         rowsForEachBackend("1.5 no such code", [](QTestData& r) { r << 1.5 << QStringLiteral("0"); });
     }
-    void companyScope()
+    void escopoEmpresas()
     {
         QFETCH(double, empresa);
         QFETCH(QString, consumo);
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(r.value(0, "CONSUMO_PROPRIO"), conta ? QStringLiteral("50") : QStringLiteral("0"));
     }
 
-    void monthMembership_data()
+    void pertenceAoMes_data()
     {
         QTest::addColumn<int>("backend");
         QTest::addColumn<QString>("data");
@@ -185,7 +185,7 @@ private slots:
         add("last day of february", "02-28 18:00:00", "02");
     }
     // An item belongs to the month of its calendar day, whatever the time of that day.
-    void monthMembership()
+    void pertenceAoMes()
     {
         QFETCH(QString, data);
         QFETCH(QString, mes);

@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The command line `estornos report ... --csv FILE`: the file as written, parameter errors (exit
+// The command line `estornos relatorio ... --csv FILE`: the file as written, parameter errors (exit
 // status 2) and database failures in the server's wording (exit status 1); outputs that are no
 // files, standard output, formula-like texts, control characters, and the process's secrets.
 class TstReportCli : public QObject {
@@ -33,7 +33,7 @@ class TstReportCli : public QObject {
         QString err;
     };
 
-    static Result cli(const QStringList& args, QString* out = nullptr, const QString& command = QStringLiteral("report"))
+    static Result cli(const QStringList& args, QString* out = nullptr, const QString& command = QStringLiteral("relatorio"))
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -128,14 +128,14 @@ private slots:
             << cli << QStringList{"demo-db", "/nonexistent/a", "/nonexistent/b"} << "argumento a mais: '/nonexistent/b'";
         QTest::newRow("demo-db, twice") << cli << QStringList{"demo-db", "/nonexistent/a", "--scale", "1", "--scale", "2"}
                                         << "--scale foi dada mais de uma vez";
-        QTest::newRow("efd check, extra") << cli << QStringList{"efd", "check"} + month + QStringList{"--efd", "x", "sobra"}
-                                          << "argumento a mais";
-        QTest::newRow("efd merge, twice") << cli << QStringList{"efd", "merge"} + month + QStringList{"--efd", "x",     "--out",
-                                                                                                      "y",     "--out", "z"}
-                                          << "--out foi dada mais de uma vez";
-        QTest::newRow("efd export, year 0000")
-            << cli << QStringList{"efd",  "export", "--db", "/nonexistent", "--empresa", "1",     "--ano",
-                                  "0000", "--mes",  "02",   "--tipo",       "consumo",   "--out", "x"}
+        QTest::newRow("efd confere, extra") << cli << QStringList{"efd", "confere"} + month + QStringList{"--efd", "x", "sobra"}
+                                            << "argumento a mais";
+        QTest::newRow("efd mescla, twice") << cli << QStringList{"efd", "mescla"} + month + QStringList{"--efd", "x",     "--out",
+                                                                                                        "y",     "--out", "z"}
+                                           << "--out foi dada mais de uma vez";
+        QTest::newRow("efd exporta, year 0000")
+            << cli << QStringList{"efd",  "exporta", "--db", "/nonexistent", "--empresa", "1",     "--ano",
+                                  "0000", "--mes",   "02",   "--tipo",       "consumo",   "--out", "x"}
             << "--ano precisa de um ano de quatro algarismos, de 0001 a 9999";
         QTest::newRow("host, extra") << QStringLiteral(ESTORNOS_HOST) << QStringList{"--db", "/nonexistent", "sobra"}
                                      << "unexpected argument 'sobra'";
@@ -320,7 +320,7 @@ private slots:
         f.nota(venda);
         QTemporaryDir pasta;
         const QString file = pasta.filePath(QStringLiteral("relatorio.") + formato);
-        const QStringList args = QStringList{QStringLiteral("report")} + connection(f.endpoint())
+        const QStringList args = QStringList{QStringLiteral("relatorio")} + connection(f.endpoint())
                                  + QStringList{"--empresa",
                                                "1",
                                                "--ano",
@@ -396,7 +396,7 @@ private slots:
         if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
         p.setProcessEnvironment(env);
-        const QStringList args = QStringList{QStringLiteral("report")} + report + QStringList{readOnly};
+        const QStringList args = QStringList{QStringLiteral("relatorio")} + report + QStringList{readOnly};
         if (geteuid() == 0) {
             p.start(QStringLiteral("unshare"), QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
                                                            QStringLiteral("mount --bind -o ro \"$0\" \"$0\" && exec \"$@\""),
@@ -471,7 +471,7 @@ private slots:
         QVERIFY2(!quiet.err.contains(QStringLiteral("Consultando")) && !quiet.err.contains(QStringLiteral("Gravando")),
                  qPrintable(quiet.err));
 
-        QStringList command{QStringLiteral(ESTORNOS_CLI), QStringLiteral("report")};
+        QStringList command{QStringLiteral(ESTORNOS_CLI), QStringLiteral("relatorio")};
         command += args;
         for (QString& a : command)
             a = QLatin1Char('\'') + a.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');

@@ -42,7 +42,7 @@ class TstReportDemo : public QObject {
             d.database->attachHandle(d.connection.get());
         }
         db::Query q(name);
-        estorno::prepararRelatorio(q, v, {empresa, double(m_year), mes});
+        estorno::prepararConsulta(q, v, {empresa, double(m_year), mes});
         q.open();
         return ReportFixture::read(q);
     }

@@ -1,10 +1,10 @@
 #include "SearchTestKit.h"
 #include "TestDatabases.h"
 
-#include "TF_PesquisaGlobal.h"
-#include "TF_PesquisaGlobal2.h"
-#include "TF_PesquisaGlobal5.h"
-#include "TF_PesquisaGlobal5Report.h"
+#include "search/TF_PesquisaGlobal.h"
+#include "search/TF_PesquisaGlobal2.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/TF_PesquisaGlobal5Report.h"
 
 #include "grid/DataGrid.h"
 #include "grid/QueryModel.h"

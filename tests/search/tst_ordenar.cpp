@@ -1,7 +1,7 @@
 #include "SearchTestKit.h"
 #include "TestDatabases.h"
 
-#include "OrdenarGridPorColuna.h"
+#include "search/OrdenarGridPorColuna.h"
 
 #include "db/Query.h"
 #include "grid/DataGrid.h"

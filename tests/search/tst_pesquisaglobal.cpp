@@ -1,7 +1,7 @@
 #include "SearchTestKit.h"
 #include "TestDatabases.h"
 
-#include "TF_PesquisaGlobal.h"
+#include "search/TF_PesquisaGlobal.h"
 
 #include "grid/DataGrid.h"
 #include "grid/QueryModel.h"

@@ -1,8 +1,8 @@
 #include "SearchTestKit.h"
 #include "TestDatabases.h"
 
-#include "TF_PesquisaGlobal5Report.h"
-#include "WrapperStatement.h"
+#include "search/TF_PesquisaGlobal5Report.h"
+#include "search/WrapperStatement.h"
 
 #include "grid/DataGrid.h"
 #include "grid/QueryModel.h"

@@ -1,6 +1,6 @@
-#include "Predicado.h"
-#include "SqlText.h"
-#include "WrapperStatement.h"
+#include "search/Predicado.h"
+#include "search/SqlText.h"
+#include "search/WrapperStatement.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "SearchTestKit.h"
 #include "TestDatabases.h"
 
-#include "TF_PesquisaGlobal2.h"
-#include "TF_PesquisaGlobal5.h"
-#include "WrapperStatement.h"
+#include "search/TF_PesquisaGlobal2.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/WrapperStatement.h"
 
 #include "grid/DataGrid.h"
 #include "grid/QueryModel.h"

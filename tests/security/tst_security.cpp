@@ -597,7 +597,7 @@ void TstSecurity::memberRunsTheModule()
     for (const char* tipo : {"consumo", "credito"})
         for (const char* opcao : {"sintetico", "analitico"}) {
             const QString csv = m_dir.filePath(QStringLiteral("%1-%2.csv").arg(QLatin1String(tipo), QLatin1String(opcao)));
-            const Cli r = cli({QStringLiteral("report"), QStringLiteral("--pg"), pg, QStringLiteral("--empresa"),
+            const Cli r = cli({QStringLiteral("relatorio"), QStringLiteral("--pg"), pg, QStringLiteral("--empresa"),
                                QStringLiteral("1"), QStringLiteral("--ano"), ano, QStringLiteral("--mes"), QStringLiteral("03"),
                                QStringLiteral("--tipo"), QLatin1String(tipo), QStringLiteral("--opcao"), QLatin1String(opcao),
                                QStringLiteral("--csv"), csv});
@@ -611,11 +611,11 @@ void TstSecurity::memberRunsTheModule()
                               QStringLiteral("--mes"),     QStringLiteral("03"),
                               QStringLiteral("--tipo"),    QStringLiteral("consumo")};
     const QString linhas = m_dir.filePath(QStringLiteral("linhas.txt"));
-    Cli r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("export")} + base
+    Cli r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("exporta")} + base
                 + QStringList{QStringLiteral("--out"), linhas, QStringLiteral("--fechar"), QStringLiteral("sim")});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY2(r.out.contains(QStringLiteral("Fechamento nº")) && r.out.contains(QStringLiteral("(versão 1)")), qPrintable(r.out));
-    r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("export")} + base
+    r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("exporta")} + base
             + QStringList{QStringLiteral("--out"), linhas, QStringLiteral("--fechar"), QStringLiteral("sim")});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY2(r.out.contains(QStringLiteral("nada mudou desde então"))
@@ -624,7 +624,7 @@ void TstSecurity::memberRunsTheModule()
 
     // A month with nothing to file is closed too, and closed again as its next version.
     for (const char* versao : {"(versão 1)", "(versão 2, substitui o nº"}) {
-        r = cli({QStringLiteral("efd"), QStringLiteral("export"), QStringLiteral("--pg"), pg, QStringLiteral("--empresa"),
+        r = cli({QStringLiteral("efd"), QStringLiteral("exporta"), QStringLiteral("--pg"), pg, QStringLiteral("--empresa"),
                  QStringLiteral("1"), QStringLiteral("--ano"), QString::number(demoYear() + 5), QStringLiteral("--mes"),
                  QStringLiteral("03"), QStringLiteral("--tipo"), QStringLiteral("consumo"), QStringLiteral("--out"), linhas,
                  QStringLiteral("--fechar"), QStringLiteral("sim")});
@@ -649,11 +649,12 @@ void TstSecurity::memberRunsTheModule()
     f.write(amostra::bytes(efd));
     f.close();
     const QString mesclado = m_dir.filePath(QStringLiteral("mesclado.txt"));
-    r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("merge")} + base
+    r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("mescla")} + base
             + QStringList{QStringLiteral("--efd"), entrada, QStringLiteral("--out"), mesclado});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY(QFileInfo(mesclado).size() > 0);
-    r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("check")} + base + QStringList{QStringLiteral("--efd"), mesclado});
+    r = cli(QStringList{QStringLiteral("efd"), QStringLiteral("confere")} + base
+            + QStringList{QStringLiteral("--efd"), mesclado});
     QVERIFY2(r.out.contains(QStringLiteral("verificações")) && !r.err.contains(QStringLiteral("permiss")),
              qPrintable(r.out + r.err));
 }
@@ -662,7 +663,7 @@ void TstSecurity::memberRunsTheModule()
 void TstSecurity::plainLoginRunsNothing()
 {
     const QString csv = m_dir.filePath(QStringLiteral("comum.csv"));
-    const Cli r = cli({QStringLiteral("report"), QStringLiteral("--pg"), conninfoFor(m_plain), QStringLiteral("--empresa"),
+    const Cli r = cli({QStringLiteral("relatorio"), QStringLiteral("--pg"), conninfoFor(m_plain), QStringLiteral("--empresa"),
                        QStringLiteral("1"), QStringLiteral("--ano"), QString::number(demoYear()), QStringLiteral("--mes"),
                        QStringLiteral("03"), QStringLiteral("--tipo"), QStringLiteral("consumo"), QStringLiteral("--opcao"),
                        QStringLiteral("sintetico"), QStringLiteral("--csv"), csv});

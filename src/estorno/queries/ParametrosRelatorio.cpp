@@ -1,6 +1,6 @@
 #include "ParametrosRelatorio.h"
 
-#include "ReportStatements.h"
+#include "ConsultasRelatorio.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -18,10 +18,10 @@ void vincularParametros(db::Query& query, const ParametrosRelatorio& p)
         query.setString(QStringLiteral("MES"), p.mes);
 }
 
-void prepararRelatorio(db::Query& query, Variante v, const ParametrosRelatorio& p)
+void prepararConsulta(db::Query& query, Variante v, const ParametrosRelatorio& p)
 {
     query.close();
-    query.setSql(sqlRelatorio(v, query.database().connection().dialect(), p.baseFator));
+    query.setSql(sqlConsulta(v, query.database().connection().dialect(), p.baseFator));
     query.setDecimalFields(colunasExatas(v));
     query.setDateFields({QStringLiteral("DATA_EMISSAO")});
     query.setUnidirectional(descricao(v).adiante);

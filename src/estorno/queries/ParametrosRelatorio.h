@@ -11,6 +11,8 @@ namespace estorno {
 
 // The report's parameter set, bound by name into whichever statement runs.
 struct ParametrosRelatorio {
+    // The company and the year are numbers as the system's statements declare their parameters
+    // (Float): a fraction reaches the statement as it is, and matches no company or year.
     double codigoEmpresa = 0; // CODIGO_EMPRESA: widened to every company of the same CGC
     double ano = 0;           // ANO: calendar year
     QString mes;              // MES: "00" to "12"; "00", "0" and null mean every month
@@ -23,8 +25,8 @@ struct ParametrosRelatorio {
 void vincularParametros(db::Query& query, const ParametrosRelatorio& p);
 
 // Closes the query, gives it the variant's statement in the dialect of the query's database, sets
-// it to read forward where the variant is read so, and binds the parameters; the caller opens it.
-// Throws db::DbError when the database is unknown.
-void prepararRelatorio(db::Query& query, Variante v, const ParametrosRelatorio& p);
+// it to read forward where the variant is read so, gives it the statements' server settings and
+// binds the parameters; the caller opens it. Throws db::DbError when the database is unknown.
+void prepararConsulta(db::Query& query, Variante v, const ParametrosRelatorio& p);
 
 } // namespace estorno

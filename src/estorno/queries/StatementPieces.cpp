@@ -31,7 +31,7 @@ QString caseWhen(const QString& condition, const QString& then, const QString& o
         .text();
 }
 
-Columns documentColumns(const MovementSet& s)
+Columns documentColumns(const ConjuntoMovimento& s)
 {
     const QString& doc = s.documento;
     const bool input = doc == QLatin1String("NEI");

@@ -1,5 +1,5 @@
 #pragma once
-#include "MovementSet.h"
+#include "ConjuntoMovimento.h"
 
 #include <QHash>
 #include <QString>
@@ -18,7 +18,7 @@ QString unionAll(const QStringList& legs);
 QString caseWhen(const QString& condition, const QString& then, const QString& otherwise);
 // Document columns of an item row of the analytic statements, read from NSI or NEI. Inputs give
 // their entry category in the places of the order category.
-Columns documentColumns(const MovementSet& s);
+Columns documentColumns(const ConjuntoMovimento& s);
 // A text literal of the statement.
 QString quoted(const QString& text);
 // Names written in one string, separated by spaces.

@@ -1,6 +1,6 @@
 #include "Variante.h"
 
-#include "ReportStatements.h"
+#include "ConsultasRelatorio.h"
 
 #include <array>
 #include <stdexcept>
@@ -16,22 +16,22 @@ constexpr const char* kExatasCredito =
 
 const std::array<DescricaoVariante, 4> kVariantes{{
     {Variante::SinteticoConsumo, "consumo", "sintetico", "Qr_RelatorioSintetico", "DBPpl_Sintetico",
-     &ReportStatements::sinteticoConsumo,
+     &ConsultasRelatorio::sinteticoConsumo,
      "MES MES_EXTENSO CONSUMO_PROPRIO FATURAMENTO ESCRITURADO DEVOLUCAO CREDITO FATOR ICMS_ESTORNAR", kExatasConsumo, false},
     {Variante::AnaliticoConsumo, "consumo", "analitico", "Qr_RelatorioAnalitico", "DBPpl_Analitico",
-     &ReportStatements::analiticoConsumo,
+     &ConsultasRelatorio::analiticoConsumo,
      "MES MES_EXTENSO TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA CODIGO_MATERIAL "
      "CODIGO_PRODUTO DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS ALIQUOTA_ICMS "
      "ALIQUOTA_REDUCAO_ICMS VALOR_ICMS CODIGO_EMPRESA SEQUENCIAL_CATEGORIA_PEDIDO "
      "DESCRICAO_CATEGORIA_PEDIDO ID_NOTA_FISCAL CREDITO FATOR ICMS_ESTORNAR",
      kExatasConsumo, true},
     {Variante::SinteticoCredito, "credito", "sintetico", "Qr_RelatorioSinteticoEstornoCredito", "DBP_SinteticoEstornoCredito",
-     &ReportStatements::sinteticoCredito,
+     &ConsultasRelatorio::sinteticoCredito,
      "CODIGO_EMPRESA ANO MES MES_EXTENSO SAIDA_BENEFICIADAS MEDIA_SAIDAS SAIDA_SEM_RETORNO "
      "MEDIA_SEM_RETORNO ESCRITURADO DEVOLUCAO CREDITO FATOR ESTORNO CREDITO_APROPRIADO MOTIVO_FATOR",
      kExatasCredito, false},
     {Variante::AnaliticoCredito, "credito", "analitico", "Qr_RelatorioAnaliticoEstornoCredito", "DBP_AnaliticoEstornoCredito",
-     &ReportStatements::analiticoCredito,
+     &ConsultasRelatorio::analiticoCredito,
      "CODIGO_EMPRESA MES MES_EXTENSO TIPO ORDER_TIPO DOCUMENTO ESPECIE SERIE DATA_EMISSAO CATEGORIA "
      "CODIGO_MATERIAL CODIGO_PRODUTO DESCRICAO_PRODUTO VALOR_CONTABIL CST_ICMS CFOP BASE_CALCULO_ICMS "
      "ALIQUOTA_ICMS ALIQUOTA_REDUCAO_ICMS VALOR_ICMS VALOR_ICMS_ESTORNAR SEQUENCIAL_CATEGORIA_PEDIDO "

@@ -5,7 +5,7 @@
 
 namespace estorno {
 
-class ReportStatements;
+class ConsultasRelatorio;
 
 // The four statements of the reversal report: type (own consumption or credit reversal
 // proportional to benefited outputs) by option (synthetic or analytic).
@@ -25,7 +25,7 @@ struct DescricaoVariante {
     const char* opcao;    // the command line's --opcao: "sintetico" or "analitico"
     const char* consulta; // the window's query that runs the statement
     const char* pipeline; // the pipeline its layout reads through
-    QString (ReportStatements::*statement)() const;
+    QString (ConsultasRelatorio::*statement)() const;
     const char* colunas; // result columns in order, as the layouts and the CSV export read them
     const char* exatas;  // the amounts worked out in exact decimal arithmetic
     // Read forward, keeping only the current row: a year's listing never sits in memory at once.

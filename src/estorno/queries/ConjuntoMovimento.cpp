@@ -1,4 +1,4 @@
-#include "MovementSet.h"
+#include "ConjuntoMovimento.h"
 
 #include <stdexcept>
 
@@ -14,7 +14,7 @@ const QString kAnd = QStringLiteral("\n   AND ");
 // CROSS JOIN keeps the written order on the embedded engine: the documents of the scope and
 // months through their company and date index (or the few configured categories first), then the
 // look-ups by key. The server plans it as any inner join.
-QString MovementSet::select(const QString& columns, const QString& groupBy) const
+QString ConjuntoMovimento::select(const QString& columns, const QString& groupBy) const
 {
     QStringList from = tabelas;
     QStringList where = condicoes + filtros + configuracaoInterna;
@@ -33,9 +33,9 @@ QString MovementSet::select(const QString& columns, const QString& groupBy) cons
     return sql;
 }
 
-QString MovementSet::peso(int index) { return QStringLiteral("{PESO%1}").arg(index); }
+QString ConjuntoMovimento::peso(int index) { return QStringLiteral("{PESO%1}").arg(index); }
 
-QString MovementSet::weightJoin(int index) const
+QString ConjuntoMovimento::weightJoin(int index) const
 {
     if (configuracao.isEmpty())
         return {};
@@ -60,7 +60,7 @@ QString MovementSet::weightJoin(int index) const
            + on.join(QStringLiteral(" AND "));
 }
 
-QString MovementSet::weight(int index) const
+QString ConjuntoMovimento::weight(int index) const
 {
     const QString count = configuracao.isEmpty() ? QStringLiteral("1") : QStringLiteral("COALESCE(PESO%1.N, 0)").arg(index);
     if (filtros.isEmpty())
@@ -69,14 +69,14 @@ QString MovementSet::weight(int index) const
            + QStringLiteral(" ELSE 0 END)");
 }
 
-QString MovementSet::selectWeighted(const QList<MovementSet>& sets, const QString& columns, const QString& groupBy)
+QString ConjuntoMovimento::selectWeighted(const QList<ConjuntoMovimento>& sets, const QString& columns, const QString& groupBy)
 {
-    const MovementSet& base = sets.first();
+    const ConjuntoMovimento& base = sets.first();
     QString from = base.tabelas.join(kCross);
     QStringList any;
     QString cols = columns;
     for (int i = 0; i < sets.size(); ++i) {
-        const MovementSet& s = sets.at(i);
+        const ConjuntoMovimento& s = sets.at(i);
         if (s.tabelas != base.tabelas || s.condicoes != base.condicoes || !s.exclusao.isEmpty())
             throw std::logic_error("movement sets read together must share their base");
         from += s.weightJoin(i);
@@ -92,14 +92,14 @@ QString MovementSet::selectWeighted(const QList<MovementSet>& sets, const QStrin
 
 namespace estorno {
 
-QString MovementSet::conjunto() { return QStringLiteral("CONFIGURACAO.CONJUNTO"); }
+QString ConjuntoMovimento::conjunto() { return QStringLiteral("CONFIGURACAO.CONJUNTO"); }
 
-QString MovementSet::taggedConfiguration(const QList<MovementSet>& sets)
+QString ConjuntoMovimento::taggedConfiguration(const QList<ConjuntoMovimento>& sets)
 {
-    const MovementSet& base = sets.first();
+    const ConjuntoMovimento& base = sets.first();
     QStringList legs;
     for (int i = 0; i < sets.size(); ++i) {
-        const MovementSet& s = sets.at(i);
+        const ConjuntoMovimento& s = sets.at(i);
         if (s.tabelas != base.tabelas || s.condicoes != base.condicoes || !s.exclusao.isEmpty() || s.configuracao.isEmpty()
             || s.chaves.size() != base.chaves.size())
             throw std::logic_error("movement sets read together must share their base and their keys");
@@ -118,9 +118,10 @@ QString MovementSet::taggedConfiguration(const QList<MovementSet>& sets)
     return legs.join(QStringLiteral("\n UNION ALL\n"));
 }
 
-QString MovementSet::selectTagged(const QList<MovementSet>& sets, const QString& columns, const QString& configuration)
+QString ConjuntoMovimento::selectTagged(const QList<ConjuntoMovimento>& sets, const QString& columns,
+                                        const QString& configuration)
 {
-    const MovementSet& base = sets.first();
+    const ConjuntoMovimento& base = sets.first();
     QStringList filters;
     for (int i = 0; i < sets.size(); ++i)
         filters << QStringLiteral("(") + conjunto() + QStringLiteral(" = %1").arg(i)

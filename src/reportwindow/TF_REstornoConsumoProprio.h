@@ -1,11 +1,10 @@
 #pragma once
-#include "layouts/EstornoLayouts.h"
-#include "queries/Variante.h"
+#include "estorno/layouts/EstornoLayouts.h"
+#include "estorno/queries/Variante.h"
 #include "reportframe/TF_Print_Form.h"
 
 #include <QPointer>
 #include <memory>
-#include <optional>
 
 class LookupComboBox;
 class RadioGroup;
@@ -15,8 +14,8 @@ class QToolButton;
 namespace db {
 class Query;
 }
-namespace report {
-class QueryPipeline;
+namespace estorno {
+class ExecucaoRelatorio;
 }
 
 // "Relatório de Estornos": company, calendar year, month or all months, type and option; preview
@@ -64,14 +63,14 @@ public:
     // The query and layout of a variant.
     db::Query& consulta(estorno::Variante v) const;
     report::Report& layout(estorno::Variante v) const;
-    // The title block as the window shows it now.
+    // The title block as the window shows it now (the user is read as a run starts).
     TituloRelatorio titulo() const;
 
 private:
     void criarComandoEfd();
     void criarComandoResumoEfd();
-    std::optional<QString> m_usuario; // the title block's user, read as the run starts
-    std::unique_ptr<report::QueryPipeline> m_pipelines[4];
+    // Each variant's run over its query and layout above.
+    std::unique_ptr<estorno::ExecucaoRelatorio> m_execucoes[4];
 };
 
 // The newest report window; cleared when that window is freed.

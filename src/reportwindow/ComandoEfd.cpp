@@ -1,16 +1,16 @@
 #include "ComandoEfd.h"
 
-#include "LookupComboBox.h"
 #include "PreviewDocumento.h"
-#include "RadioGroup.h"
-#include "SpinEdit.h"
 #include "TF_REstornoConsumoProprio.h"
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
 #include "frame/SessionFunctions.h"
 #include "report/SafeFile.h"
 #include "ui/Dialogs.h"
+#include "ui/LookupComboBox.h"
+#include "ui/RadioGroup.h"
 #include "ui/SilentAbort.h"
+#include "ui/SpinEdit.h"
 
 #include <QIODevice>
 #include <QRegularExpression>

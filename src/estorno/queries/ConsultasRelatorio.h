@@ -1,5 +1,5 @@
 #pragma once
-#include "ReportBlocks.h"
+#include "BlocosRelatorio.h"
 #include "Variante.h"
 
 #include <QHash>
@@ -12,9 +12,11 @@ class Dialect;
 namespace estorno {
 
 // The four report statements, assembled from the shared blocks for one server's dialect.
-class ReportStatements {
+class ConsultasRelatorio {
 public:
-    explicit ReportStatements(const db::Dialect& dialect, BaseFator base = BaseFator::Configurada) : m_b(dialect), m_base(base) {}
+    explicit ConsultasRelatorio(const db::Dialect& dialect, BaseFator base = BaseFator::Configurada) : m_b(dialect), m_base(base)
+    {
+    }
 
     QString statement(Variante v) const;
     QString sinteticoConsumo() const;
@@ -57,10 +59,10 @@ private:
         QString source; // that column as the rows kept aside give it
         bool text;      // compared byte by byte
     };
-    QList<SortKey> analyticKeys(bool integerLead) const;
-    QString analyticOrder(bool integerLead) const;
+    QList<SortKey> chavesAnalitico(bool integerLead) const;
+    QString ordemAnalitico(bool integerLead) const;
     // "SELECT <names> <from> ORDER BY <the listing's keys>", the integer one leading where there is one.
-    QString sortedListing(const QStringList& names, const QHash<QString, QString>& exprs, const QString& from) const;
+    QString analiticoOrdenado(const QStringList& names, const QHash<QString, QString>& exprs, const QString& from) const;
 
     // A leg of the synthetic statements: the sums of some sets per month (and company).
     struct Soma {
@@ -68,34 +70,35 @@ private:
         QString valor; // the item's amount that the set adds up
         int coluna;    // index in `valores` of the union column it fills
     };
-    QString monthlyLeg(const QList<Soma>& somas, const QStringList& valores, bool porEmpresa) const;
+    QString pernaMensal(const QList<Soma>& somas, const QStringList& valores, bool porEmpresa) const;
 
     // An item row of a listing: the document's columns, the type's number, the item's amount in
     // `valueColumn` and zero in the other amounts.
-    QHash<QString, QString> linhaDeItem(const MovementSet& s, int order, const QString& valueColumn, const QString& valor) const;
+    QHash<QString, QString> linhaDeItem(const ConjuntoMovimento& s, int order, const QString& valueColumn,
+                                        const QString& valor) const;
 
     // The own-consumption listing's parts: its output sets, their rows in one tagged pass, every
     // item row, the report's columns over them, and the listing with the month's figures summed
     // beside the rows (servers whose window sums share the listing's sort) or joined per month.
-    QList<MovementSet> saidasConsumo() const;
+    QList<ConjuntoMovimento> saidasConsumo() const;
     QString saidasConsumoComFaturamento() const;
     QString itensConsumo() const;
-    QHash<QString, QString> colunasListagemConsumo() const;
-    QString listagemConsumoPorJanela() const;
-    QString listagemConsumoPorMes() const;
+    QHash<QString, QString> colunasAnaliticoConsumo() const;
+    QString analiticoConsumoPorJanela() const;
+    QString analiticoConsumoPorMes() const;
 
     // The credit listing's parts: the booked inputs or their returns, the outputs summed per
     // invoice, CST and CFOP for both output sets, the rows those groups give, the report's columns.
     QString entradasCredito(Conjunto c, int order, const QString& valueColumn) const;
     QString gruposFaturamento() const;
     QString linhasFaturamento() const;
-    QHash<QString, QString> colunasListagemCredito() const;
+    QHash<QString, QString> colunasAnaliticoCredito() const;
 
-    ReportBlocks m_b;
+    BlocosRelatorio m_b;
     BaseFator m_base;
 };
 
 // The statement of a variant as the lines a query object takes.
-QStringList sqlRelatorio(Variante v, const db::Dialect& dialect, BaseFator base = BaseFator::Configurada);
+QStringList sqlConsulta(Variante v, const db::Dialect& dialect, BaseFator base = BaseFator::Configurada);
 
 } // namespace estorno

@@ -1,5 +1,5 @@
 // The credit reversal statements: the month's statement per company and the listing of its items.
-#include "ReportStatements.h"
+#include "ConsultasRelatorio.h"
 
 #include "SqlTemplate.h"
 #include "StatementPieces.h"
@@ -22,16 +22,17 @@ QStringList colunasItensCredito()
 
 } // namespace
 
-QString ReportStatements::sinteticoCredito() const
+QString ConsultasRelatorio::sinteticoCredito() const
 {
     const QStringList valores = split("SAIDAS_BENEFICIADAS SAIDA_SEM_RETORNO ESCRITURADO DEVOLUCAO");
     const QString calendarLeg = QStringLiteral("SELECT ") + m_b.dialect().numberBind(QStringLiteral("CODIGO_EMPRESA"))
                                 + QStringLiteral(", CALENDARIO.MES, 0, 0, 0, 0\n  FROM CALENDARIO");
-    const QString tmp = unionAll({monthlyLeg({{Conjunto::E, QStringLiteral("NSI.VALOR_CONTABIL"), 0},
-                                              {Conjunto::F, QStringLiteral("NSI.VALOR_CONTABIL"), 1}},
-                                             valores, true),
-                                  monthlyLeg({{Conjunto::G, m_b.set(Conjunto::G).icmsContado, 2}}, valores, true),
-                                  monthlyLeg({{Conjunto::H, m_b.set(Conjunto::H).icmsContado, 3}}, valores, true), calendarLeg});
+    const QString tmp = unionAll({pernaMensal({{Conjunto::E, QStringLiteral("NSI.VALOR_CONTABIL"), 0},
+                                               {Conjunto::F, QStringLiteral("NSI.VALOR_CONTABIL"), 1}},
+                                              valores, true),
+                                  pernaMensal({{Conjunto::G, m_b.conjunto(Conjunto::G).icmsContado, 2}}, valores, true),
+                                  pernaMensal({{Conjunto::H, m_b.conjunto(Conjunto::H).icmsContado, 3}}, valores, true),
+                                  calendarLeg});
     const db::Dialect& d = m_b.dialect();
     QStringList order;
     for (const char* key : {"ANO", "MES", "MES_EXTENSO", "CODIGO_EMPRESA"})
@@ -100,7 +101,7 @@ QString ReportStatements::sinteticoCredito() const
         .set(QStringLiteral("U_DEVOLUCAO"), soma(QStringLiteral("EM.DEVOLUCAO")))
         .set(QStringLiteral("POR_ESTABELECIMENTO"), porEstabelecimento())
         .set(QStringLiteral("DUAL"), d.fromDual())
-        .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
+        .set(QStringLiteral("CALENDARIO"), m_b.definicaoCalendario())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("ORDEM"), order.join(QStringLiteral(", ")))
         .text();
@@ -108,19 +109,19 @@ QString ReportStatements::sinteticoCredito() const
 
 // ---- the listing ----------------------------------------------------------------------------
 
-QString ReportStatements::entradasCredito(Conjunto c, int order, const QString& valueColumn) const
+QString ConsultasRelatorio::entradasCredito(Conjunto c, int order, const QString& valueColumn) const
 {
     // Booked inputs and returns: one row per item, valued at the counted ICMS.
-    const MovementSet s = m_b.set(c);
+    const ConjuntoMovimento s = m_b.conjunto(c);
     return s.select(selectList(colunasItensCredito(), linhaDeItem(s, order, valueColumn, s.icmsContado)));
 }
 
-QString ReportStatements::gruposFaturamento() const
+QString ConsultasRelatorio::gruposFaturamento() const
 {
     // Benefited outputs and outputs without return: one row per invoice, CST and CFOP, without
     // product detail. Both sets share their documents and ICMS group item, so one pass sums each
     // group for both, every item weighing as often as its set lists it.
-    const QList<MovementSet> saidas{m_b.set(Conjunto::E), m_b.set(Conjunto::F)};
+    const QList<ConjuntoMovimento> saidas{m_b.conjunto(Conjunto::E), m_b.conjunto(Conjunto::F)};
     // The document's columns follow from its identifier: the groups are keyed by identifier, CST
     // and CFOP alone, and each document column is read as the one value it has in its group. The
     // engines sort or hash a narrow key instead of ten columns per item.
@@ -132,7 +133,7 @@ QString ReportStatements::gruposFaturamento() const
     somas << QStringLiteral("NSI.CST_ICMS AS CST_ICMS, NSI.CFOP AS CFOP, NSI.ID_NOTA_FISCAL AS ID_NOTA_FISCAL");
     QString lista = somas.join(QStringLiteral(", "));
     for (int i = 0; i < saidas.size(); ++i) {
-        const QString w = MovementSet::peso(i);
+        const QString w = ConjuntoMovimento::peso(i);
         auto pesado = [&](const char* valor) {
             return soma(QStringLiteral("CASE WHEN %1 > 0 THEN NSI.%2 * %1 END").arg(w, QLatin1String(valor)));
         };
@@ -143,10 +144,10 @@ QString ReportStatements::gruposFaturamento() const
                      .set(QStringLiteral("ICMS"), pesado("VALOR_ICMS"))
                      .text();
     }
-    return MovementSet::selectWeighted(saidas, lista, grupo);
+    return ConjuntoMovimento::selectWeighted(saidas, lista, grupo);
 }
 
-QString ReportStatements::linhasFaturamento() const
+QString ConsultasRelatorio::linhasFaturamento() const
 {
     // Each set that has items in a group gives its row.
     Columns porSet;
@@ -176,7 +177,7 @@ QString ReportStatements::linhasFaturamento() const
         .text();
 }
 
-QHash<QString, QString> ReportStatements::colunasListagemCredito() const
+QHash<QString, QString> ConsultasRelatorio::colunasAnaliticoCredito() const
 {
     // The rows kept aside carry their type's number alone; its text is set on the rows sent.
     const QStringList tipos{QStringLiteral("ICMS - INSUMOS Escriturado"), QStringLiteral("ICMS - INSUMOS Devolução"),
@@ -203,7 +204,7 @@ QHash<QString, QString> ReportStatements::colunasListagemCredito() const
     return out;
 }
 
-QString ReportStatements::analiticoCredito() const
+QString ConsultasRelatorio::analiticoCredito() const
 {
     // Each company's sums and averages (EMPRESA_CALC), then the factor's own unit (the company
     // code, or the establishment with its companies' sums and averages added up) as in the
@@ -260,7 +261,7 @@ QString ReportStatements::analiticoCredito() const
                    "  JOIN UNIDADE ON UNIDADE.EMPRESA_FATOR = EMPRESA_CALC.EMPRESA_FATOR AND UNIDADE.MES = EMPRESA_CALC.MES\n"
                    "  JOIN MES_TOTAL ON MES_TOTAL.MES = EMPRESA_CALC.MES)\n"
                    "{LISTAGEM}"))
-        .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
+        .set(QStringLiteral("CALENDARIO"), m_b.definicaoCalendario())
         .set(QStringLiteral("POR_ESTABELECIMENTO"), porEstabelecimento())
         .set(QStringLiteral("DUAL"), d.fromDual())
         .set(QStringLiteral("TMP"), unionAll({entradasCredito(Conjunto::G, 0, QStringLiteral("ESCRITURADO")),
@@ -292,9 +293,9 @@ QString ReportStatements::analiticoCredito() const
         .set(QStringLiteral("EM_ESCRITURADO"), somaNumero(QStringLiteral("TMP.ESCRITURADO")))
         .set(QStringLiteral("EM_DEVOLUCAO"), somaNumero(QStringLiteral("TMP.DEVOLUCAO")))
         .set(QStringLiteral("LISTAGEM"),
-             sortedListing(colunasRelatorio(Variante::AnaliticoCredito), colunasListagemCredito(),
-                           QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n"
-                                          " WHERE ESTORNO.CODIGO_EMPRESA = TMP.CODIGO_EMPRESA AND ESTORNO.MES = TMP.MES")))
+             analiticoOrdenado(colunasRelatorio(Variante::AnaliticoCredito), colunasAnaliticoCredito(),
+                               QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n"
+                                              " WHERE ESTORNO.CODIGO_EMPRESA = TMP.CODIGO_EMPRESA AND ESTORNO.MES = TMP.MES")))
         .text();
 }
 

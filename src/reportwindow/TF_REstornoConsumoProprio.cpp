@@ -5,18 +5,18 @@
 
 #include "ComandoEfd.h"
 #include "ComandoResumoEfd.h"
-#include "LayoutVariante.h"
-#include "ListasRelatorio.h"
-#include "LookupComboBox.h"
-#include "RadioGroup.h"
-#include "SpinEdit.h"
 #include "db/Query.h"
+#include "estorno/ExecucaoRelatorio.h"
+#include "estorno/LayoutVariante.h"
+#include "estorno/ListasRelatorio.h"
+#include "estorno/queries/ParametrosRelatorio.h"
 #include "frame/SessionFunctions.h"
-#include "queries/ParametrosRelatorio.h"
-#include "reportdb/QueryPipeline.h"
 #include "reportframe/TF_Preview.h"
 #include "ui/Dialogs.h"
+#include "ui/LookupComboBox.h"
+#include "ui/RadioGroup.h"
 #include "ui/SilentAbort.h"
+#include "ui/SpinEdit.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -98,19 +98,11 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     DBLookupComboBox1->setListSource(Q_Empresa.get(), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
     DBLkpC_MEs->setListSource(Qr_Mes.get(), QStringLiteral("NUMERO"), QStringLiteral("MES"));
 
-    // Each variant's query and layout; the layout reads the query through its pipeline, which the
-    // listings close when they end (their rows are read forward, once).
+    // Each variant's query, layout and the run over them.
     for (const Variante v : estorno::todasVariantes()) {
-        const estorno::LayoutVariante& l = estorno::layoutVariante(v);
         this->*kMembros[indice(v)].consulta = std::make_unique<db::Query>();
-        this->*kMembros[indice(v)].layout = l.criar();
-        auto pipeline = std::make_unique<report::QueryPipeline>(consulta(v), QLatin1String(estorno::descricao(v).pipeline));
-        pipeline->setCloseDataSource(estorno::descricao(v).adiante);
-        report::Report& r = layout(v);
-        r.setPipeline(pipeline.get());
-        const ComponentesTitulo* componentes = l.titulo;
-        r.setBeforePrint([this, &r, componentes] { PreencherTitulo(r, *componentes, titulo()); });
-        m_pipelines[indice(v)] = std::move(pipeline);
+        this->*kMembros[indice(v)].layout = estorno::layoutVariante(v).criar();
+        m_execucoes[indice(v)] = std::make_unique<estorno::ExecucaoRelatorio>(v, consulta(v), layout(v));
     }
 
     // Both toolbar commands run this window's handler.
@@ -162,7 +154,10 @@ void TF_REstornoConsumoProprio::criarComandoResumoEfd()
 
 TF_REstornoConsumoProprio::~TF_REstornoConsumoProprio()
 {
-    // Layouts first: they refer to the pipelines, which refer to the queries.
+    // The runs first, then the layouts: a run refers to its layout and query, a layout to its
+    // run's pipeline.
+    for (auto& execucao : m_execucoes)
+        execucao.reset();
     RB_RelatorioSintetico.reset();
     RB_RelatorioAnaliticos.reset();
     RB_RelatorioSinteticoEstornoCredito.reset();
@@ -175,7 +170,7 @@ report::Report& TF_REstornoConsumoProprio::layout(Variante v) const { return *(t
 
 TituloRelatorio TF_REstornoConsumoProprio::titulo() const
 {
-    return {DBLookupComboBox1->displayText(), SpnEdt_Ano_Calendario->displayedText(), DBLkpC_MEs->displayText(), m_usuario};
+    return {DBLookupComboBox1->displayText(), SpnEdt_Ano_Calendario->displayedText(), DBLkpC_MEs->displayText()};
 }
 
 void TF_REstornoConsumoProprio::Exibir(bool modal)
@@ -217,7 +212,7 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
 {
     TF_Print_Form::B_VisualizaClick(Sender);
     const Variante v = estorno::varianteDasOpcoes(RdG_Opcoes->itemIndex(), RdG_Tipo->itemIndex());
-    db::Query& q = consulta(v);
+    estorno::ExecucaoRelatorio& execucao = *m_execucoes[indice(v)];
     estorno::ParametrosRelatorio p;
     p.codigoEmpresa = DBLookupComboBox1->keyValue().toDouble();
     p.ano = SpnEdt_Ano_Calendario->currentValue();
@@ -225,34 +220,28 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
     // A long run keeps the window alive: its phase and counts in a small window with a Cancel that
     // stops the statement or the pages, and leaves this window as it was.
     AndamentoRelatorio andamento(this);
-    // The title block's logo and user are read before the statement: the first page then shows
-    // while the rest of a listing is still coming.
-    m_usuario.reset();
-    CarregarLogotipo(layout(v), *estorno::layoutVariante(v).titulo);
-    m_usuario = UsuarioBanco();
+    execucao.definirTitulo(titulo());
+    execucao.carregarTitulo();
+    bool temDados = false;
     try {
-        estorno::prepararRelatorio(q, v, p);
+        execucao.preparar(p);
         andamento.consulta();
-        q.open();
+        temDados = execucao.abrir();
     } catch (const db::Interrupted&) {
-        q.close();
+        execucao.consulta().close();
         ui::abortSilently();
     }
-    if (q.isEmpty()) {
+    if (!temDados) {
         andamento.encerra();
-        ui::Dialogs::information(this, QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os "
-                                                      "parâmetros informados!."));
+        ui::Dialogs::information(this, estorno::semDados());
         ui::abortSilently();
     }
-    report::Report& r = layout(v);
     if (Sender == static_cast<QObject*>(B_Imprime)) {
-        r.setAllowPrintToFile(true);
-        r.setDeviceType(report::Report::DevicePrinter);
-        andamento.acompanha(r);
+        andamento.acompanha(execucao.layout());
         try {
-            r.print();
+            execucao.paraImpressora();
         } catch (...) {
-            q.close(); // a stopped or failed run lets go of the rows still coming
+            execucao.consulta().close(); // a stopped or failed run lets go of the rows still coming
             if (andamento.cancelado())
                 ui::abortSilently();
             throw;
@@ -260,12 +249,12 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
         return;
     }
     andamento.encerra(); // the preview shows its pages as they come
-    r.setDeviceType(report::Report::DeviceScreen);
+    execucao.paraTela();
     auto* preview = new TF_Preview(this);
     F_Preview = preview;
     struct Liberar {
         TF_Preview* w;
         ~Liberar() { delete w; }
     } liberar{preview};
-    preview->Execute(&r);
+    preview->Execute(&execucao.layout());
 }

@@ -1,4 +1,4 @@
-#include "ReportStatements.h"
+#include "ConsultasRelatorio.h"
 
 #include "SqlTemplate.h"
 #include "StatementPieces.h"
@@ -11,25 +11,25 @@ namespace estorno {
 
 using namespace pieces;
 
-QString ReportStatements::statement(Variante v) const { return (this->*descricao(v).statement)(); }
+QString ConsultasRelatorio::statement(Variante v) const { return (this->*descricao(v).statement)(); }
 
 // ---- month rules ----------------------------------------------------------------------------
 
-QString ReportStatements::soma(const QString& amount) const { return m_b.dialect().decimalSum(amount); }
+QString ConsultasRelatorio::soma(const QString& amount) const { return m_b.dialect().decimalSum(amount); }
 
-QString ReportStatements::credito(const QString& escriturado, const QString& devolucao) const
+QString ConsultasRelatorio::credito(const QString& escriturado, const QString& devolucao) const
 {
     return m_b.dialect().decimalDifference(somaNumero(escriturado), somaNumero(devolucao));
 }
 
-QString ReportStatements::fatorConsumo(const QString& consumo, const QString& faturamento) const
+QString ConsultasRelatorio::fatorConsumo(const QString& consumo, const QString& faturamento) const
 {
     return QStringLiteral("CASE WHEN ") + consumo + QStringLiteral(" > 0 AND ") + faturamento + QStringLiteral(" > 0 THEN ")
            + m_b.dialect().decimalQuotient(consumo, faturamento) + QStringLiteral(" ELSE 0 END");
 }
 
-QString ReportStatements::icmsEstornarConsumo(const QString& credito, const QString& consumo, const QString& faturamento,
-                                              const QString& fator) const
+QString ConsultasRelatorio::icmsEstornarConsumo(const QString& credito, const QString& consumo, const QString& faturamento,
+                                                const QString& fator) const
 {
     // The credit times the factor, multiplied before it is divided: the exact amount, kept to
     // kUnrounded places so that the printed cent is the exact amount's.
@@ -37,14 +37,14 @@ QString ReportStatements::icmsEstornarConsumo(const QString& credito, const QStr
            + m_b.dialect().decimalProductQuotient(credito, consumo, faturamento, kUnrounded) + QStringLiteral(" END");
 }
 
-QString ReportStatements::somaNumero(const QString& amount) const
+QString ConsultasRelatorio::somaNumero(const QString& amount) const
 {
     // A group whose amounts are all null adds up to zero, as the statements promise a number.
     return QStringLiteral("COALESCE(%1, %2)").arg(soma(amount), m_b.dialect().decimalZero());
 }
 
-QString ReportStatements::media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor,
-                                char tipo) const
+QString ConsultasRelatorio::media(const QString& empresa, const QString& ano, const QString& mes, const QString& valor,
+                                  char tipo) const
 {
     // Rounded once, from the average's own digits: a product by 1 over 1 rounds exactly on both
     // servers, where a rounding of the embedded engine's double would round twice.
@@ -53,13 +53,13 @@ QString ReportStatements::media(const QString& empresa, const QString& ano, cons
                                     QStringLiteral("1"), QStringLiteral("1"), 3);
 }
 
-QString ReportStatements::divisorCredito(const QString& mediaSemRetorno)
+QString ConsultasRelatorio::divisorCredito(const QString& mediaSemRetorno)
 {
     return QStringLiteral("CASE WHEN ") + mediaSemRetorno + QStringLiteral(" > 0 THEN ") + mediaSemRetorno
            + QStringLiteral(" ELSE 1 END");
 }
 
-QString ReportStatements::fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const
+QString ConsultasRelatorio::fatorCredito(const QString& mediaSaidas, const QString& mediaSemRetorno) const
 {
     return SqlTemplate(QStringLiteral("CASE WHEN {R} > 0 THEN {QUOCIENTE} WHEN {B} = 0 THEN 0 END"))
         .set(QStringLiteral("R"), mediaSemRetorno)
@@ -68,7 +68,7 @@ QString ReportStatements::fatorCredito(const QString& mediaSaidas, const QString
         .text();
 }
 
-QString ReportStatements::motivoFator(const QString& mediaSaidas, const QString& mediaSemRetorno)
+QString ConsultasRelatorio::motivoFator(const QString& mediaSaidas, const QString& mediaSemRetorno)
 {
     return SqlTemplate(QStringLiteral("CASE WHEN {B} IS NULL THEN {B_NULA}"
                                       " WHEN {R} > 0 OR {B} = 0 THEN NULL"
@@ -87,8 +87,8 @@ QString ReportStatements::motivoFator(const QString& mediaSaidas, const QString&
         .text();
 }
 
-QString ReportStatements::estornoCredito(const QString& credito, const QString& mediaSaidas, const QString& mediaSemRetorno,
-                                         const QString& fator) const
+QString ConsultasRelatorio::estornoCredito(const QString& credito, const QString& mediaSaidas, const QString& mediaSemRetorno,
+                                           const QString& fator) const
 {
     // A factor of 0 reverses nothing; an undefined factor leaves the amount undefined. The credit
     // is multiplied by the average before the division, so that an exact half cent goes away
@@ -99,7 +99,7 @@ QString ReportStatements::estornoCredito(const QString& credito, const QString& 
            + QStringLiteral(" END");
 }
 
-QString ReportStatements::porEstabelecimento() const
+QString ConsultasRelatorio::porEstabelecimento() const
 {
     switch (m_base) {
     case BaseFator::Empresa: return QStringLiteral("0");
@@ -114,7 +114,7 @@ QString ReportStatements::porEstabelecimento() const
         .text();
 }
 
-QString ReportStatements::empresaDoFator(const QString& empresa, const QString& base) const
+QString ConsultasRelatorio::empresaDoFator(const QString& empresa, const QString& base) const
 {
     return SqlTemplate(QStringLiteral(
                            "CASE WHEN (SELECT {BASE}.POR_ESTABELECIMENTO FROM {BASE}) = 1 THEN {ESCOLHIDA} ELSE {EMPRESA} END"))
@@ -124,7 +124,7 @@ QString ReportStatements::empresaDoFator(const QString& empresa, const QString& 
         .text();
 }
 
-QList<ReportStatements::SortKey> ReportStatements::analyticKeys(bool integerLead) const
+QList<ConsultasRelatorio::SortKey> ConsultasRelatorio::chavesAnalitico(bool integerLead) const
 {
     const db::Dialect& d = m_b.dialect();
     QList<SortKey> keys;
@@ -156,24 +156,25 @@ QList<ReportStatements::SortKey> ReportStatements::analyticKeys(bool integerLead
     return keys;
 }
 
-QString ReportStatements::analyticOrder(bool integerLead) const
+QString ConsultasRelatorio::ordemAnalitico(bool integerLead) const
 {
     QStringList order;
-    for (const SortKey& key : analyticKeys(integerLead))
+    for (const SortKey& key : chavesAnalitico(integerLead))
         order << m_b.dialect().ascendingNullsLast(key.expr);
     return order.join(QStringLiteral(", "));
 }
 
-QString ReportStatements::sortedListing(const QStringList& names, const QHash<QString, QString>& exprs, const QString& from) const
+QString ConsultasRelatorio::analiticoOrdenado(const QStringList& names, const QHash<QString, QString>& exprs,
+                                              const QString& from) const
 {
     const db::Dialect& d = m_b.dialect();
     if (!d.sortsKeysAheadOfRow())
         return QStringLiteral("SELECT ") + selectList(names, exprs) + QLatin1Char('\n') + from + QStringLiteral("\n ORDER BY ")
-               + analyticOrder(true);
+               + ordemAnalitico(true);
     // The rows are sorted with their keys as their first columns, those of fixed width ahead of
     // the texts, so that the server reaches each key without walking the row's texts. A report
     // column that is a key as it stands is read from its key, so that the rows sorted carry it once.
-    const QList<SortKey> keys = analyticKeys(true);
+    const QList<SortKey> keys = chavesAnalitico(true);
     QStringList head;
     for (const bool text : {false, true})
         for (int i = 0; i < keys.size(); ++i)
@@ -209,22 +210,22 @@ QString ReportStatements::sortedListing(const QStringList& names, const QHash<QS
 
 // ---- the synthetic statements' legs --------------------------------------------------------
 
-QString ReportStatements::monthlyLeg(const QList<Soma>& somas, const QStringList& valores, bool porEmpresa) const
+QString ConsultasRelatorio::pernaMensal(const QList<Soma>& somas, const QStringList& valores, bool porEmpresa) const
 {
     // One leg adds up its items per month (and company) before the union: the statement's sums
     // are the same, and the union carries a few dozen rows instead of every item. Sets on the same
     // base are read in one pass, each item weighing as often as its set lists it.
-    QList<MovementSet> sets;
+    QList<ConjuntoMovimento> sets;
     for (const Soma& soma : somas)
-        sets << m_b.set(soma.conjunto);
-    const MovementSet& base = sets.first();
+        sets << m_b.conjunto(soma.conjunto);
+    const ConjuntoMovimento& base = sets.first();
     const QString empresa = base.documento + QStringLiteral(".CODIGO_EMPRESA");
     Columns cols{{QStringLiteral("MES"), base.mes}, {QStringLiteral("CODIGO_EMPRESA"), empresa}};
     for (const QString& v : valores)
         cols.insert(v, QStringLiteral("0"));
     for (int i = 0; i < somas.size(); ++i) {
         const QString valor = sets.size() == 1 ? somas.at(i).valor
-                                               : somas.at(i).valor + QStringLiteral(" * ") + MovementSet::peso(i);
+                                               : somas.at(i).valor + QStringLiteral(" * ") + ConjuntoMovimento::peso(i);
         QString total = soma(valor);
         if (sets.size() > 1) {
             // Read apart, the leg of each other set would add a zero to this sum: where those
@@ -232,7 +233,7 @@ QString ReportStatements::monthlyLeg(const QList<Soma>& somas, const QStringList
             QStringList outros;
             for (int j = 0; j < somas.size(); ++j)
                 if (j != i)
-                    outros << MovementSet::peso(j);
+                    outros << ConjuntoMovimento::peso(j);
             total =
                 QStringLiteral("COALESCE(%1, CASE WHEN SUM(%2) > 0 THEN 0 END)").arg(total, outros.join(QStringLiteral(" + ")));
         }
@@ -243,11 +244,11 @@ QString ReportStatements::monthlyLeg(const QList<Soma>& somas, const QStringList
     const QString groupBy = porEmpresa ? empresa + QStringLiteral(", ") + base.mes : base.mes;
     if (sets.size() == 1)
         return base.select(selectList(names, cols), groupBy);
-    return MovementSet::selectWeighted(sets, selectList(names, cols), groupBy);
+    return ConjuntoMovimento::selectWeighted(sets, selectList(names, cols), groupBy);
 }
 
-QHash<QString, QString> ReportStatements::linhaDeItem(const MovementSet& s, int order, const QString& valueColumn,
-                                                      const QString& valor) const
+QHash<QString, QString> ConsultasRelatorio::linhaDeItem(const ConjuntoMovimento& s, int order, const QString& valueColumn,
+                                                        const QString& valor) const
 {
     Columns cols = documentColumns(s);
     cols.insert(QStringLiteral("ORDER_TIPO"), QString::number(order));
@@ -257,9 +258,9 @@ QHash<QString, QString> ReportStatements::linhaDeItem(const MovementSet& s, int 
     return cols;
 }
 
-QStringList sqlRelatorio(Variante v, const db::Dialect& dialect, BaseFator base)
+QStringList sqlConsulta(Variante v, const db::Dialect& dialect, BaseFator base)
 {
-    return ReportStatements(dialect, base).statement(v).split(QLatin1Char('\n'));
+    return ConsultasRelatorio(dialect, base).statement(v).split(QLatin1Char('\n'));
 }
 
 } // namespace estorno

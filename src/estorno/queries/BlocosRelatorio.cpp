@@ -1,11 +1,11 @@
-#include "ReportBlocks.h"
+#include "BlocosRelatorio.h"
 
 #include "SqlTemplate.h"
 #include "db/Dialect.h"
 
 namespace estorno {
 
-QString ReportBlocks::year() const
+QString BlocosRelatorio::ano() const
 {
     // The ERP reads '01/01/' || :ANO with the mask DD/MM/RRRR: a year of one or two digits lands
     // in the century that the server's clock makes nearest (00-49 and 50-99 around it). For a
@@ -20,64 +20,64 @@ QString ReportBlocks::year() const
         .text();
 }
 
-QString ReportBlocks::calendarGenerator() const
+QString BlocosRelatorio::geradorCalendario() const
 {
     return SqlTemplate(QStringLiteral("SELECT {MES} AS MES, {ANO} AS ANO, {NOME} AS MES_EXTENSO\n"
                                       "  FROM {MESES}"))
         .set(QStringLiteral("MES"), m_d.twoDigits(QStringLiteral("G.N")))
-        .set(QStringLiteral("ANO"), m_d.fourDigits(year()))
+        .set(QStringLiteral("ANO"), m_d.fourDigits(ano()))
         .set(QStringLiteral("NOME"), m_d.monthName(QStringLiteral("G.N")))
         .set(QStringLiteral("MESES"), m_d.monthNumbers(QStringLiteral("G")))
         .text();
 }
 
-QString ReportBlocks::calendar() const
+QString BlocosRelatorio::calendario() const
 {
     return SqlTemplate(QStringLiteral("SELECT GERADOR.MES, GERADOR.ANO, GERADOR.MES_EXTENSO\n"
                                       "  FROM ({GERADOR}) GERADOR\n"
                                       " WHERE {FILTRO}"))
-        .set(QStringLiteral("GERADOR"), calendarGenerator())
-        .set(QStringLiteral("FILTRO"), monthFilter(QStringLiteral("GERADOR")))
+        .set(QStringLiteral("GERADOR"), geradorCalendario())
+        .set(QStringLiteral("FILTRO"), filtroMes(QStringLiteral("GERADOR")))
         .text();
 }
 
-QString ReportBlocks::calendarDefinition() const
+QString BlocosRelatorio::definicaoCalendario() const
 {
     // Materialised: the dozen rows are worked out once for every leg.
-    return QStringLiteral("CALENDARIO AS MATERIALIZED (\n") + calendar() + QStringLiteral(")");
+    return QStringLiteral("CALENDARIO AS MATERIALIZED (\n") + calendario() + QStringLiteral(")");
 }
 
-QString ReportBlocks::monthParameter() const
+QString BlocosRelatorio::parametroMes() const
 {
     return m_d.textToNumber(QStringLiteral("COALESCE(") + m_d.emptyAsNull(m_d.textBind(QStringLiteral("MES")))
                             + QStringLiteral(", '0')"));
 }
 
-QString ReportBlocks::monthFilter(const QString& cal) const
+QString BlocosRelatorio::filtroMes(const QString& cal) const
 {
     // DECODE(NVL(:MES,0),0,MES,:MES): the text is compared with the number 0 as a number, so
     // "00", "0" and null keep every month, and a text that is no number fails as on the ERP;
     // otherwise the month key must equal the text.
     return SqlTemplate(QStringLiteral("({NUMERO} = 0 OR {CAL}.MES = {MES})"))
-        .set(QStringLiteral("NUMERO"), monthParameter())
+        .set(QStringLiteral("NUMERO"), parametroMes())
         .set(QStringLiteral("CAL"), cal)
         .set(QStringLiteral("MES"), m_d.textBind(QStringLiteral("MES")))
         .text();
 }
 
-QString ReportBlocks::selectedMonth() const
+QString BlocosRelatorio::mesEscolhido() const
 {
     return SqlTemplate(QStringLiteral("(CASE WHEN {NUMERO} = 0 THEN 0"
                                       " WHEN {NUMERO} BETWEEN 1 AND 12 AND {CHAVE} = {MES} THEN {INTEIRO}"
                                       " ELSE -1 END)"))
-        .set(QStringLiteral("NUMERO"), monthParameter())
-        .set(QStringLiteral("CHAVE"), m_d.twoDigits(monthParameter()))
+        .set(QStringLiteral("NUMERO"), parametroMes())
+        .set(QStringLiteral("CHAVE"), m_d.twoDigits(parametroMes()))
         .set(QStringLiteral("MES"), m_d.textBind(QStringLiteral("MES")))
-        .set(QStringLiteral("INTEIRO"), m_d.integerPart(monthParameter()))
+        .set(QStringLiteral("INTEIRO"), m_d.integerPart(parametroMes()))
         .text();
 }
 
-QString ReportBlocks::companyScope(const QString& companyColumn) const
+QString BlocosRelatorio::escopoEmpresas(const QString& companyColumn) const
 {
     // A blank CGC trims to an empty text, which the ERP holds as null: it matches nothing.
     return SqlTemplate(QStringLiteral("{COLUNA} IN (SELECT T.CODIGO_EMPRESA\n"
@@ -91,32 +91,32 @@ QString ReportBlocks::companyScope(const QString& companyColumn) const
         .text();
 }
 
-QString ReportBlocks::situationFilter(const QString& doc) const
+QString BlocosRelatorio::filtroSituacao(const QString& doc) const
 {
     return m_d.emptyAsNull(doc + QStringLiteral(".SITUACAO_NFE")) + QStringLiteral(" NOT IN ('C', 'G')");
 }
 
-QString ReportBlocks::monthMembership(const QString& dateColumn) const
+QString BlocosRelatorio::pertenceAoMes(const QString& dateColumn) const
 {
     // From the first day of the first selected month at midnight up to, not including, the day
     // after the last selected month: the whole of a month's last day belongs to it.
-    const QString mes = selectedMonth();
-    const QString ano = year();
-    const QString first = m_d.firstOfMonth(ano, QStringLiteral("1"));
-    const QString nextYear = m_d.firstOfMonth(ano + QStringLiteral(" + 1"), QStringLiteral("1"));
+    const QString mes = mesEscolhido();
+    const QString anoSql = ano();
+    const QString first = m_d.firstOfMonth(anoSql, QStringLiteral("1"));
+    const QString nextYear = m_d.firstOfMonth(anoSql + QStringLiteral(" + 1"), QStringLiteral("1"));
     return SqlTemplate(QStringLiteral("{DATA} >= (CASE WHEN {MES} > 0 THEN {INICIO_MES} ELSE {INICIO_ANO} END)\n"
                                       "   AND {DATA} < (CASE WHEN {MES} = 0 OR {MES} = 12 THEN {FIM_ANO}"
                                       " WHEN {MES} < 0 THEN {INICIO_ANO} ELSE {FIM_MES} END)"))
         .set(QStringLiteral("DATA"), dateColumn)
         .set(QStringLiteral("MES"), mes)
-        .set(QStringLiteral("INICIO_MES"), m_d.firstOfMonth(ano, mes))
+        .set(QStringLiteral("INICIO_MES"), m_d.firstOfMonth(anoSql, mes))
         .set(QStringLiteral("INICIO_ANO"), first)
         .set(QStringLiteral("FIM_ANO"), nextYear)
-        .set(QStringLiteral("FIM_MES"), m_d.firstOfMonth(ano, mes + QStringLiteral(" + 1")))
+        .set(QStringLiteral("FIM_MES"), m_d.firstOfMonth(anoSql, mes + QStringLiteral(" + 1")))
         .text();
 }
 
-void ReportBlocks::icmsGroupItemMatch(MovementSet& s) const
+void BlocosRelatorio::grupoIcmsDoItem(ConjuntoMovimento& s) const
 {
     s.tabelas << QStringLiteral("KAVRO_MAT.MATERIAL M") << QStringLiteral("KAVRO_VEN.PRODUTO P")
               << QStringLiteral("KAVRO_MAT.ESTADO EST") << QStringLiteral("KAVRO_VEN.ITEM_GRUPO_ICMS IG");
@@ -127,39 +127,39 @@ void ReportBlocks::icmsGroupItemMatch(MovementSet& s) const
                 << QStringLiteral("IG.DESTINO = EST.CODIGO_REGIAO_UF");
 }
 
-MovementSet ReportBlocks::document(const QString& view, const QString& alias, const QString& dateColumn) const
+ConjuntoMovimento BlocosRelatorio::documento(const QString& view, const QString& alias, const QString& dateColumn) const
 {
-    MovementSet s;
+    ConjuntoMovimento s;
     s.documento = alias;
     s.mes = m_d.monthOf(alias + QLatin1Char('.') + dateColumn);
     s.tabelas << view + QLatin1Char(' ') + alias;
-    s.condicoes << monthMembership(alias + QLatin1Char('.') + dateColumn) << situationFilter(alias)
-                << companyScope(alias + QStringLiteral(".CODIGO_EMPRESA"));
+    s.condicoes << pertenceAoMes(alias + QLatin1Char('.') + dateColumn) << filtroSituacao(alias)
+                << escopoEmpresas(alias + QStringLiteral(".CODIGO_EMPRESA"));
     return s;
 }
 
-MovementSet ReportBlocks::set(Conjunto c) const
+ConjuntoMovimento BlocosRelatorio::conjunto(Conjunto c) const
 {
     const QString emissao = QStringLiteral("DATA_EMISSAO");
     const QString saidaEntrada = QStringLiteral("DATA_SAIDA_ENTRADA");
     auto outputs = [&](const QString& date) {
-        return document(QStringLiteral("KAVRO_FIS.V_NOTA_SAIDA_ICMS"), QStringLiteral("NSI"), date);
+        return documento(QStringLiteral("KAVRO_FIS.V_NOTA_SAIDA_ICMS"), QStringLiteral("NSI"), date);
     };
     auto inputs = [&](const QString& date) {
-        return document(QStringLiteral("KAVRO_FIS.V_NOTA_ENTRADA_ICMS"), QStringLiteral("NEI"), date);
+        return documento(QStringLiteral("KAVRO_FIS.V_NOTA_ENTRADA_ICMS"), QStringLiteral("NEI"), date);
     };
     const QString itemGrupo = QStringLiteral("IG.SEQUENCIAL_ITEM_GRUPO_ICMS");
-    MovementSet s;
+    ConjuntoMovimento s;
     switch (c) {
     case Conjunto::A:
         s = outputs(emissao);
-        icmsGroupItemMatch(s);
+        grupoIcmsDoItem(s);
         s.configuracao << QStringLiteral("KAVRO_FIS.ESTORNO_CONSUMO_PROPRIO EC");
         s.chaves << qMakePair(QStringLiteral("EC.SEQUENCIAL_ITEM_GRUPO_ICMS"), itemGrupo);
         break;
     case Conjunto::B:
         s = outputs(emissao);
-        icmsGroupItemMatch(s);
+        grupoIcmsDoItem(s);
         s.configuracao << QStringLiteral("KAVRO_FIS.ESTORNO_FATURAMENTO_EFETIVO EF");
         s.chaves << qMakePair(QStringLiteral("EF.SEQUENCIAL_ITEM_GRUPO_ICMS"), itemGrupo);
         break;
@@ -181,12 +181,12 @@ MovementSet ReportBlocks::set(Conjunto c) const
         break;
     case Conjunto::E:
         s = outputs(emissao);
-        icmsGroupItemMatch(s);
+        grupoIcmsDoItem(s);
         s.filtros << QStringLiteral("NSI.VALOR_CREDITO_PRESUMIDO > 0");
         break;
     case Conjunto::F:
         s = outputs(emissao);
-        icmsGroupItemMatch(s);
+        grupoIcmsDoItem(s);
         s.configuracao << QStringLiteral("KAVRO_FIS.PARAMETRO_LIVROS PL")
                        << QStringLiteral("KAVRO_FIS.ESTORNO_SAIDAS_SEM_RETORNO ES");
         s.configuracaoInterna << QStringLiteral("ES.ID_PARAMETRO_LIVRO = PL.ID_PARAMETRO_LIVRO");

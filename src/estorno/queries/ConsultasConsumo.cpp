@@ -1,5 +1,5 @@
 // The own-consumption statements: the month's statement and the listing of its items.
-#include "ReportStatements.h"
+#include "ConsultasRelatorio.h"
 
 #include "SqlTemplate.h"
 #include "StatementPieces.h"
@@ -23,16 +23,17 @@ QStringList colunasItensConsumo()
 
 } // namespace
 
-QString ReportStatements::sinteticoConsumo() const
+QString ConsultasRelatorio::sinteticoConsumo() const
 {
     const QStringList valores = split(
         "VALOR_CONSUMO_PROPRIO VALOR_CONTABIL_FATURAMENTO VALOR_ICMS_ESCRITURADO VALOR_ICMS_DEVOLUCAO");
     const QString calendarLeg = QStringLiteral("SELECT CALENDARIO.MES, 0, 0, 0, 0\n  FROM CALENDARIO");
-    const QString tmp = unionAll({monthlyLeg({{Conjunto::A, QStringLiteral("NSI.VALOR_CONTABIL"), 0},
-                                              {Conjunto::B, QStringLiteral("NSI.VALOR_CONTABIL"), 1}},
-                                             valores, false),
-                                  monthlyLeg({{Conjunto::C, QStringLiteral("NEI.VALOR_ICMS"), 2}}, valores, false),
-                                  monthlyLeg({{Conjunto::D, QStringLiteral("NSI.VALOR_ICMS"), 3}}, valores, false), calendarLeg});
+    const QString tmp = unionAll({pernaMensal({{Conjunto::A, QStringLiteral("NSI.VALOR_CONTABIL"), 0},
+                                               {Conjunto::B, QStringLiteral("NSI.VALOR_CONTABIL"), 1}},
+                                              valores, false),
+                                  pernaMensal({{Conjunto::C, QStringLiteral("NEI.VALOR_ICMS"), 2}}, valores, false),
+                                  pernaMensal({{Conjunto::D, QStringLiteral("NSI.VALOR_ICMS"), 3}}, valores, false),
+                                  calendarLeg});
     const QString consumo = soma(QStringLiteral("TMP.VALOR_CONSUMO_PROPRIO"));
     const QString faturamento = soma(QStringLiteral("TMP.VALOR_CONTABIL_FATURAMENTO"));
     return SqlTemplate(QStringLiteral("WITH {CALENDARIO}\n"
@@ -61,7 +62,7 @@ QString ReportStatements::sinteticoConsumo() const
         .set(QStringLiteral("CREDITO"),
              credito(QStringLiteral("TMP.VALOR_ICMS_ESCRITURADO"), QStringLiteral("TMP.VALOR_ICMS_DEVOLUCAO")))
         .set(QStringLiteral("FATOR"), fatorConsumo(consumo, faturamento))
-        .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
+        .set(QStringLiteral("CALENDARIO"), m_b.definicaoCalendario())
         .set(QStringLiteral("TMP"), tmp)
         .set(QStringLiteral("ORDEM"), m_b.dialect().ascendingNullsLast(QStringLiteral("ESTORNO.MES")))
         .text();
@@ -69,34 +70,38 @@ QString ReportStatements::sinteticoConsumo() const
 
 // ---- the listing ----------------------------------------------------------------------------
 
-QString ReportStatements::analiticoConsumo() const
+QString ConsultasRelatorio::analiticoConsumo() const
 {
-    return m_b.dialect().windowSumsShareSort() ? listagemConsumoPorJanela() : listagemConsumoPorMes();
+    return m_b.dialect().windowSumsShareSort() ? analiticoConsumoPorJanela() : analiticoConsumoPorMes();
 }
 
-QList<MovementSet> ReportStatements::saidasConsumo() const { return {m_b.set(Conjunto::A), m_b.set(Conjunto::B)}; }
+QList<ConjuntoMovimento> ConsultasRelatorio::saidasConsumo() const
+{
+    return {m_b.conjunto(Conjunto::A), m_b.conjunto(Conjunto::B)};
+}
 
-QString ReportStatements::saidasConsumoComFaturamento() const
+QString ConsultasRelatorio::saidasConsumoComFaturamento() const
 {
     // Consumption and turnover outputs come from one pass over the outputs: the two sets share
     // their documents and ICMS group item, and their configuration rows, tagged, give both.
-    const QList<MovementSet> saidas = saidasConsumo();
+    const QList<ConjuntoMovimento> saidas = saidasConsumo();
     Columns both = documentColumns(saidas.first());
-    const QString consumo = MovementSet::conjunto() + QStringLiteral(" = 0");
+    const QString consumo = ConjuntoMovimento::conjunto() + QStringLiteral(" = 0");
     both.insert(QStringLiteral("TIPO"), caseWhen(consumo, quoted(QStringLiteral("Faturamento - Consumo Próprio")),
                                                  quoted(QStringLiteral("Total Faturamento"))));
-    both.insert(QStringLiteral("ORDER_TIPO"), MovementSet::conjunto());
+    both.insert(QStringLiteral("ORDER_TIPO"), ConjuntoMovimento::conjunto());
     both.insert(QStringLiteral("CONSUMO_PROPRIO"), caseWhen(consumo, QStringLiteral("NSI.VALOR_CONTABIL"), QStringLiteral("0")));
     both.insert(QStringLiteral("FATURAMENTO"), caseWhen(consumo, QStringLiteral("0"), QStringLiteral("NSI.VALOR_CONTABIL")));
     both.insert(QStringLiteral("ESCRITURADO"), m_b.dialect().decimalZero());
     both.insert(QStringLiteral("DEVOLUCAO"), m_b.dialect().decimalZero());
-    return MovementSet::selectTagged(saidas, selectList(colunasItensConsumo(), both), QStringLiteral("CONFIGURACAO_SAIDAS"));
+    return ConjuntoMovimento::selectTagged(saidas, selectList(colunasItensConsumo(), both),
+                                           QStringLiteral("CONFIGURACAO_SAIDAS"));
 }
 
-QString ReportStatements::itensConsumo() const
+QString ConsultasRelatorio::itensConsumo() const
 {
     auto entradas = [&](Conjunto c, const QString& tipo, int order, const QString& valueColumn, const QString& valor) {
-        const MovementSet s = m_b.set(c);
+        const ConjuntoMovimento s = m_b.conjunto(c);
         Columns cols = linhaDeItem(s, order, valueColumn, valor);
         cols.insert(QStringLiteral("TIPO"), quoted(tipo));
         return s.select(selectList(colunasItensConsumo(), cols));
@@ -108,7 +113,7 @@ QString ReportStatements::itensConsumo() const
                               QStringLiteral("NSI.VALOR_ICMS"))});
 }
 
-QHash<QString, QString> ReportStatements::colunasListagemConsumo() const
+QHash<QString, QString> ConsultasRelatorio::colunasAnaliticoConsumo() const
 {
     Columns out;
     for (const QString& name : colunasRelatorio(Variante::AnaliticoConsumo))
@@ -118,13 +123,13 @@ QHash<QString, QString> ReportStatements::colunasListagemConsumo() const
     return out;
 }
 
-QString ReportStatements::listagemConsumoPorJanela() const
+QString ConsultasRelatorio::analiticoConsumoPorJanela() const
 {
     // The month's credit, factor and amount are the same on every row of the month: summed over
     // the month's rows beside them, in the one sort the listing needs anyway, the item rows are
     // neither kept aside nor read twice.
     const db::Dialect& d = m_b.dialect();
-    Columns out = colunasListagemConsumo();
+    Columns out = colunasAnaliticoConsumo();
     const QString mes = QStringLiteral("MES_INTEIRO");
     auto doMes = [&](const char* coluna) { return QStringLiteral("SUM(TMP.%1) OVER %2").arg(QLatin1String(coluna), mes); };
     out.insert(QStringLiteral("MES_EXTENSO"), d.monthName(QStringLiteral("CAST(TMP.MES AS INTEGER)")));
@@ -144,7 +149,7 @@ QString ReportStatements::listagemConsumoPorJanela() const
                                       "                         ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) TMP\n"
                                       " ORDER BY {ORDEM}"))
         .set(QStringLiteral("TMP"), itensConsumo())
-        .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidasConsumo()))
+        .set(QStringLiteral("CONFIGURACAO"), ConjuntoMovimento::taggedConfiguration(saidasConsumo()))
         .set(QStringLiteral("APARTE"), d.helperTable())
         .set(QStringLiteral("CREDITO"),
              d.decimalDifference(QStringLiteral("COALESCE(%1, %2)").arg(doMes("ESCRITURADO"), d.decimalZero()),
@@ -155,14 +160,14 @@ QString ReportStatements::listagemConsumoPorJanela() const
         .set(QStringLiteral("MES"), mes)
         .set(QStringLiteral("CHAVE_MES"), d.bytewiseText(QStringLiteral("TMP.MES")))
         .set(QStringLiteral("COLUNAS"), selectList(colunasRelatorio(Variante::AnaliticoConsumo), out))
-        .set(QStringLiteral("ORDEM"), analyticOrder(false))
+        .set(QStringLiteral("ORDEM"), ordemAnalitico(false))
         .text();
 }
 
-QString ReportStatements::listagemConsumoPorMes() const
+QString ConsultasRelatorio::analiticoConsumoPorMes() const
 {
     // The month's figures worked out once per month (materialised) and joined to the rows.
-    Columns out = colunasListagemConsumo();
+    Columns out = colunasAnaliticoConsumo();
     out.insert(QStringLiteral("MES_EXTENSO"), QStringLiteral("ESTORNO.MES_EXTENSO"));
     out.insert(QStringLiteral("CREDITO"), QStringLiteral("ESTORNO.CREDITO"));
     out.insert(QStringLiteral("FATOR"), QStringLiteral("ESTORNO.FATOR * 100"));
@@ -183,9 +188,9 @@ QString ReportStatements::listagemConsumoPorMes() const
                                       "  FROM MENSAL\n"
                                       "  JOIN CALENDARIO ON CALENDARIO.MES = MENSAL.MES)\n"
                                       "{LISTAGEM}"))
-        .set(QStringLiteral("CALENDARIO"), m_b.calendarDefinition())
+        .set(QStringLiteral("CALENDARIO"), m_b.definicaoCalendario())
         .set(QStringLiteral("TMP"), itensConsumo())
-        .set(QStringLiteral("CONFIGURACAO"), MovementSet::taggedConfiguration(saidasConsumo()))
+        .set(QStringLiteral("CONFIGURACAO"), ConjuntoMovimento::taggedConfiguration(saidasConsumo()))
         .set(QStringLiteral("APARTE"), m_b.dialect().helperTable())
         .set(QStringLiteral("CREDITO"), credito(QStringLiteral("TMP.ESCRITURADO"), QStringLiteral("TMP.DEVOLUCAO")))
         .set(QStringLiteral("CONSUMO"), soma(QStringLiteral("TMP.CONSUMO_PROPRIO")))
@@ -196,8 +201,8 @@ QString ReportStatements::listagemConsumoPorMes() const
              icmsEstornarConsumo(QStringLiteral("MENSAL.CREDITO"), QStringLiteral("MENSAL.CONSUMO_PROPRIO"),
                                  QStringLiteral("MENSAL.FATURAMENTO"), QStringLiteral("MENSAL.FATOR")))
         .set(QStringLiteral("LISTAGEM"),
-             sortedListing(colunasRelatorio(Variante::AnaliticoConsumo), out,
-                           QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n WHERE ESTORNO.MES = TMP.MES")))
+             analiticoOrdenado(colunasRelatorio(Variante::AnaliticoConsumo), out,
+                               QStringLiteral("  FROM TMP\n CROSS JOIN ESTORNO\n WHERE ESTORNO.MES = TMP.MES")))
         .text();
 }
 

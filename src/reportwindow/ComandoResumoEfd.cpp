@@ -1,13 +1,13 @@
 #include "ComandoResumoEfd.h"
 
-#include "LookupComboBox.h"
 #include "PreviewDocumento.h"
-#include "SpinEdit.h"
 #include "TF_REstornoConsumoProprio.h"
 #include "filing/ResumoAno.h"
 #include "frame/SessionFunctions.h"
 #include "ui/Dialogs.h"
+#include "ui/LookupComboBox.h"
 #include "ui/SilentAbort.h"
+#include "ui/SpinEdit.h"
 
 void ExecutaComandoResumoEfd(TF_REstornoConsumoProprio& w)
 {

@@ -25,7 +25,7 @@ enum class Conjunto {
 // own filters and joined to its configuration rows. Sets on the same base can be read in one pass
 // in weighted form: each base row weighs as many times as the configuration lists it (0 when the
 // set's filters leave it out), which adds up to the same sums as the rows themselves.
-class MovementSet {
+class ConjuntoMovimento {
 public:
     QString documento;     // alias of the document view: NSI (outputs) or NEI (inputs)
     QString mes;           // the month of the item's date that places it, "01" to "12"
@@ -47,15 +47,15 @@ public:
 
     // Weighted form over the base of `sets` (all on the same base): `columns` may use peso(i),
     // the weight of sets[i]; base rows that weigh nothing in every set are left out.
-    static QString selectWeighted(const QList<MovementSet>& sets, const QString& columns, const QString& groupBy);
+    static QString selectWeighted(const QList<ConjuntoMovimento>& sets, const QString& columns, const QString& groupBy);
     static QString peso(int index);
 
     // Row form of several sets on the same base whose configurations match the item by the same
     // keys, in one pass: their configuration rows put together (taggedConfiguration(), given to
     // the statement as a materialised table named `configuration`), each tagged with its set's
     // index in `sets` (column CONJUNTO, read as conjunto()), give every set's rows.
-    static QString taggedConfiguration(const QList<MovementSet>& sets);
-    static QString selectTagged(const QList<MovementSet>& sets, const QString& columns, const QString& configuration);
+    static QString taggedConfiguration(const QList<ConjuntoMovimento>& sets);
+    static QString selectTagged(const QList<ConjuntoMovimento>& sets, const QString& columns, const QString& configuration);
     static QString conjunto();
 
 private:
