@@ -4,7 +4,7 @@
 
 #include "db/Query.h"
 #include "estorno/ExecucaoRelatorio.h"
-#include "estorno/queries/ParametrosRelatorio.h"
+#include "estorno/queries/PrepararConsulta.h"
 #include "estorno/queries/Variante.h"
 #include "report/Report.h"
 #include "report/Viewer.h"

@@ -19,7 +19,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "estorno/queries/ParametrosRelatorio.h"
+#include "estorno/queries/PrepararConsulta.h"
 #include "estorno/queries/Variante.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
 #include "queries/CsvWriter.h"
+#include "queries/PrepararConsulta.h"
 #include "report/Document.h"
 #include "reportdb/QueryPipeline.h"
 

@@ -4,7 +4,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/Query.h"
-#include "estorno/queries/ParametrosRelatorio.h"
+#include "estorno/queries/PrepararConsulta.h"
 #include "report/Decimal.h"
 
 #include <QHash>

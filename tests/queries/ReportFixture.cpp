@@ -6,7 +6,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "estorno/queries/CsvWriter.h"
-#include "estorno/queries/ParametrosRelatorio.h"
+#include "estorno/queries/PrepararConsulta.h"
 
 #include <QDateTime>
 #include <map>

@@ -531,6 +531,12 @@ private slots:
         QVERIFY2(piped.count(QLatin1Char('\n')) >= 2, qPrintable(piped)); // the header and the sale
         QVERIFY2(r.err.contains(QStringLiteral("-: ")) && r.err.contains(QStringLiteral("linha(s)")), qPrintable(r.err));
         QVERIFY(!QFile::exists(QStringLiteral("-")));
+        // The word of earlier versions runs the same command, and names the word that replaced it.
+        QString antigo;
+        r = cli(args + QStringList{QStringLiteral("-")}, &antigo, QStringLiteral("report"));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(antigo, piped);
+        QVERIFY2(r.err.contains(QStringLiteral("'report' agora se escreve 'relatorio'")), qPrintable(r.err));
     }
 
     void csvFormulaCells_data() { testdb::addBackendRows(); }

@@ -5,7 +5,7 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "estorno/queries/ParametrosRelatorio.h"
+#include "estorno/queries/PrepararConsulta.h"
 
 #include <QDate>
 #include <QHash>
