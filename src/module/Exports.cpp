@@ -6,15 +6,9 @@
 
 extern "C" {
 
-MODULE_EXPORT void DBSync(void* /*ignored*/, void* handle, void* /*ignored*/)
-{
-    SincronizarBanco(handle);
-}
+MODULE_EXPORT void DBSync(void* /*ignored*/, void* handle, void* /*ignored*/) { SincronizarBanco(handle); }
 
-MODULE_EXPORT void Ex_F_REstornoConsumoProprio(void* /*ignored*/, unsigned char modal)
-{
-    AbrirRelatorioEstornos(modal != 0);
-}
+MODULE_EXPORT void Ex_F_REstornoConsumoProprio(void* /*ignored*/, unsigned char modal) { AbrirRelatorioEstornos(modal != 0); }
 
 MODULE_EXPORT void LibExit() { FinalizarBiblioteca(); }
 

@@ -73,9 +73,9 @@ class TstExports : public QObject {
         QProcess nm;
         nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), which, file});
         if (!nm.waitForFinished(60000) || nm.exitStatus() != QProcess::NormalExit || nm.exitCode() != 0)
-            throw std::runtime_error(qPrintable(QStringLiteral("nm -D %1 %2: %3 %4")
-                                                    .arg(which, file, nm.errorString(),
-                                                         QString::fromLocal8Bit(nm.readAllStandardError()))));
+            throw std::runtime_error(
+                qPrintable(QStringLiteral("nm -D %1 %2: %3 %4")
+                               .arg(which, file, nm.errorString(), QString::fromLocal8Bit(nm.readAllStandardError()))));
         QStringList symbols;
         for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
