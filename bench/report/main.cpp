@@ -6,7 +6,7 @@
 #include "ListingPipeline.h"
 
 #include "report/Document.h"
-#include "report/PdfDevice.h"
+#include "report/PageOutput.h"
 #include "report/Report.h"
 #include "report/SafeFile.h"
 
@@ -70,13 +70,13 @@ int main(int argc, char** argv)
     if (device == QLatin1String("qt")) {
         report::safefile::write(out, [&](QIODevice& file) {
             QPdfWriter writer(&file);
-            writer.setResolution(report::PdfDevice::kResolution);
+            writer.setResolution(report::PageOutput::kResolution);
             writer.setTitle(QStringLiteral("Listagem"));
-            report::PdfDevice::preparePageLayout(writer, *document);
-            report::PdfDevice::paintPages(*document, writer, 0, document->pageCount() - 1);
+            report::PageOutput::preparePageLayout(writer, *document);
+            report::PageOutput::paintPages(*document, writer, 0, document->pageCount() - 1);
         });
     } else {
-        report::PdfDevice::write(*document, out, QStringLiteral("Listagem"));
+        report::PageOutput::write(*document, out, QStringLiteral("Listagem"));
     }
     const double totalSeconds = timer.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpuStart;

@@ -1,19 +1,16 @@
 // The three functions a host calls by name. Nothing here catches: a failure reaches the host.
 #include "Library.h"
 
+// Everything else in the module is hidden (see CMakeLists.txt): these are its dynamic symbols.
+#define MODULE_EXPORT __attribute__((visibility("default")))
+
 extern "C" {
 
-__attribute__((visibility("default"))) void DBSync(void* /*ignored*/, void* handle, void* /*ignored*/)
-{
-    SincronizarBanco(handle);
-}
+MODULE_EXPORT void DBSync(void* /*ignored*/, void* handle, void* /*ignored*/) { SincronizarBanco(handle); }
 
-__attribute__((visibility("default"))) void Ex_F_REstornoConsumoProprio(void* /*ignored*/, unsigned char modal)
-{
-    AbrirRelatorioEstornos(modal != 0);
-}
+MODULE_EXPORT void Ex_F_REstornoConsumoProprio(void* /*ignored*/, unsigned char modal) { AbrirRelatorioEstornos(modal != 0); }
 
-__attribute__((visibility("default"))) void LibExit() { FinalizarBiblioteca(); }
+MODULE_EXPORT void LibExit() { FinalizarBiblioteca(); }
 
 } // extern "C"
 

@@ -1,3 +1,4 @@
+#include "DisplayListDump.h"
 #include "HostFixture.h"
 #include "ModuleSetup.h"
 #include "PrintCapture.h"
@@ -6,7 +7,6 @@
 
 #include "errors/GridFooter.h"
 #include "grid/DataGrid.h"
-#include "report/DisplayListDump.h"
 #include "report/Document.h"
 
 #include <QAbstractItemModel>

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QMessageBox>
 #include <QProcess>
@@ -64,8 +66,47 @@ class TstExports : public QObject {
         return seen;
     }
 
+    // The dynamic symbols of a shared library as `nm -D` lists them ("T DBSync"): `which` is
+    // --defined-only or --undefined-only.
+    static QStringList dynamicSymbols(const QString& file, const QString& which)
+    {
+        QProcess nm;
+        nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), which, file});
+        if (!nm.waitForFinished(60000) || nm.exitStatus() != QProcess::NormalExit || nm.exitCode() != 0)
+            throw std::runtime_error(
+                qPrintable(QStringLiteral("nm -D %1 %2: %3 %4")
+                               .arg(which, file, nm.errorString(), QString::fromLocal8Bit(nm.readAllStandardError()))));
+        QStringList symbols;
+        for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 2) // the address is absent from undefined symbols
+                symbols << QString::fromLatin1(fields.at(fields.size() - 2) + ' ' + fields.last());
+        }
+        return symbols;
+    }
+
 private slots:
     void initTestCase() { testdb::ensureRolePassword(); }
+
+    // A host binds to the module by these three names only; nothing else of ours is in its
+    // dynamic symbol table, so no host or other library can bind to or interpose its internals.
+    void onlyTheExportsAreExported()
+    {
+        QStringList exported = dynamicSymbols(defaultModulePath(), QStringLiteral("--defined-only"));
+        exported.sort();
+        QCOMPARE(exported, (QStringList{QStringLiteral("T DBSync"), QStringLiteral("T Ex_F_REstornoConsumoProprio"),
+                                        QStringLiteral("T LibExit")}));
+    }
+
+    // The data-access library stays one shared library with its interface exported: the module
+    // calls the host's copy, so that both see one default session and the host's handle.
+    void moduleSharesTheDefaultSession()
+    {
+        const QString session = QStringLiteral("_ZN2db7Session14defaultSessionEv");
+        const QString dbLibrary = QFileInfo(defaultModulePath()).dir().filePath(QStringLiteral("libestornos_db.so"));
+        QVERIFY(dynamicSymbols(dbLibrary, QStringLiteral("--defined-only")).contains(QStringLiteral("T ") + session));
+        QVERIFY(dynamicSymbols(defaultModulePath(), QStringLiteral("--undefined-only")).contains(QStringLiteral("U ") + session));
+    }
     void init() { m_module = loadModule(m_library); }
     void cleanup()
     {

@@ -1,9 +1,9 @@
+#include "DisplayListDump.h"
 #include "TestDatabases.h"
 
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "estorno/layouts/EstornoLayouts.h"
-#include "report/DisplayListDump.h"
 #include "report/Document.h"
 #include "report/Image.h"
 #include "report/Label.h"

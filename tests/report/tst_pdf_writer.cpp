@@ -1,7 +1,7 @@
 #include "ListingFixture.h"
 
 #include "report/Document.h"
-#include "report/PdfDevice.h"
+#include "report/PageOutput.h"
 #include "report/PdfWriter.h"
 #include "report/SafeFile.h"
 #include "report/TextMetrics.h"
@@ -102,9 +102,9 @@ bool writeWithQt(const Document& doc, const QString& file)
     if (!out.open(QIODevice::WriteOnly))
         return false;
     QPdfWriter writer(&out);
-    writer.setResolution(PdfDevice::kResolution);
-    PdfDevice::preparePageLayout(writer, doc);
-    PdfDevice::paintPages(doc, writer, 0, doc.pageCount() - 1);
+    writer.setResolution(PageOutput::kResolution);
+    PageOutput::preparePageLayout(writer, doc);
+    PageOutput::paintPages(doc, writer, 0, doc.pageCount() - 1);
     return true;
 }
 
@@ -310,7 +310,7 @@ void PdfWriterTest::textReadsBack()
     DisplayItem late = textItem(font, mm(10), mm(20), mm(180), mm(6), QString());
     late.late = LateValue::PageDescription;
     addPage(doc, {textItem(font, mm(10), mm(10), mm(180), mm(6), written), late});
-    PdfDevice::write(doc, file);
+    PageOutput::write(doc, file);
 
     QCOMPARE(problemsOf(file), QString());
     const QString read = text(file);
@@ -338,7 +338,7 @@ void PdfWriterTest::alignedTextStandsWhereTheLayoutPutIt()
     const Coord x = mm(30);
     const Coord w = mm(120);
     addPage(doc, {textItem(font, x, mm(20), w, mm(6), word, Alignment(alignment))});
-    PdfDevice::write(doc, file);
+    PageOutput::write(doc, file);
 
     // Where the painter puts the text's ends, from the engine's own widths.
     const double width = TextMetrics::instance().of(described).width(word);
@@ -366,7 +366,7 @@ void PdfWriterTest::textWiderThanItsBoxPrintsWhole()
     Document doc(mm(150), mm(30));
     const int font = doc.addFont(FontSpec(QStringLiteral("Arial"), 14, true));
     addPage(doc, {textItem(font, mm(10), mm(10), mm(30), mm(7), QStringLiteral("MMMMMMMMMMMMMMMMMMMMMM"))});
-    PdfDevice::write(doc, file);
+    PageOutput::write(doc, file);
     QCOMPARE(problemsOf(file), QString());
 
     constexpr int dpi = 200;
@@ -399,7 +399,7 @@ void PdfWriterTest::imagesAreDrawnInTheirBox()
         overlay.image = d.addImage(clear);
         page.items.push_back(overlay);
     });
-    PdfDevice::write(*doc, file);
+    PageOutput::write(*doc, file);
     QCOMPARE(problemsOf(file), QString());
 
     const Run list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
@@ -432,7 +432,7 @@ void PdfWriterTest::fontsAreEmbeddedSubsets()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("fontes.pdf"));
-    PdfDevice::write(*tinyDocument(), file);
+    PageOutput::write(*tinyDocument(), file);
     const Run fonts = run(QStringLiteral("pdffonts"), {file});
     const QStringList lines = fonts.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     QCOMPARE(lines.size(), 2); // regular and bold
@@ -496,7 +496,7 @@ void PdfWriterTest::samePageAsThePrinterPath()
     const QString qt = dir.filePath(QStringLiteral("qt.pdf"));
     QVERIFY(writeWithQt(*doc, qt));
     const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
-    PdfDevice::write(*doc, ours);
+    PageOutput::write(*doc, ours);
     QCOMPARE(problemsOf(ours), QString());
 
     for (int page = 1; page <= doc->pageCount(); ++page) {
@@ -532,7 +532,7 @@ void PdfWriterTest::glyphsFromAFallbackFont()
     Document doc(mm(100), mm(30));
     const int font = doc.addFont(FontSpec(QStringLiteral("Arial"), 12));
     addPage(doc, {textItem(font, mm(10), mm(10), mm(80), mm(6), QStringLiteral("Conferido ") + check, Alignment::Right)});
-    PdfDevice::write(doc, file);
+    PageOutput::write(doc, file);
     QCOMPARE(problemsOf(file), QString());
     QVERIFY2(text(file).contains(QStringLiteral("Conferido ") + check), qPrintable(text(file)));
     const Run fonts = run(QStringLiteral("pdffonts"), {file});
@@ -600,7 +600,7 @@ void PdfWriterTest::faceThatCannotBeEmbeddedIsDrawnAsOutlines()
     addPage(doc, {textItem(plain, mm(10), mm(10), mm(80), mm(6), QStringLiteral("Contorno de aço"))});
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("contorno.pdf"));
-    PdfDevice::write(doc, ours);
+    PageOutput::write(doc, ours);
     const QString qt = dir.filePath(QStringLiteral("qt.pdf"));
     QVERIFY(writeWithQt(doc, qt));
     QFontDatabase::removeApplicationFont(id);
@@ -620,7 +620,7 @@ void PdfWriterTest::documentWithoutPagesIsValid()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("vazio.pdf"));
     const Document doc(mm(210), mm(297));
-    PdfDevice::write(doc, file);
+    PageOutput::write(doc, file);
     QCOMPARE(problemsOf(file), QString());
     const Run info = run(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info.out));

@@ -1,8 +1,8 @@
+#include "DisplayListDump.h"
 #include "ListingFixture.h"
 
 #include "report/DBMemo.h"
 #include "report/DateTimePattern.h"
-#include "report/DisplayListDump.h"
 #include "report/Document.h"
 #include "report/FormatSettings.h"
 #include "report/Label.h"

@@ -1,7 +1,7 @@
 #include "PdfPageContent.h"
 
 #include "Document.h"
-#include "PdfDevice.h"
+#include "PageOutput.h"
 #include "PdfSyntax.h"
 #include "TextMetrics.h"
 
@@ -276,9 +276,9 @@ void PdfPageContent::line(const DisplayItem& it)
 {
     if (qAlpha(it.fill) == 0)
         return;
-    // A rule thinner than a dot of the PDF device's resolution is drawn one dot thick, as the
-    // painter does on that device.
-    constexpr double dot = kUnitsPerInch / PdfDevice::kResolution;
+    // A rule thinner than a dot at the paged devices' resolution is drawn one dot thick, as the
+    // painter does on such a device.
+    constexpr double dot = kUnitsPerInch / PageOutput::kResolution;
     endText();
     setColor(it.fill, false);
     num(static_cast<long long>(it.x));

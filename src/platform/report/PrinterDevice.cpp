@@ -1,7 +1,7 @@
 #include "PrinterDevice.h"
 
 #include "Document.h"
-#include "PdfDevice.h"
+#include "PageOutput.h"
 #include "SafeFile.h"
 
 #include <QAbstractPrintDialog>
@@ -39,7 +39,7 @@ bool PrinterDevice::print(const Document& document, const QString& documentName,
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
     printer.setFullPage(true);
-    PdfDevice::preparePageLayout(printer, document);
+    PageOutput::preparePageLayout(printer, document);
     if (allowPrintToFile && !defaultFileName.isEmpty())
         printer.setOutputFileName(defaultFileName);
     const int count = document.pageCount();
@@ -60,10 +60,10 @@ bool PrinterDevice::print(const Document& document, const QString& documentName,
     }
     // The dialog may have changed the paper; the report's own page layout holds.
     printer.setFullPage(true);
-    PdfDevice::preparePageLayout(printer, document);
+    PageOutput::preparePageLayout(printer, document);
     const QString file = printer.outputFileName();
     if (file.isEmpty()) {
-        PdfDevice::paintPages(document, printer, first, last, progress);
+        PageOutput::paintPages(document, printer, first, last, progress);
         return true;
     }
     // Printed to a file: written beside it and put in its place only when complete.
@@ -71,7 +71,7 @@ bool PrinterDevice::print(const Document& document, const QString& documentName,
         file,
         [&](const QString& temporary) {
             printer.setOutputFileName(temporary);
-            PdfDevice::paintPages(document, printer, first, last, progress);
+            PageOutput::paintPages(document, printer, first, last, progress);
         },
         QByteArrayLiteral("%%EOF"));
     printer.setOutputFileName(file);

@@ -1,6 +1,6 @@
 #include "Report.h"
 
-#include "PdfDevice.h"
+#include "PageOutput.h"
 #include "PrinterDevice.h"
 #include "ReportGenerator.h"
 #include "RowCopy.h"
@@ -119,7 +119,7 @@ void Report::printToPdf(const QString& fileName)
     if (fileName.isEmpty())
         throw std::invalid_argument("Nome do arquivo PDF não informado.");
     generate();
-    PdfDevice::write(*m_document, fileName, m_documentName, m_progress);
+    PageOutput::write(*m_document, fileName, m_documentName, m_progress);
 }
 
 } // namespace report

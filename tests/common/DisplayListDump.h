@@ -5,8 +5,8 @@ namespace report {
 
 class Document;
 
-// A page's display list as text, one item a line, for golden comparisons in tests and for
-// looking at a layout without painting it. Positions in layout units; late values resolved.
+// A page's display list as text, one item a line: what the layout tests compare and print when
+// a layout is wrong, without painting it. Positions in layout units; late values resolved.
 //   T x y w h align font "text"      a text (font as "Arial 8 bold")
 //   L x y w h #rrggbb                a rule
 //   R x y w h fill=#rrggbb|none pen=#rrggbb/width|none

@@ -1,6 +1,6 @@
 #include "DisplayListDump.h"
 
-#include "Document.h"
+#include "report/Document.h"
 
 #include <QColor>
 

@@ -1,4 +1,4 @@
-#include "PdfDevice.h"
+#include "PageOutput.h"
 
 #include "Document.h"
 #include "PagePainter.h"
@@ -15,7 +15,7 @@
 
 namespace report {
 
-void PdfDevice::preparePageLayout(QPagedPaintDevice& device, const Document& document)
+void PageOutput::preparePageLayout(QPagedPaintDevice& device, const Document& document)
 {
     const double w = document.pageWidth() / kUnitsPerMm;
     const double h = document.pageHeight() / kUnitsPerMm;
@@ -25,8 +25,8 @@ void PdfDevice::preparePageLayout(QPagedPaintDevice& device, const Document& doc
     device.setPageLayout(layout);
 }
 
-void PdfDevice::paintPages(const Document& document, QPagedPaintDevice& device, int first, int last,
-                           const ProgressHandler& progress)
+void PageOutput::paintPages(const Document& document, QPagedPaintDevice& device, int first, int last,
+                            const ProgressHandler& progress)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -54,7 +54,7 @@ void PdfDevice::paintPages(const Document& document, QPagedPaintDevice& device, 
         throw std::runtime_error("Falha ao concluir a impressão do relatório.");
 }
 
-void PdfDevice::write(const Document& document, const QString& fileName, const QString& title, const ProgressHandler& progress)
+void PageOutput::write(const Document& document, const QString& fileName, const QString& title, const ProgressHandler& progress)
 {
     safefile::write(fileName, [&](QIODevice& file) {
         PdfWriter::write(document, file, title, [&](int written, int count) {

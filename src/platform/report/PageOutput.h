@@ -8,11 +8,13 @@ namespace report {
 
 class Document;
 
-// Writes a document to a PDF file, and paints documents on Qt's paged devices (the printer, and
-// the print dialog's printing to a file). Margins are zero: everything stands where the layout's
-// margins put it. Fonts are embedded, so the text stays selectable.
-class PdfDevice {
+// Puts a laid-out document's pages out: written into a PDF file, or painted page by page on one
+// of Qt's paged devices (the printer, and the print dialog's printing to a file). Margins are
+// zero: everything stands where the layout's margins put it. Fonts are embedded, so the text
+// stays selectable.
+class PageOutput {
 public:
+    // Dots per inch of the paged devices the pages are painted on (a high-resolution printer's).
     static constexpr int kResolution = 1200;
 
     // The file is written by our own PDF writer, straight from the display lists, telling
