@@ -1,12 +1,13 @@
 #include "ListasRelatorio.h"
 
 #include "db/Dialect.h"
+#include "frame/SessionRoutines.h"
 
 QString sqlEmpresas(const db::Dialect& d)
 {
     return QStringLiteral("SELECT codigo_empresa, %1 || ' - ' || razao_social AS razao_social "
                           "FROM kavro_fis.empresa WHERE %2 = 1 ORDER BY codigo_empresa")
-        .arg(d.codeTwoDigits(QStringLiteral("codigo_empresa")), d.permissaoEmpresa(QStringLiteral("codigo_empresa")));
+        .arg(d.codeTwoDigits(QStringLiteral("codigo_empresa")), permissaoEmpresa(d.backend(), QStringLiteral("codigo_empresa")));
 }
 
 QString sqlMeses(const db::Dialect& d)
