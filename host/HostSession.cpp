@@ -1,8 +1,8 @@
 #include "HostSession.h"
 
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/RoleStep.h"
+#include "frame/SessionRoutines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,7 +42,7 @@ void HostSession::writeSessionRows(int language, int defaultCompany)
 void HostSession::setCurrentCompany(int company)
 {
     QSqlQuery q(m_connection->qt());
-    if (!q.prepare(m_connection->dialect().setEmpresa()))
+    if (!q.prepare(sqlSetEmpresa(m_connection->backend())))
         throw db::DbError(db::serverMessage(q.lastError()));
     q.bindValue(QStringLiteral(":empresa"), company);
     if (!q.exec())

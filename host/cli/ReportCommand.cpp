@@ -4,13 +4,14 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/Query.h"
 #include "db/RoleStep.h"
 #include "db/Session.h"
 #include "estorno/ExecucaoRelatorio.h"
+#include "errors/ErrorRoutines.h"
 #include "estorno/RelatorioPdf.h"
 #include "estorno/queries/ParametrosRelatorio.h"
+#include "frame/SessionRoutines.h"
 #include "report/SafeFile.h"
 
 #include <QRegularExpression>
@@ -23,7 +24,7 @@ QString reworded(const QString& raw)
 {
     try {
         db::Query q;
-        q.setSql(db::Session::defaultSession().database(QStringLiteral("Data_Base")).connection().dialect().selectMensagemErro());
+        q.setSql(sqlMensagemErro(db::Session::defaultSession().database(QStringLiteral("Data_Base")).connection().backend()));
         q.setString(QStringLiteral("1"), raw);
         q.open();
         const QString text = q.field(0).asString();
@@ -110,7 +111,7 @@ int runReport(const QStringList& args)
         // The chosen company is the session's current company, as a run of the report window sees
         // it: the title block's logo is that company's.
         db::Query empresa;
-        empresa.setSql(connection->dialect().setEmpresa());
+        empresa.setSql(sqlSetEmpresa(connection->backend()));
         empresa.setFloat(QStringLiteral("empresa"), p.codigoEmpresa);
         empresa.execSql();
         auto andamento = std::make_unique<TerminalProgress>();

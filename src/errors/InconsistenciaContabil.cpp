@@ -1,5 +1,6 @@
 #include "InconsistenciaContabil.h"
 
+#include "ErrorRoutines.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -20,11 +21,11 @@ void executa(const QString& sql)
 
 } // namespace
 
-void InconsistenciaContabil::grava() { executa(DialetoDe().gravaInconsistencia()); }
+void InconsistenciaContabil::grava() { executa(sqlGravaInconsistencia(DialetoDe().backend())); }
 
 void InconsistenciaContabil::zera()
 {
-    const QStringList comandos = DialetoDe().zeraInconsistencia();
+    const QStringList comandos = sqlZeraInconsistencia(DialetoDe().backend());
     if (comandos.size() == 1) {
         executa(comandos.first()); // the server runs the block as one statement
         return;

@@ -1,6 +1,7 @@
 #include "TF_Erro.h"
 
 #include "ErrorPictures.h"
+#include "ErrorRoutines.h"
 #include "InconsistenciaContabil.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
@@ -114,7 +115,7 @@ void TF_Erro::caminhoComum(const QString& mensagem)
     {
         // The message reaches the server only as a bind value, never as statement text.
         db::Query q(QStringLiteral("Data_Base"));
-        q.setSql(DialetoDe().selectMensagemErro());
+        q.setSql(sqlMensagemErro(DialetoDe().backend()));
         q.setString(QStringLiteral("1"), mensagem);
         q.open();
         Memo1->setPlainText(q.fieldByName(QStringLiteral("mensagem")).asString());

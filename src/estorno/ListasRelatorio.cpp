@@ -1,6 +1,7 @@
 #include "ListasRelatorio.h"
 
 #include "db/Dialect.h"
+#include "frame/SessionRoutines.h"
 
 namespace {
 
@@ -8,7 +9,7 @@ QString linhaEmpresa(const db::Dialect& d)
 {
     return QStringLiteral("SELECT codigo_empresa, %1 || ' - ' || razao_social AS razao_social "
                           "FROM kavro_fis.empresa WHERE %2 = 1")
-        .arg(d.codeTwoDigits(QStringLiteral("codigo_empresa")), d.permissaoEmpresa(QStringLiteral("codigo_empresa")));
+        .arg(d.codeTwoDigits(QStringLiteral("codigo_empresa")), permissaoEmpresa(d.backend(), QStringLiteral("codigo_empresa")));
 }
 
 // The month's name as the list shows it, for an integer month expression.

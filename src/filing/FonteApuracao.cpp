@@ -5,6 +5,7 @@
 #include "db/Dialect.h"
 #include "db/Query.h"
 #include "estorno/queries/PrepararConsulta.h"
+#include "frame/SessionRoutines.h"
 #include "report/Decimal.h"
 
 #include <QHash>
@@ -375,7 +376,7 @@ int gravarNumerado(db::Query& q)
 QString usuarioDaSessao(const QString& base)
 {
     db::Query q(base);
-    q.setSql(q.database().connection().dialect().selectUser());
+    q.setSql(sqlUser(q.database().connection().backend()));
     q.open();
     return q.isEmpty() ? QString() : q.field(0).asString();
 }
@@ -383,7 +384,7 @@ QString usuarioDaSessao(const QString& base)
 QDateTime relogioDoServidor(const QString& base)
 {
     db::Query q(base);
-    q.setSql(q.database().connection().dialect().selectServerClock());
+    q.setSql(sqlSysdate(q.database().connection().backend()));
     q.open();
     return q.field(0).asDateTime();
 }

@@ -1,5 +1,6 @@
 #include "SessionFunctions.h"
 
+#include "SessionRoutines.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -28,19 +29,19 @@ std::unique_ptr<db::Query> abrir(const QString& sql)
 
 QDateTime DataHoraServidor()
 {
-    auto q = abrir(DialetoDe().selectServerClock());
+    auto q = abrir(sqlSysdate(DialetoDe().backend()));
     return q->fieldByName(QStringLiteral("Data")).asDateTime();
 }
 
 int EmpresaCorrente()
 {
-    auto q = abrir(DialetoDe().selectEmpresaCorrente());
+    auto q = abrir(sqlGetEmpresa(DialetoDe().backend()));
     return static_cast<int>(q->fieldByName(QStringLiteral("EMPRESA")).asInteger());
 }
 
 QString UsuarioBanco()
 {
-    auto q = abrir(DialetoDe().selectUser());
+    auto q = abrir(sqlUser(DialetoDe().backend()));
     return q->fieldByName(QStringLiteral("USER")).asString();
 }
 
@@ -48,7 +49,7 @@ std::unique_ptr<QImage> LogotipoEmpresa()
 {
     try {
         auto q = abrir(QStringLiteral("SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = %1")
-                           .arg(DialetoDe().empresaCorrente()));
+                           .arg(getEmpresa(DialetoDe().backend())));
         if (q->isEmpty())
             return nullptr;
         const db::Field f = q->fieldByName(QStringLiteral("LOGOTIPO"));
@@ -82,7 +83,7 @@ QString NomeEmpresa(double codigo)
 bool TemPermissao(const QString& acao, const QString& janela)
 {
     db::Query q(QStringLiteral("Data_Base"));
-    q.setSql(DialetoDe().selectPermissaoComando());
+    q.setSql(sqlPermissaoComando(DialetoDe().backend()));
     q.setString(QStringLiteral("acao"), acao);
     q.setString(QStringLiteral("janela"), janela);
     q.open();

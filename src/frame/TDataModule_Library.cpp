@@ -1,9 +1,11 @@
 #include "TDataModule_Library.h"
 
 #include "SessionFunctions.h"
+#include "SessionRoutines.h"
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/Query.h"
+#include "db/RoleStep.h"
 #include "db/Settings.h"
 #include "ui/ModuleApp.h"
 
@@ -98,15 +100,15 @@ double empresaPadrao(const db::ParamList& params)
 
 void TDataModule_Library::Database1AfterConnect(db::Database& sender)
 {
-    const db::Dialect& dialect = sender.connection().dialect();
+    const db::Backend b = sender.connection().backend();
     db::Query q(sender.databaseName());
-    q.setSql(dialect.setRole());
-    if (dialect.rolePassword())
+    q.setSql(db::sqlSetRole(b));
+    if (db::roleStepTakesPassword(b))
         q.setString(QStringLiteral("senha"), db::setting(QStringLiteral("role/password")));
     q.execSql();
-    q.setSql(dialect.setNlsParameters());
+    q.setSql(sqlSetNlsParameters(b));
     q.execSql();
-    q.setSql(dialect.setEmpresa());
+    q.setSql(sqlSetEmpresa(b));
     q.setFloat(QStringLiteral("empresa"), empresaPadrao(sender.params()));
     q.execSql();
 }
@@ -114,7 +116,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database& sender)
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
     db::Query q(QStringLiteral("Data_Base"));
-    q.setSql(DialetoDe().setEmpresa());
+    q.setSql(sqlSetEmpresa(DialetoDe().backend()));
     q.setFloat(QStringLiteral("empresa"), codigo_empresa);
     q.execSql();
 }

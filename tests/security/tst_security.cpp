@@ -10,8 +10,8 @@
 #include "../filing/FilingSamples.h"
 #include "db/Connection.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
 #include "db/PgConninfo.h"
+#include "db/RoleStep.h"
 #include "filing/Exportacao.h"
 #include "filing/Fechamento.h"
 #include "filing/FonteApuracao.h"
@@ -438,7 +438,7 @@ void TstSecurity::roleStepOfANonMember()
     auto connection = db::Connection::open(db::ConnectionSpec::postgres(conninfoFor(m_plain)));
     QString message;
     try {
-        connection->exec(connection->dialect().setRole());
+        connection->exec(db::sqlSetRole(connection->backend()));
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }

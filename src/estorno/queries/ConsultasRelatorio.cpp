@@ -1,5 +1,6 @@
 #include "ConsultasRelatorio.h"
 
+#include "MediaCreditosProporcional.h"
 #include "SqlTemplate.h"
 #include "StatementPieces.h"
 #include "db/Dialect.h"
@@ -49,8 +50,9 @@ QString ConsultasRelatorio::media(const QString& empresa, const QString& ano, co
     // Rounded once, from the average's own digits: a product by 1 over 1 rounds exactly on both
     // servers, where a rounding of the embedded engine's double would round twice.
     const db::Dialect& d = m_b.dialect();
-    return d.decimalProductQuotient(d.mediaCreditosProporcional(empresa, ano, mes, valor, quoted(QString(QLatin1Char(tipo)))),
-                                    QStringLiteral("1"), QStringLiteral("1"), 3);
+    const QString mediaExata = mediaCreditosProporcional(d.backend(), empresa, ano, mes, valor,
+                                                         quoted(QString(QLatin1Char(tipo))));
+    return d.decimalProductQuotient(mediaExata, QStringLiteral("1"), QStringLiteral("1"), 3);
 }
 
 QString ConsultasRelatorio::divisorCredito(const QString& mediaSemRetorno)

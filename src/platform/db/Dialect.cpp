@@ -7,31 +7,8 @@ namespace {
 class SqliteDialect final : public Dialect {
 public:
     Backend backend() const override { return Backend::Sqlite; }
-    QString setRole() const override { return QStringLiteral("SELECT kavro_set_role('KAVRO_USER', :senha)"); }
-    bool rolePassword() const override { return true; }
     QString plainLikePattern(const QString& pattern) const override { return pattern; }
-    QString setNlsParameters() const override { return QStringLiteral("SELECT kavro_set_nls_parameters()"); }
-    QString setEmpresa() const override { return QStringLiteral("SELECT kavro_set_empresa(:empresa)"); }
-    QString selectEmpresaCorrente() const override { return QStringLiteral("SELECT kavro_get_empresa() AS EMPRESA FROM dual"); }
-    QString selectServerClock() const override { return QStringLiteral("SELECT sysdate() AS \"Data\" FROM dual"); }
-    QString selectUser() const override { return QStringLiteral("SELECT kavro_user() AS \"USER\" FROM dual"); }
-    QString selectMensagemErro() const override { return QStringLiteral("SELECT kavro_mensagem_erro(:1) AS mensagem FROM dual"); }
-    QString selectPermissaoComando() const override
-    {
-        return QStringLiteral("SELECT kavro_permissao_comando(:acao, :janela) AS PERMITIDO FROM dual");
-    }
-    QString gravaInconsistencia() const override { return QStringLiteral("SELECT kavro_fis_grava_inconsistencia()"); }
-    QStringList zeraInconsistencia() const override
-    {
-        return {QStringLiteral("SELECT kavro_fis_zera_inconsistencia()"),
-                QStringLiteral("DELETE FROM kavro_fis.inconsistencia_contabilizacao")};
-    }
     QString fromDual() const override { return QStringLiteral(" FROM dual"); }
-    QString empresaCorrente() const override { return QStringLiteral("kavro_get_empresa()"); }
-    QString permissaoEmpresa(const QString& codeExpr) const override
-    {
-        return QStringLiteral("kavro_permissao_empresa(%1)").arg(codeExpr);
-    }
     QString codeTwoDigits(const QString& numberExpr) const override
     {
         return QStringLiteral(
@@ -80,11 +57,6 @@ public:
     {
         return QStringLiteral("dec_mul_div(%1, %2, %3, %4)").arg(a, b, c).arg(places);
     }
-    QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes, const QString& valor,
-                                      const QString& tipo) const override
-    {
-        return QStringLiteral("kavro_fis_media_creditos_proporcional(%1, %2, %3, %4, %5)").arg(empresa, ano, mes, valor, tipo);
-    }
     QString ascendingNullsLast(const QString& e) const override { return e + QStringLiteral(" ASC NULLS LAST"); }
     QString bytewiseText(const QString& e) const override { return e; }
     QString sortSeconds(const QString&) const override { return QString(); }
@@ -97,57 +69,12 @@ public:
 class PostgresDialect final : public Dialect {
 public:
     Backend backend() const override { return Backend::Postgres; }
-    // The server's own role: a login granted kavro_user takes its rights here. A login that is
-    // no member gets the ERP's wording of a role not granted.
-    QString setRole() const override
-    {
-        return QStringLiteral("DO $$ BEGIN SET ROLE kavro_user; "
-                              "EXCEPTION WHEN insufficient_privilege THEN RAISE EXCEPTION USING ERRCODE = '42501', "
-                              "MESSAGE = 'ORA-01924: a função ''KAVRO_USER'' não foi concedida a este usuário ou não existe'; "
-                              "WHEN undefined_object THEN RAISE EXCEPTION USING ERRCODE = '42704', "
-                              "MESSAGE = 'ORA-01919: a função ''KAVRO_USER'' não existe'; END $$");
-    }
-    bool rolePassword() const override { return false; }
     QString plainLikePattern(const QString& pattern) const override
     {
         QString p = pattern;
         return p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     }
-    QString setNlsParameters() const override { return QStringLiteral("SELECT kavro.set_nls_parameters()"); }
-    QString setEmpresa() const override
-    {
-        return QStringLiteral("SELECT kavro.pkg_kavro_set_empresa(CAST(:empresa AS numeric))");
-    }
-    QString selectEmpresaCorrente() const override
-    {
-        return QStringLiteral("SELECT kavro.pkg_kavro_get_empresa() AS EMPRESA FROM dual");
-    }
-    QString selectServerClock() const override { return QStringLiteral("SELECT kavro.sysdate() AS \"Data\" FROM dual"); }
-    QString selectUser() const override { return QStringLiteral("SELECT upper(session_user) AS \"USER\" FROM dual"); }
-    QString selectMensagemErro() const override
-    {
-        return QStringLiteral("SELECT kavro.pkg_erro_mensagem_erro(CAST(:1 AS text)) AS mensagem FROM dual");
-    }
-    QString selectPermissaoComando() const override
-    {
-        return QStringLiteral(
-            "SELECT kavro.permissao_comando(CAST(:acao AS text), CAST(:janela AS text)) AS PERMITIDO FROM dual");
-    }
-    QString gravaInconsistencia() const override
-    {
-        return QStringLiteral("SELECT kavro_fis.pkg_inconsistencia_contabil_grava_inconsistencia()");
-    }
-    QStringList zeraInconsistencia() const override
-    {
-        return {QStringLiteral("DO $$ BEGIN PERFORM kavro_fis.pkg_inconsistencia_contabil_zera_inconsistencia(); "
-                               "DELETE FROM kavro_fis.inconsistencia_contabilizacao; END $$")};
-    }
     QString fromDual() const override { return QStringLiteral(" FROM dual"); }
-    QString empresaCorrente() const override { return QStringLiteral("kavro.pkg_kavro_get_empresa()"); }
-    QString permissaoEmpresa(const QString& codeExpr) const override
-    {
-        return QStringLiteral("kavro.permissao_empresa(%1)").arg(codeExpr);
-    }
     QString codeTwoDigits(const QString& numberExpr) const override { return QStringLiteral("to_char(%1,'09')").arg(numberExpr); }
 
     // Report blocks: numeric arithmetic and timestamps; binds arrive as literals and are typed here.
@@ -185,13 +112,6 @@ public:
         // The server's quotient keeps about twenty significant digits unless its dividend carries
         // more: given forty decimals, no quotient of amounts lands on the wrong side of a half cent.
         return QStringLiteral("round(CAST(CAST(%1 AS numeric) * (%2) AS numeric(1000, 40)) / (%3), %4)").arg(a, b, c).arg(places);
-    }
-    QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes, const QString& valor,
-                                      const QString& tipo) const override
-    {
-        return QStringLiteral("kavro_fis.media_creditos_proporcional(CAST(%1 AS numeric), CAST(%2 AS text), "
-                              "CAST(%3 AS text), CAST(%4 AS numeric), CAST(%5 AS text))")
-            .arg(empresa, ano, mes, valor, tipo);
     }
     QString ascendingNullsLast(const QString& e) const override { return e + QStringLiteral(" ASC NULLS LAST"); }
     QString bytewiseText(const QString& e) const override { return QStringLiteral("(%1) COLLATE \"C\"").arg(e); }

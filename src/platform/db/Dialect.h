@@ -2,35 +2,18 @@
 #include "Backend.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace db {
 
-// What differs between the servers: the spelling of the server's routines and session objects,
-// and of the Oracle semantics the report statements rely on. Statements stay one definition;
-// a dialect fills in only the words that differ.
+// How each server spells SQL: the words of expressions and FROM items that differ between them,
+// and the Oracle semantics the report statements rely on, with the planner traits that shape a
+// statement. Statements stay one definition; a dialect fills in only the words that differ. The
+// ERP's routines (session, errors, the report's own) live with the layers that call them.
 class Dialect {
 public:
     virtual ~Dialect() = default;
     static const Dialect& forBackend(Backend backend);
     virtual Backend backend() const = 0;
-
-    // Session and server routines. Binds keep their names: :senha, :empresa, :1.
-    // Enables KAVRO_USER. With rolePassword(), the statement takes the password as :senha (the
-    // embedded engine); without, the server's role membership decides (SET ROLE) and no
-    // password exists.
-    virtual QString setRole() const = 0;
-    virtual bool rolePassword() const = 0;
-    virtual QString setNlsParameters() const = 0;
-    virtual QString setEmpresa() const = 0;             // :empresa
-    virtual QString selectEmpresaCorrente() const = 0;  // column EMPRESA
-    virtual QString selectServerClock() const = 0;      // column "Data"
-    virtual QString selectUser() const = 0;             // column "USER"
-    virtual QString selectMensagemErro() const = 0;     // :1 -> column mensagem
-    virtual QString selectPermissaoComando() const = 0; // :acao, :janela -> column PERMITIDO
-    virtual QString gravaInconsistencia() const = 0;
-    // Resets the inconsistency package and deletes the table's rows, as one unit.
-    virtual QStringList zeraInconsistencia() const = 0;
 
     // A pattern for a LIKE written without an ESCAPE clause, with the server's default escape
     // character (a backslash on PostgreSQL, none on the embedded engine) doubled: a plain
@@ -38,9 +21,7 @@ public:
     virtual QString plainLikePattern(const QString& pattern) const = 0;
 
     // Spelling of expressions
-    virtual QString fromDual() const = 0;        // " FROM dual" or "" where a FROM-less select is allowed
-    virtual QString empresaCorrente() const = 0; // expression: the session's current company
-    virtual QString permissaoEmpresa(const QString& codeExpr) const = 0;
+    virtual QString fromDual() const = 0;                               // " FROM dual" or "" where a FROM-less select is allowed
     virtual QString codeTwoDigits(const QString& numberExpr) const = 0; // to_char(n,'09'): " 01"
 
     // Spelling of the reversal report's blocks. Amounts and dates keep each server's own types;
@@ -70,8 +51,6 @@ public:
     // A zero of the amounts' exact type: branches of a union that agree on the type need no
     // conversion of every row.
     virtual QString decimalZero() const = 0;
-    virtual QString mediaCreditosProporcional(const QString& empresa, const QString& ano, const QString& mes,
-                                              const QString& valor, const QString& tipo) const = 0;
     virtual QString ascendingNullsLast(const QString& expr) const = 0;
     virtual QString bytewiseText(const QString& textExpr) const = 0; // sorts by code points on every server
     // Whole seconds of a timestamp from 0001-01-01, kept within [0, sortSecondsSpan - 2], with
