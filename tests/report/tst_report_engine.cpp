@@ -307,11 +307,11 @@ void ReportEngineTest::headersStayWithTheirFirstLine()
 
 void ReportEngineTest::totalsKeepTheLineBeforeThem_data()
 {
-    QTest::addColumn<int>("singleRows"); // one-row invoices NF1, NF2, ...
+    QTest::addColumn<int>("singleRows");      // one-row invoices NF1, NF2, ...
     QTest::addColumn<int>("lastInvoiceRows"); // then invoice NF99 with this many rows (0: none)
-    QTest::addColumn<bool>("kept");          // the totals are kept with the line before them
+    QTest::addColumn<bool>("kept");           // the totals are kept with the line before them
     QTest::addColumn<int>("rowsOnPage1");
-    QTest::addColumn<QString>("alone"); // the total that would open page 2 alone
+    QTest::addColumn<QString>("alone");     // the total that would open page 2 alone
     QTest::addColumn<int>("totalsOnPage2"); // of the type, of the month, of the report
     // Rows end at 25 + 4 n mm, the type total 5 mm below, the month total 5 more, the grand total
     // 5 more; the content ends at 70 mm. Nine rows: the month total would open page 2 alone;
