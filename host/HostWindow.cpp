@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 
 HostWindow::HostWindow(const ModuleExports& module, QWidget* parent) : QMainWindow(parent), m_module(module)
 {
@@ -42,8 +43,12 @@ void HostWindow::closeEvent(QCloseEvent* event)
     // A modeless window of the module left open would keep the event loop running after the
     // host's window is gone. Each is asked to close as its own "Sair" would; one that refuses
     // keeps the host open.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || !w->isVisible())
+    QList<QPointer<QWidget>> others; // one window's closing may delete another
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this)
+            others << w;
+    for (QWidget* w : others) {
+        if (!w || !w->isVisible())
             continue;
         if (!w->close()) {
             event->ignore();
