@@ -1,9 +1,12 @@
 #include "HostWindow.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 
 HostWindow::HostWindow(const ModuleExports& module, QWidget* parent) : QMainWindow(parent), m_module(module)
 {
@@ -16,6 +19,7 @@ HostWindow::HostWindow(const ModuleExports& module, QWidget* parent) : QMainWind
     modeless->setObjectName(QStringLiteral("actEstornosModeless"));
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Sai&r"));
+    quit->setObjectName(QStringLiteral("actSair"));
     connect(modal, &QAction::triggered, this, [this] { call([this] { m_module.Ex_F_REstornoConsumoProprio(nullptr, 1); }); });
     connect(modeless, &QAction::triggered, this, [this] { call([this] { m_module.Ex_F_REstornoConsumoProprio(nullptr, 0); }); });
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -32,4 +36,25 @@ void HostWindow::call(const std::function<void()>& exportCall)
     } catch (const std::exception& e) {
         QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
     }
+}
+
+void HostWindow::closeEvent(QCloseEvent* event)
+{
+    // A modeless window of the module left open would keep the event loop running after the
+    // host's window is gone. Each is asked to close as its own "Sair" would; one that refuses
+    // keeps the host open.
+    QList<QPointer<QWidget>> others; // one window's closing may delete another
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this)
+            others << w;
+    for (QWidget* w : others) {
+        if (!w || !w->isVisible())
+            continue;
+        if (!w->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
+    QCoreApplication::quit();
 }

@@ -11,6 +11,7 @@
 #include "search/TF_PesquisaGlobal5Report.h"
 #include "ui/Dialogs.h"
 #include "ui/ModuleApp.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <stdexcept>
@@ -66,6 +67,16 @@ template <typename T> void liberar(T*& global)
     T* object = global;
     global = nullptr; // cleared before its object goes
     delete object;
+}
+
+// The report window opened last that is still on screen, other than `nova`.
+const QWidget* ultimaJanelaAberta(const QWidget* nova)
+{
+    const QList<QWidget*> janelas = ui::ModuleApp::instance().ownedWindows();
+    for (auto it = janelas.crbegin(); it != janelas.crend(); ++it)
+        if (*it != nova && (*it)->isVisible() && qobject_cast<TF_REstornoConsumoProprio*>(*it))
+            return *it;
+    return nullptr;
 }
 
 void liberarJanelas()
@@ -135,6 +146,9 @@ void AbrirRelatorioEstornos(bool modal)
     auto* janela = new TF_REstornoConsumoProprio();
     ui::ModuleApp::instance().adopt(janela);
     F_REstornoConsumoProprio = janela;
+    // A window opened while another is on screen cascades from it instead of covering it.
+    if (const QWidget* anterior = ultimaJanelaAberta(janela))
+        ui::cascadeFrom(janela, anterior);
     janela->Exibir(modal);
 }
 

@@ -200,6 +200,11 @@ void TF_Print_Form::resizeEvent(QResizeEvent* event)
 void TF_Print_Form::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The window opens for the keyboard, its focus frame on the first field. The styles draw that
+    // frame only in a window marked as having had its focus moved by a key, a mark Qt takes off
+    // every window it shows and puts on only for Tab or a shortcut, not for the focus a window's
+    // activation gives; so it is set here, once the window is shown.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (!event->spontaneous())
         ui::guarded(this, [this] { FormShow(); });
 }

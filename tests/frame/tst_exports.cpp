@@ -1,9 +1,12 @@
 #include "FrameFixture.h"
 #include "HostSession.h"
+#include "HostWindow.h"
 
 #include "db/DbError.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -11,6 +14,8 @@
 #include <QLibrary>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -18,6 +23,19 @@
 #include <utility>
 
 using db::Backend;
+
+namespace {
+
+// A window of the host's that has something to lose: it refuses to close until told it may.
+class Unsaved : public QWidget {
+public:
+    bool mayClose = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->setAccepted(mayClose); }
+};
+
+} // namespace
 
 // The module as a host sees it: loaded at run time, driven through its three exports.
 class TstExports : public QObject {
@@ -33,6 +51,41 @@ class TstExports : public QObject {
             if (w->objectName() == QLatin1String("F_REstornoConsumoProprio"))
                 return w;
         return nullptr;
+    }
+
+    static QList<QWidget*> openReportWindows()
+    {
+        QList<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("F_REstornoConsumoProprio") && w->isVisible())
+                out << w;
+        return out;
+    }
+
+    // The report window that `action` opens, in front of those already open.
+    static QWidget* opened(QAction* action)
+    {
+        const QList<QWidget*> before = openReportWindows();
+        action->trigger();
+        for (QWidget* w : openReportWindows())
+            if (!before.contains(w))
+                return w;
+        return nullptr;
+    }
+
+    // Runs the application's event loop while `action` is triggered from it; the loop's status,
+    // or -1 when the loop did not end.
+    static int execTriggering(QAction* action)
+    {
+        QTimer::singleShot(0, action, &QAction::trigger);
+        QTimer watchdog; // a host that does not quit would otherwise hang the suite
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QApplication::exit(-1); });
+        watchdog.start(30000);
+        const int status = QApplication::exec();
+        // The quit Qt posts when the last window closes would end the later tests' own loops.
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+        return status;
     }
 
     void sync(Backend b)
@@ -261,6 +314,95 @@ private slots:
             failure = e.message();
         }
         QCOMPARE(failure, QStringLiteral("Database handle owned by a different session"));
+    }
+
+    void modelessWindowsCascade_data() { testdb::addBackendRows(); }
+    // Each report window the host opens while another is on screen stands below and right of the
+    // last one still open, within the screen.
+    void modelessWindowsCascade()
+    {
+        sync(testdb::currentBackend());
+        HostWindow host(m_module);
+        host.show();
+        auto* modeless = host.findChild<QAction*>(QStringLiteral("actEstornosModeless"));
+        QVERIFY(modeless);
+        QWidget* first = opened(modeless);
+        QWidget* second = opened(modeless);
+        QVERIFY(first && second);
+        const QRect area = first->screen()->availableGeometry();
+        const QPoint step = second->pos() - first->pos();
+        QVERIFY2(step.x() > 0 && step.y() > 0 && step.x() == step.y(),
+                 qPrintable(QStringLiteral("%1,%2").arg(step.x()).arg(step.y())));
+        QVERIFY(area.contains(first->frameGeometry()));
+        QVERIFY(area.contains(second->frameGeometry()));
+        // The second closed, a third cascades from the first, the last one still open.
+        second->close();
+        QWidget* third = opened(modeless);
+        QVERIFY(third);
+        QCOMPARE(third->pos(), first->pos() + step);
+        // Near the screen's corner, the next one starts again at its top left.
+        third->move(area.bottomRight() - QPoint(third->width(), third->height()));
+        QWidget* fourth = opened(modeless);
+        QVERIFY(fourth);
+        QCOMPARE(fourth->pos(), area.topLeft());
+        QVERIFY(area.contains(fourth->frameGeometry()));
+        for (QWidget* w : openReportWindows())
+            w->close();
+    }
+
+    void sairClosesModelessWindows_data() { testdb::addBackendRows(); }
+    // "Sair" with a modeless report window open closes it without a question and ends the host's
+    // event loop with status 0; a window that refuses to close keeps the host running.
+    void sairClosesModelessWindows()
+    {
+        sync(testdb::currentBackend());
+        HostWindow host(m_module);
+        host.show();
+        host.findChild<QAction*>(QStringLiteral("actEstornosModeless"))->trigger();
+        QWidget* report = reportWindow();
+        QVERIFY(report && report->isVisible());
+        auto* sair = host.findChild<QAction*>(QStringLiteral("actSair"));
+        QVERIFY(sair);
+
+        Unsaved unsaved;
+        unsaved.show();
+        QTimer::singleShot(0, sair, &QAction::trigger);
+        QTimer::singleShot(0, &unsaved, [&] {
+            // Refused: everything stays, and the loop goes on until the window lets go.
+            QVERIFY(host.isVisible());
+            QVERIFY(unsaved.isVisible());
+            unsaved.mayClose = true;
+        });
+        QCOMPARE(execTriggering(sair), 0);
+        QVERIFY(!host.isVisible());
+        QVERIFY(!unsaved.isVisible());
+        QVERIFY(openReportWindows().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget()); // no question was asked
+    }
+
+    void focusFrameOnOpen_data() { testdb::addBackendRows(); }
+    // The report window opens with the focus frame drawn on "Empresa", before any key is pressed.
+    void focusFrameOnOpen()
+    {
+        sync(testdb::currentBackend());
+        m_module.Ex_F_REstornoConsumoProprio(nullptr, 0);
+        QWidget* w = reportWindow();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* empresa = w->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
+        QVERIFY(empresa);
+        QCOMPARE(QApplication::focusWidget(), empresa);
+        QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange));
+        QStyleOptionComboBox option;
+        option.initFrom(empresa);
+        QVERIFY(option.state.testFlag(QStyle::State_HasFocus));
+        QVERIFY(option.state.testFlag(QStyle::State_KeyboardFocusChange));
+        // What the style draws with that state differs from the control without its frame.
+        const QImage framed = empresa->grab().toImage();
+        w->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        const QImage unframed = empresa->grab().toImage();
+        QVERIFY(framed != unframed);
+        w->close();
     }
 
     void clockCheck_data()

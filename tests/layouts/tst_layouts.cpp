@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "estorno/layouts/EstornoLayouts.h"
 #include "report/Document.h"
+#include "report/Group.h"
 #include "report/Image.h"
 #include "report/Label.h"
 #include "report/MemoryPipeline.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 using report::MemoryPipeline;
 
@@ -156,6 +158,38 @@ class TstLayouts : public QObject {
     Q_OBJECT
 
 private slots:
+    void totalsKeepTheLineBeforeThem_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QStringList>("kept"); // the bands that print totals, by name
+        QTest::newRow("sintetico consumo") << 0 << QStringList{QStringLiteral("summary")};
+        QTest::newRow("sintetico credito") << 1 << QStringList{QStringLiteral("summary")};
+        QTest::newRow("analitico consumo") << 2
+                                           << QStringList{QStringLiteral("ppGroup_MesExtenso"), QStringLiteral("ppGroupTipo")};
+        QTest::newRow("analitico credito") << 3 << QStringList{QStringLiteral("ppGroup1"), QStringLiteral("ppGroup2")};
+    }
+    // The month's and the type's totals and the closing row never open a page alone: the layouts
+    // say so on those bands, and on no other.
+    void totalsKeepTheLineBeforeThem()
+    {
+        QFETCH(int, layout);
+        QFETCH(QStringList, kept);
+        const std::function<std::unique_ptr<report::Report>()> criar[] = {
+            criarRB_RelatorioSintetico, criarRB_RelatorioSinteticoEstornoCredito, criarRB_RelatorioAnaliticos,
+            criarRB_RelatorioAnaliticosEstornoCredito};
+        const auto r = criar[layout]();
+        QStringList found;
+        if (r->summary()->keepWithPrevious())
+            found << QStringLiteral("summary");
+        for (const auto& g : r->groups()) {
+            QVERIFY(!g->header()->keepWithPrevious());
+            if (g->footer()->keepWithPrevious())
+                found << g->name();
+        }
+        QVERIFY(!r->detail()->keepWithPrevious());
+        QCOMPARE(found, kept);
+    }
+
     void sinteticoConsumo()
     {
         auto r = criarRB_RelatorioSintetico();

@@ -89,6 +89,8 @@ private slots:
     void keepTogetherTakesAlongAHeaderLeftAlone();
     void headersStayWithTheirFirstLine_data();
     void headersStayWithTheirFirstLine();
+    void totalsKeepTheLineBeforeThem_data();
+    void totalsKeepTheLineBeforeThem();
     void invoiceLongerThanAPageIsSplit();
     void sumsResetPerGroup();
     void groupFooterPrintsTheGroupsLastRow();
@@ -300,6 +302,65 @@ void ReportEngineTest::headersStayWithTheirFirstLine()
     QCOMPARE(yOf(*doc, 1, QStringLiteral("ENTRADAS")), mm(20));
     QCOMPARE(yOf(*doc, 1, QStringLiteral("NF100")), mm(25));
     QCOMPARE(countOf(*doc, 1, QStringLiteral("JANEIRO")), 0);
+    QCOMPARE(countOf(*doc, 0, QStringLiteral("Página 1 de 2")), 1);
+}
+
+void ReportEngineTest::totalsKeepTheLineBeforeThem_data()
+{
+    QTest::addColumn<int>("singleRows");      // one-row invoices NF1, NF2, ...
+    QTest::addColumn<int>("lastInvoiceRows"); // then invoice NF99 with this many rows (0: none)
+    QTest::addColumn<bool>("kept");           // the totals are kept with the line before them
+    QTest::addColumn<int>("rowsOnPage1");
+    QTest::addColumn<QString>("alone");     // the total that would open page 2 alone
+    QTest::addColumn<int>("totalsOnPage2"); // of the type, of the month, of the report
+    // Rows end at 25 + 4 n mm, the type total 5 mm below, the month total 5 more, the grand total
+    // 5 more; the content ends at 70 mm. Nine rows: the month total would open page 2 alone;
+    // eight rows: the grand total would.
+    QTest::newRow("month total") << 9 << 0 << true << 8 << QStringLiteral("Total Mês") << 3;
+    QTest::newRow("month total, not kept") << 9 << 0 << false << 9 << QStringLiteral("Total Mês") << 2;
+    QTest::newRow("closing row") << 8 << 0 << true << 7 << QStringLiteral("TOTAL") << 3;
+    QTest::newRow("closing row, not kept") << 8 << 0 << false << 8 << QStringLiteral("TOTAL") << 1;
+    // The last line belongs to an invoice kept together: the whole invoice goes along.
+    QTest::newRow("month total after an invoice of two rows") << 7 << 2 << true << 7 << QStringLiteral("Total Mês") << 3;
+}
+
+// A page never holds only totals: a total that does not fit takes the line before it (and what
+// must stay with that line) to the next page, under the reprinted headers.
+void ReportEngineTest::totalsKeepTheLineBeforeThem()
+{
+    QFETCH(int, singleRows);
+    QFETCH(int, lastInvoiceRows);
+    QFETCH(bool, kept);
+    QFETCH(int, rowsOnPage1);
+    QFETCH(QString, alone);
+    QFETCH(int, totalsOnPage2);
+    ListingFixture f;
+    for (Band* total : {f.type->footer(), f.month->footer(), f.report->summary()})
+        total->setKeepWithPrevious(kept);
+    for (int i = 1; i <= singleRows; ++i)
+        f.addRow(1, 0, i, QStringLiteral("NF%1").arg(i), QStringLiteral("P"), 1);
+    for (int i = 0; i < lastInvoiceRows; ++i)
+        f.addRow(1, 0, 99, QStringLiteral("NF99"), QStringLiteral("P%1").arg(i), 1);
+    const auto doc = f.report->generate();
+    const int rows = singleRows + lastInvoiceRows;
+    QCOMPARE(doc->pageCount(), 2);
+    QCOMPARE(rowYs(*doc, 0, kValueX).size(), rowsOnPage1);
+    QCOMPARE(countOf(*doc, 0, alone), 0);
+    QCOMPARE(countOf(*doc, 1, alone), 1);
+    QCOMPARE(countOf(*doc, 1, QStringLiteral("TOTAL")), 1);
+    QCOMPARE(countOf(*doc, 1, QStringLiteral("%1,00").arg(rows)), totalsOnPage2);
+    if (!kept)
+        return;
+    // The lines moved stand under the reprinted month and type headers, their document shown.
+    const int moved = rows - rowsOnPage1;
+    QCOMPARE(yOf(*doc, 1, QStringLiteral("JANEIRO")), mm(15));
+    QCOMPARE(yOf(*doc, 1, QStringLiteral("ENTRADAS")), mm(20));
+    QList<Coord> ys;
+    for (int i = 0; i < moved; ++i)
+        ys << mm(25 + 4 * i);
+    QCOMPARE(rowYs(*doc, 1, kValueX), ys);
+    QCOMPARE(column(*doc, 1, kDocX).first(), lastInvoiceRows ? QStringLiteral("NF99") : QStringLiteral("NF%1").arg(singleRows));
+    QCOMPARE(yOf(*doc, 1, QStringLiteral("Total Mês")), mm(25 + 4 * moved + 5));
     QCOMPARE(countOf(*doc, 0, QStringLiteral("Página 1 de 2")), 1);
 }
 

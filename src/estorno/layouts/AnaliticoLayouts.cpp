@@ -141,6 +141,7 @@ std::unique_ptr<report::Report> montar(const Analitico& d)
     // Type footer: the type's totals
     Band* tf = tipo->footer();
     tf->setHeight(mm(d.rodapeTipoAltura));
+    tf->setKeepWithPrevious(true); // totals never open a page alone
     hline(tf, QStringLiteral("ppLineTotalTipo"), 0, 0.06, 266.19);
     for (const Total& t : d.totais) {
         const QString nome = *t.nome ? s(t.nome) : QStringLiteral("DBCalc_") + s(t.campo);
@@ -150,6 +151,7 @@ std::unique_ptr<report::Report> montar(const Analitico& d)
     // Month footer: the month's credit, factor and ICMS to reverse (values of the month's rows)
     Band* mf = mes->footer();
     mf->setHeight(mm(9.525));
+    mf->setKeepWithPrevious(true);
     hline(mf, QStringLiteral("ppLineResumo"), 0, 0.12, 266.17);
     n = 0;
     for (const Resumo& x : d.resumo) {

@@ -108,6 +108,7 @@ std::unique_ptr<report::Report> montar(const Sintetico& d)
     // Summary: the grand totals
     Band* sum = r->summary();
     sum->setHeight(mm(4.763));
+    sum->setKeepWithPrevious(true); // the closing row never opens a page alone
     hline(sum, QStringLiteral("ppLineTotal1"), 0, 0.39, largura);
     label(sum, QStringLiteral("ppLabelTotal"), QStringLiteral("TOTAL"), d.colunas.front().left, 0.79, d.colunas.front().width,
           arialBold(7), Alignment::Left);

@@ -30,6 +30,10 @@ public:
     void setCanGrow(bool grow) { m_canGrow = grow; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
+    // A band that must not open a page on its own (a total, a closing row): when it does not fit
+    // where it is, the lines placed just before it go to the next page with it.
+    bool keepWithPrevious() const { return m_keepWithPrevious; }
+    void setKeepWithPrevious(bool keep) { m_keepWithPrevious = keep; }
 
     // Runs each time the band prints, before its components are read, with the data on the row
     // being printed.
@@ -53,6 +57,7 @@ private:
     Coord m_height = 0;
     bool m_canGrow = false;
     bool m_visible = true;
+    bool m_keepWithPrevious = false;
     std::function<void()> m_beforePrint;
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -296,12 +296,14 @@ void ReportGenerator::placeBand(Band& band)
         return;
     }
     while (m_y + laid.height > m_bottomLimit && m_y > m_contentTop) {
-        if (!moveKeepBlock()) {
+        if (!moveKeepBlock() && !(band.keepWithPrevious() && moveLastLine())) {
             finishPage();
             startPage();
         }
         laid = m_layouter.layout(band); // new page: page number and suppression differ
     }
+    if (!band.keepWithPrevious())
+        m_lastLine = lineStart();
     if (m_y + laid.height > m_bottomLimit)
         splitPlace(laid);
     else
@@ -377,18 +379,54 @@ bool ReportGenerator::moveKeepBlock()
     }
     if (!chosen)
         return false;
-    const Mark mark = *chosen;
+    moveBlock(*chosen);
+    return true;
+}
+
+ReportGenerator::Mark ReportGenerator::lineStart() const
+{
+    // Where the band about to be placed begins, or the start of what stays with it: the headers
+    // opened for its row, or the outermost group kept together that it belongs to.
+    Mark start{true, m_pageNumber, m_page.items.size(), m_y, m_openLevels};
+    if (m_keepHeaders && m_rowStart.valid && m_rowStart.page == m_pageNumber && m_rowStart.item <= start.item)
+        start = m_rowStart;
+    for (const Mark& m : m_keepMarks)
+        if (m.valid && m.page == m_pageNumber && m.item < start.item) {
+            start = m;
+            break;
+        }
+    return start;
+}
+
+bool ReportGenerator::moveLastLine()
+{
+    // A band kept with the previous one (a total) would open the next page alone: the last line
+    // before it goes there with it, unless that line already starts this page.
+    if (!m_lastLine.valid || m_lastLine.page != m_pageNumber || m_lastLine.y <= m_contentTop)
+        return false;
+    moveBlock(m_lastLine);
+    return true;
+}
+
+void ReportGenerator::moveBlock(const Mark& from)
+{
+    const Mark mark = from; // `from` may be one of the marks relocated below
     std::vector<DisplayItem> block(std::make_move_iterator(m_page.items.begin() + static_cast<std::ptrdiff_t>(mark.item)),
                                    std::make_move_iterator(m_page.items.end()));
     m_page.items.resize(mark.item);
     const Coord blockHeight = m_y - mark.y;
     const int oldPage = m_pageNumber;
 
+    // The headers of the groups open above the block are reprinted over it, also where those
+    // groups have closed since (a line moved with its group's footer).
     const bool opening = m_openingRow;
+    const int openLevels = m_openLevels;
     m_openingRow = false;
     m_reprintLimit = mark.firstLevel;
+    m_openLevels = std::max(m_openLevels, mark.firstLevel);
     finishPage();
     startPage();
+    m_openLevels = openLevels;
     m_reprintLimit = INT_MAX;
     m_openingRow = opening;
 
@@ -410,13 +448,13 @@ bool ReportGenerator::moveKeepBlock()
     for (Mark& m : m_keepMarks)
         relocate(m);
     relocate(m_rowStart);
+    relocate(m_lastLine);
     for (Suppression& s : m_suppression) {
         if (s.valid && s.page == oldPage && s.item >= mark.item) {
             s.page = m_pageNumber;
             s.item = s.item - mark.item + newStart;
         }
     }
-    return true;
 }
 
 void ReportGenerator::remember(const LaidOutBand& laid, std::size_t firstItem)

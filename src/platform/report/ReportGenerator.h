@@ -23,7 +23,8 @@ class Report;
 // page footer is kept free before anything else is placed; group headers marked for reprinting
 // are replayed under the page header of each new page while their group runs on; a group kept
 // together is moved whole to the next page when it overflows, unless it already starts the page;
-// group headers are kept with the first line of their group in the same way.
+// group headers are kept with the first line of their group in the same way; a band kept with the
+// previous one (a total) takes the line before it along rather than open a page alone.
 class ReportGenerator : private LayoutState {
 public:
     explicit ReportGenerator(Report& report);
@@ -75,6 +76,9 @@ private:
     void place(const LaidOutBand& laid);
     void splitPlace(const LaidOutBand& laid);
     bool moveKeepBlock();
+    bool moveLastLine();
+    void moveBlock(const Mark& mark);
+    Mark lineStart() const;
     void remember(const LaidOutBand& laid, std::size_t firstItem);
     void setPrinting(const RowCopy* row);
     void reportProgress();
@@ -112,6 +116,7 @@ private:
     bool m_keepHeaders = false; // the first line of groups just opened is being placed
     int m_levelOpening = 0;
     Mark m_rowStart;
+    Mark m_lastLine; // where the last band not kept with the previous one begins, with what it needs
     std::vector<Mark> m_keepMarks;
 };
 
