@@ -2,6 +2,9 @@
 
 #include "LayoutVariante.h"
 #include "ListasRelatorio.h"
+#include "PlanilhaRelatorio.h"
+#include "queries/CsvWriter.h"
+#include "report/SafeFile.h"
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
 #include "layouts/EstornoLayouts.h"
@@ -26,6 +29,41 @@ QString textoDaLista(const QString& sql, const QString& campoChave, const QStrin
 
 } // namespace
 
+TituloRelatorio tituloRelatorio(const estorno::ParametrosRelatorio& p)
+{
+    return {textoDaLista(sqlEmpresas(DialetoDe()), QStringLiteral("CODIGO_EMPRESA"), QString::number(qRound64(p.codigoEmpresa)),
+                         QStringLiteral("RAZAO_SOCIAL")),
+            QString::number(qRound64(p.ano)),
+            textoDaLista(sqlMeses(DialetoDe()), QStringLiteral("NUMERO"), p.mes, QStringLiteral("MES")), UsuarioBanco()};
+}
+
+qint64 gerarRelatorioXlsx(estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& arquivo,
+                          const std::function<void(qint64)>& linhas)
+{
+    const TituloRelatorio t = tituloRelatorio(p);
+    db::Query q;
+    estorno::prepararRelatorio(q, v, p);
+    q.open();
+    qint64 n = 0;
+    // The library reports its own failures; the file's end is its directory, checked by the library.
+    report::safefile::writeByPath(
+        arquivo,
+        [&](const QString& caminho) { n = estorno::gravarPlanilha(v, q, {t.empresa, t.ano, t.mes}, caminho, linhas); },
+        QByteArray());
+    return n;
+}
+
+qint64 gerarRelatorioCsv(estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& arquivo,
+                         const std::function<void(qint64)>& linhas)
+{
+    db::Query q;
+    estorno::prepararRelatorio(q, v, p);
+    q.open();
+    qint64 n = 0;
+    report::safefile::write(arquivo, [&](QIODevice& out) { n = estorno::CsvWriter::write(q, out, linhas); });
+    return n;
+}
+
 int gerarRelatorioPdf(estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& arquivo,
                       const report::ProgressHandler& progresso)
 {
@@ -33,11 +71,7 @@ int gerarRelatorioPdf(estorno::Variante v, const estorno::ParametrosRelatorio& p
     const std::unique_ptr<report::Report> layout = l.criar();
     // The title block's queries run before the statement's, which then has the connection to itself.
     CarregarLogotipo(*layout, *l.titulo);
-    const TituloRelatorio titulo{textoDaLista(sqlEmpresas(DialetoDe()), QStringLiteral("CODIGO_EMPRESA"),
-                                              QString::number(qRound64(p.codigoEmpresa)), QStringLiteral("RAZAO_SOCIAL")),
-                                 QString::number(qRound64(p.ano)),
-                                 textoDaLista(sqlMeses(DialetoDe()), QStringLiteral("NUMERO"), p.mes, QStringLiteral("MES")),
-                                 UsuarioBanco()};
+    const TituloRelatorio titulo = tituloRelatorio(p);
 
     db::Query q;
     estorno::prepararRelatorio(q, v, p);

@@ -9,6 +9,7 @@
 #include "ListasRelatorio.h"
 #include "LookupComboBox.h"
 #include "RadioGroup.h"
+#include "RelatorioPdf.h"
 #include "SpinEdit.h"
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
@@ -267,5 +268,13 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
         TF_Preview* w;
         ~Liberar() { delete w; }
     } liberar{preview};
+    // "Salvar como" writes a spreadsheet or CSV from the variant's rows, read again for the same
+    // parameters: the preview holds only the laid-out pages.
+    preview->setExportador([v, p](TF_Preview::Formato formato, const QString& arquivo) {
+        if (formato == TF_Preview::Formato::Xlsx)
+            gerarRelatorioXlsx(v, p, arquivo);
+        else
+            gerarRelatorioCsv(v, p, arquivo);
+    });
     preview->Execute(&r);
 }
