@@ -64,21 +64,22 @@ bool run(const Probe& probe, double empresa, int year, int repeat)
         const QString csvPath = dir.filePath(QStringLiteral("listing.csv"));
         const QString xlsxPath = dir.filePath(QStringLiteral("listing.xlsx"));
         for (int r = 0; r < repeat; ++r) {
-            timed(probe, v, p, csvPath,
-                  [&](db::Query& q) {
-                      QFile out(csvPath);
-                      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                          throw std::runtime_error("cannot write " + csvPath.toStdString());
-                      return estorno::CsvWriter::write(q, out);
-                  },
-                  csv);
-            timed(probe, v, p, xlsxPath,
-                  [&](db::Query& q) {
-                      return estorno::gravarPlanilha(v, q, {QStringLiteral("Empresa"), QString::number(year),
-                                                            QStringLiteral("<Todos>")},
-                                                     xlsxPath);
-                  },
-                  xlsx);
+            timed(
+                probe, v, p, csvPath,
+                [&](db::Query& q) {
+                    QFile out(csvPath);
+                    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                        throw std::runtime_error("cannot write " + csvPath.toStdString());
+                    return estorno::CsvWriter::write(q, out);
+                },
+                csv);
+            timed(
+                probe, v, p, xlsxPath,
+                [&](db::Query& q) {
+                    return estorno::gravarPlanilha(
+                        v, q, {QStringLiteral("Empresa"), QString::number(year), QStringLiteral("<Todos>")}, xlsxPath);
+                },
+                xlsx);
         }
         const double ratio = xlsx.run.wallMs / csv.run.wallMs;
         const bool met = ratio <= 1.5 && xlsx.run.clientMb < 100;

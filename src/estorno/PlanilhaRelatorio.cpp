@@ -73,14 +73,36 @@ const Coluna kColunas[] = {
 // The listings show the printed page's columns (and the company code in the credit reversal's);
 // the month's figures, which the statement repeats on each of the month's rows, show in the month's
 // total rows only, as the printed month footer has them. The synthetic statements show every column.
-const char* const kListagemConsumo[] = {
-    "MES",       "TIPO",      "DOCUMENTO", "ESPECIE", "SERIE",     "DATA_EMISSAO",  "CATEGORIA",
-    "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "VALOR_CONTABIL", "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS",
-    "ALIQUOTA_ICMS",  "ALIQUOTA_REDUCAO_ICMS", "VALOR_ICMS", "CREDITO", "FATOR", "ICMS_ESTORNAR"};
-const char* const kListagemCredito[] = {
-    "CODIGO_EMPRESA", "MES", "TIPO", "DOCUMENTO", "ESPECIE", "SERIE", "DATA_EMISSAO", "CATEGORIA", "CODIGO_PRODUTO",
-    "DESCRICAO_PRODUTO", "VALOR_CONTABIL", "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS",
-    "ALIQUOTA_REDUCAO_ICMS", "VALOR_ICMS", "VALOR_ICMS_ESTORNAR", "CREDITO", "FATOR", "ICMS_ESTORNAR", "MOTIVO_FATOR"};
+const char* const kListagemConsumo[] = {"MES",
+                                        "TIPO",
+                                        "DOCUMENTO",
+                                        "ESPECIE",
+                                        "SERIE",
+                                        "DATA_EMISSAO",
+                                        "CATEGORIA",
+                                        "CODIGO_PRODUTO",
+                                        "DESCRICAO_PRODUTO",
+                                        "VALOR_CONTABIL",
+                                        "CST_ICMS",
+                                        "CFOP",
+                                        "BASE_CALCULO_ICMS",
+                                        "ALIQUOTA_ICMS",
+                                        "ALIQUOTA_REDUCAO_ICMS",
+                                        "VALOR_ICMS",
+                                        "CREDITO",
+                                        "FATOR",
+                                        "ICMS_ESTORNAR"};
+const char* const kListagemCredito[] = {"CODIGO_EMPRESA", "MES",
+                                        "TIPO",           "DOCUMENTO",
+                                        "ESPECIE",        "SERIE",
+                                        "DATA_EMISSAO",   "CATEGORIA",
+                                        "CODIGO_PRODUTO", "DESCRICAO_PRODUTO",
+                                        "VALOR_CONTABIL", "CST_ICMS",
+                                        "CFOP",           "BASE_CALCULO_ICMS",
+                                        "ALIQUOTA_ICMS",  "ALIQUOTA_REDUCAO_ICMS",
+                                        "VALOR_ICMS",     "VALOR_ICMS_ESTORNAR",
+                                        "CREDITO",        "FATOR",
+                                        "ICMS_ESTORNAR",  "MOTIVO_FATOR"};
 
 bool doMes(const QString& campo)
 {
@@ -129,14 +151,6 @@ struct Celula {
     QString numero;
     QString texto;
 };
-
-// Digits, thousands separators, sign and decimals of a number as its format shows it.
-int larguraNumero(double v, int decimais)
-{
-    const double a = std::abs(v);
-    const int inteiros = a < 10 ? 1 : int(std::floor(std::log10(a))) + 1;
-    return inteiros + (inteiros - 1) / 3 + (decimais > 0 ? decimais + 1 : 0) + (v < 0 ? 1 : 0);
-}
 
 class Escritor {
 public:
@@ -208,7 +222,8 @@ private:
     void cabecalho(const TituloPlanilha& t)
     {
         m_folha.text(0, 0,
-                     m_analitica ? QStringLiteral("Relatório Analítico de Estornos") : QStringLiteral("Relatório Sintético de Estornos"),
+                     m_analitica ? QStringLiteral("Relatório Analítico de Estornos")
+                                 : QStringLiteral("Relatório Sintético de Estornos"),
                      m_negrito, false);
         const QString tipo = credito(m_variante) ? QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas")
                                                  : QStringLiteral("Estornos Consumo Próprio");

@@ -3,12 +3,12 @@
 #include "LayoutVariante.h"
 #include "ListasRelatorio.h"
 #include "PlanilhaRelatorio.h"
-#include "queries/CsvWriter.h"
-#include "report/SafeFile.h"
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
 #include "layouts/EstornoLayouts.h"
+#include "queries/CsvWriter.h"
 #include "report/Document.h"
+#include "report/SafeFile.h"
 #include "reportdb/QueryPipeline.h"
 
 #include <stdexcept>
@@ -48,7 +48,9 @@ qint64 gerarRelatorioXlsx(estorno::Variante v, const estorno::ParametrosRelatori
     // The library reports its own failures; the file's end is its directory, checked by the library.
     report::safefile::writeByPath(
         arquivo,
-        [&](const QString& caminho) { n = estorno::gravarPlanilha(v, q, {t.empresa, t.ano, t.mes}, caminho, linhas); },
+        [&](const QString& caminho) {
+            n = estorno::gravarPlanilha(v, q, {t.empresa, t.ano, t.mes}, caminho, linhas);
+        },
         QByteArray());
     return n;
 }

@@ -36,9 +36,9 @@ public:
             folha.number(linha, coluna, valor, estiloNumero(int(m.captured(3).size()), !m.captured(4).isEmpty(), negrito));
             return;
         }
-        for (const auto& [formato, estilo] : {std::pair{QStringLiteral("dd/MM/yyyy HH:mm:ss"), &m_dataHora},
-                                              std::pair{QStringLiteral("dd/MM/yyyy HH:mm"), &m_dataHora},
-                                              std::pair{QStringLiteral("dd/MM/yyyy"), &m_data}}) {
+        for (const auto& [formato, estilo] :
+             {std::pair{QStringLiteral("dd/MM/yyyy HH:mm:ss"), &m_dataHora},
+              std::pair{QStringLiteral("dd/MM/yyyy HH:mm"), &m_dataHora}, std::pair{QStringLiteral("dd/MM/yyyy"), &m_data}}) {
             const QDateTime quando = QDateTime::fromString(t, formato);
             if (quando.isValid()) {
                 folha.date(linha, coluna, quando, *estilo);

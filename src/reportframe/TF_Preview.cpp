@@ -477,7 +477,7 @@ void TF_Preview::B_SalvaClick(QObject*)
     if (m_exportador)
         filtros += QStringLiteral(";;Planilha XLSX (*.xlsx);;CSV (*.csv)");
     QString arquivo = ui::Dialogs::current().saveFileName(this, QStringLiteral("Salvar como"),
-                                                         attached->documentName() + QStringLiteral(".pdf"), filtros);
+                                                          attached->documentName() + QStringLiteral(".pdf"), filtros);
     if (arquivo.isEmpty())
         return;
     Formato formato = formatoDoArquivo(arquivo);

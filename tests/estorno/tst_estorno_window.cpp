@@ -343,10 +343,11 @@ private slots:
         QTest::addColumn<QString>("arquivo");
         QTest::addColumn<QByteArray>("inicio");
         for (const Backend b : {Backend::Sqlite, Backend::Postgres})
-            for (const auto& [arquivo, inicio] : {std::pair{"listagem.pdf", QByteArray("%PDF-")},
-                                                   std::pair{"listagem.xlsx", QByteArray("PK\x03\x04")},
-                                                   std::pair{"listagem.csv", QByteArray("MES,MES_EXTENSO,TIPO,")}})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(testdb::backendName(b)), QLatin1String(arquivo))))
+            for (const auto& [arquivo, inicio] :
+                 {std::pair{"listagem.pdf", QByteArray("%PDF-")}, std::pair{"listagem.xlsx", QByteArray("PK\x03\x04")},
+                  std::pair{"listagem.csv", QByteArray("MES,MES_EXTENSO,TIPO,")}})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(testdb::backendName(b)), QLatin1String(arquivo))))
                     << int(b) << QString::fromLatin1(arquivo) << inicio;
     }
     // "Salvar como" in the preview writes the pages shown as PDF, or the listing's rows again as a

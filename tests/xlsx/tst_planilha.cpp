@@ -63,7 +63,12 @@ class TstPlanilha : public QObject {
             qWarning("%s", p.readAllStandardError().constData());
             return {};
         }
-        return QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("folhas")).toArray().at(0).toObject();
+        return QJsonDocument::fromJson(p.readAllStandardOutput())
+            .object()
+            .value(QStringLiteral("folhas"))
+            .toArray()
+            .at(0)
+            .toObject();
     }
 
     static QList<QStringList> csv(const QString& arquivo)
@@ -129,8 +134,9 @@ private slots:
         for (const db::Backend b : {db::Backend::Sqlite, db::Backend::Postgres})
             for (const char* tipo : {"consumo", "credito"})
                 for (const char* opcao : {"sintetico", "analitico"})
-                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(testdb::backendName(b)),
-                                                                            QLatin1String(tipo), QLatin1String(opcao))))
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1 %2 %3")
+                                       .arg(QLatin1String(testdb::backendName(b)), QLatin1String(tipo), QLatin1String(opcao))))
                         << int(b) << QString::fromLatin1(tipo) << QString::fromLatin1(opcao);
     }
 
@@ -143,8 +149,8 @@ private slots:
         const db::Backend b = static_cast<db::Backend>(backend);
         const QString base = m_dir.filePath(QStringLiteral("%1-%2-%3").arg(QLatin1String(testdb::backendName(b)), tipo, opcao));
         const QStringList args = QStringList{QStringLiteral("report")} + connection(demo(b))
-                                 + QStringList{"--empresa", "1",    "--ano",  QString::number(QDate::currentDate().year()),
-                                               "--mes",     "00",   "--tipo", tipo,
+                                 + QStringList{"--empresa", "1",  "--ano",  QString::number(QDate::currentDate().year()),
+                                               "--mes",     "00", "--tipo", tipo,
                                                "--opcao",   opcao};
         Result r = cli(args + QStringList{"--csv", base + ".csv"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -209,9 +215,9 @@ private slots:
         int dados = 0;
         std::map<QString, std::map<QString, qint64>> somasCsv; // month -> column -> cents
         std::map<QString, std::map<QString, qint64>> totaisFolha;
-        std::map<QString, QString> estornoDoMes; // month -> the CSV's amount to reverse
-        std::map<QString, qint64> totalMes;      // month -> the sheet's month total
-        std::map<QString, qint64> somasSintetico;
+        std::map<QString, QString> estornoDoMes;       // month -> the CSV's amount to reverse
+        std::map<QString, qint64> totalMes;            // month -> the sheet's month total
+        std::map<QString, long double> somasSintetico; // exact enough for a year of twelve or 24 rows
         QList<qint64> totalSintetico;
         for (int l = 7; l < linhas.size(); ++l) {
             const QJsonArray linha = linhas.at(l).toArray();
@@ -260,7 +266,8 @@ private slots:
                     QCOMPARE(x.value("v").toString(), valorCsv);
                 } else {
                     QVERIFY2(t == QLatin1String("n"), qPrintable(onde));
-                    QVERIFY2(std::abs(x.value("v").toDouble() - valorCsv.toDouble()) <= 1e-9 * std::max(1.0, std::abs(valorCsv.toDouble())),
+                    QVERIFY2(std::abs(x.value("v").toDouble() - valorCsv.toDouble())
+                                 <= 1e-9 * std::max(1.0, std::abs(valorCsv.toDouble())),
                              qPrintable(onde));
                     if (campo == QLatin1String("FATOR"))
                         QCOMPARE(formato, tipo == QLatin1String("consumo") ? QStringLiteral("#,##0.000\"%\"")
@@ -282,9 +289,10 @@ private slots:
                 const bool varias = empresas >= 0 && c.at(empresas).toInt() > 1;
                 estornoDoMes[mes] = varias ? c.at(mesCol) : c.at(noCsv["ICMS_ESTORNAR"]);
             } else {
-                somasSintetico[QStringLiteral("CREDITO")] += centavos(c.at(noCsv["CREDITO"]));
+                // The total sums the amounts as they are, and is rounded once, as the printed total is.
+                somasSintetico[QStringLiteral("CREDITO")] += c.at(noCsv["CREDITO"]).toDouble();
                 somasSintetico[QStringLiteral("ESTORNO")] +=
-                    centavos(c.at(noCsv[tipo == QLatin1String("consumo") ? "ICMS_ESTORNAR" : "ESTORNO"]));
+                    c.at(noCsv[tipo == QLatin1String("consumo") ? "ICMS_ESTORNAR" : "ESTORNO"]).toDouble();
             }
         }
         QCOMPARE(dados, int(linhasCsv.size()) - 1);
@@ -298,7 +306,8 @@ private slots:
             }
             QCOMPARE(totalMes.size(), somasCsv.size());
         } else {
-            QCOMPARE(totalSintetico, (QList<qint64>{somasSintetico["CREDITO"], somasSintetico["ESTORNO"]}));
+            QCOMPARE(totalSintetico,
+                     (QList<qint64>{centavos(double(somasSintetico["CREDITO"])), centavos(double(somasSintetico["ESTORNO"]))}));
         }
 
         // Widths follow the data: the description is wider than the month's two digits.
@@ -356,7 +365,8 @@ private slots:
         const QString base = m_dir.filePath(QStringLiteral("memoria-%1-%2").arg(QLatin1String(testdb::backendName(b)), tipo));
         const Result r = cli(QStringList{"efd", "export"} + connection(demo(b))
                              + QStringList{"--empresa", "1", "--ano", QString::number(QDate::currentDate().year()), "--mes", "11",
-                                           "--tipo", tipo, "--out", base + ".txt", "--csv", base + ".csv", "--xlsx", base + ".xlsx"});
+                                           "--tipo", tipo, "--out", base + ".txt", "--csv", base + ".csv", "--xlsx",
+                                           base + ".xlsx"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         static const QRegularExpression numero(QStringLiteral("^-?([0-9]{1,3}(\\.[0-9]{3})+|0|[1-9][0-9]{0,14})(,[0-9]+)?%?$"));
         QList<double> doCsv;
