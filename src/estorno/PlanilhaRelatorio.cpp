@@ -5,7 +5,6 @@
 #include "xlsx/Workbook.h"
 
 #include <QDateTime>
-#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
