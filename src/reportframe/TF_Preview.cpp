@@ -186,6 +186,8 @@ void TF_Preview::buildToolBar()
     B_Salva = bigButton(QStringLiteral("B_Salva"), QStringLiteral("Sal&var"),
                         QStringLiteral("Salvar como PDF, planilha (XLSX) ou CSV"), 130, PreviewGlyphs::Glyph::Print);
     B_Salva->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    B_Salva->setAccessibleName(QStringLiteral("Salvar como"));
+    B_Salva->setAccessibleDescription(B_Salva->toolTip());
     ToolButton7 = panel(ToolBar1, QStringLiteral("ToolButton7"), QRect(195, 2, 8, 50), false);
 
     Panel4 = panel(ToolBar1, QStringLiteral("Panel4"), QRect(203, 2, 543, 50), false);
