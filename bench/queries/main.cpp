@@ -1,7 +1,7 @@
 // bench_queries: the four report statements against their floors on a year of one million items.
 //   bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--empresa N] [--repeat R] [--set NAME=VALUE]...
 //                 [--explain] [--only Analitico|Sintetico|AnaliticoEstornoCredito|SinteticoEstornoCredito]
-//                 [--first-page [--png DIR]]
+//                 [--first-page [--png DIR]] [--xlsx]
 // A database without schema is filled first with the demo data (see BenchDatabase). Each statement
 // and its floor (Floor: the sums for the synthetic statements, the sorted listing for the analytic
 // ones) run in turn, R times; the best run of each counts. Wall time, CPU time (this process, plus
@@ -9,11 +9,13 @@
 // its floor and the goal (1.5x for every statement, client memory under 100 MB); beside the full
 // read, the time to step through the rows without reading their values. --explain prints each statement with the
 // server's plan instead (PostgreSQL: as run, with times); --first-page times the preview's first
-// page of the listings instead (see FirstPage).
+// page of the listings instead (see FirstPage); --xlsx writes the year's listings as CSV and as a
+// spreadsheet instead (see Spreadsheet).
 #include "BenchDatabase.h"
 #include "FirstPage.h"
 #include "Floor.h"
 #include "Measure.h"
+#include "Spreadsheet.h"
 
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -140,6 +142,8 @@ int main(int argc, char** argv)
                     static_cast<long long>(warm.items));
         if (firstPage)
             return FirstPage::run(probe, empresa, year, repeat, option(args, QStringLiteral("png"))) ? 0 : 1;
+        if (args.contains(QStringLiteral("--xlsx")))
+            return Spreadsheet::run(probe, empresa, year, repeat) ? 0 : 1;
         std::printf("floor of the synthetic statements: the sums per month; of the listings: the items sorted and read\n");
         std::printf("%-24s %7s | %9s %9s %6s | %9s %6s | %7s %7s %6s | %5s | %9s %9s\n", "statement", "rows", "wall ms",
                     "floor ms", "ratio", "rows ms", "ratio", "cpu s", "floor", "ratio", "goal", "client MB", "server MB");

@@ -6,7 +6,8 @@
 # CPU seconds are the steadier figure.
 #   bench/queries/run_bench.sh [BUILD_DIR] [SCALE] [DATA_DIR]
 # With FIRST_PAGE=1 the same databases time the preview's first page of the two listings, for one
-# month and for the whole year, beside their statements (bench_queries --first-page).
+# month and for the whole year, beside their statements (bench_queries --first-page); with XLSX=1
+# they write the year's listings as CSV and as a spreadsheet (bench_queries --xlsx).
 # The SQLite database is kept in DATA_DIR for later runs. PostgreSQL runs on the database named by
 # ESTORNOS_BENCH_PG (a conninfo) when set, else on a throw-away cluster filled for this run; extra
 # server settings for the session go in ESTORNOS_BENCH_PG_SET (e.g. "jit=off work_mem=64MB").
@@ -23,6 +24,7 @@ cmake --build "$BUILD" --target bench_queries >/dev/null
 BENCH="$BUILD/bin/bench_queries"
 MODE=()
 [ -n "${FIRST_PAGE:-}" ] && MODE=(--first-page)
+[ -n "${XLSX:-}" ] && MODE=(--xlsx)
 
 echo "== SQLite ($DATA)"
 "$BENCH" --sqlite "$DATA" --scale "$SCALE" --ano "$YEAR" --repeat 3 "${MODE[@]}" || true

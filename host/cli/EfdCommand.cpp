@@ -9,6 +9,7 @@
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
 #include "filing/MesclagemEfd.h"
+#include "filing/PlanilhaSecoes.h"
 #include "filing/ResumoAno.h"
 #include "report/Document.h"
 #include "report/PdfWriter.h"
@@ -173,18 +174,19 @@ filing::Exportacao exportacaoDe(const Pedido& p)
 const QStringList kComuns{QStringLiteral("db"),  QStringLiteral("pg"),  QStringLiteral("empresa"),
                           QStringLiteral("ano"), QStringLiteral("mes"), QStringLiteral("tipo")};
 
-// estornos efd exporta ... --out FILE [--memo FILE.pdf] [--csv FILE] [--fechar sim]
+// estornos efd exporta ... --out FILE [--memo FILE.pdf] [--csv FILE] [--xlsx FILE] [--fechar sim]
 // "-" as --out or --csv writes that output to standard output, and the messages to standard error.
 int exportarLinhas(const QStringList& args)
 {
     const CliOptions o(args, QStringList(kComuns) << QStringLiteral("out") << QStringLiteral("memo") << QStringLiteral("csv")
-                                                  << QStringLiteral("fechar"));
+                                                  << QStringLiteral("xlsx") << QStringLiteral("fechar"));
     const Pedido p = pedido(o);
     const QString saida = obrigatorio(o, QStringLiteral("out"), QStringLiteral("ARQUIVO para as linhas"));
     const bool fechar = o.has(QStringLiteral("fechar"));
     if (fechar && o.value(QStringLiteral("fechar")) != QLatin1String("sim"))
         throw UsageError(QStringLiteral("--fechar sim registra o fechamento do mês"));
     o.requireFileName(QStringLiteral("memo"), QStringLiteral("a memória de cálculo em PDF vai para um arquivo"));
+    o.requireFileName(QStringLiteral("xlsx"), QStringLiteral("a memória de cálculo em planilha vai para um arquivo"));
     const QString csv = o.value(QStringLiteral("csv"));
     const bool linhasNaSaida = report::safefile::isStandardOutput(saida);
     if (linhasNaSaida && report::safefile::isStandardOutput(csv))
@@ -192,7 +194,7 @@ int exportarLinhas(const QStringList& args)
     if (linhasNaSaida || report::safefile::isStandardOutput(csv))
         mensagens() = stderr;
     // An output that is no file to replace (a device, a FIFO, a folder) is refused before the work.
-    for (const QString& arquivo : {saida, o.value(QStringLiteral("memo")), csv})
+    for (const QString& arquivo : {saida, o.value(QStringLiteral("memo")), csv, o.value(QStringLiteral("xlsx"))})
         if (!arquivo.isEmpty() && !report::safefile::isStandardOutput(arquivo))
             report::safefile::checkedTarget(arquivo);
     Sessao sessao(o);
@@ -224,6 +226,9 @@ int exportarLinhas(const QStringList& args)
         arquivos.write(o.value(QStringLiteral("memo")), [&](QIODevice& out) { paginas = memoriaEmPdf(memoria, out); });
     if (o.has(QStringLiteral("csv")))
         arquivos.writeOrStandardOutput(csv, [&](QIODevice& out) { filing::gravarCsv(memoria, out); });
+    if (o.has(QStringLiteral("xlsx")))
+        arquivos.writeByPath(
+            o.value(QStringLiteral("xlsx")), [&](const QString& caminho) { filing::gravarXlsx(memoria, caminho); }, QByteArray());
     arquivos.commit();
 
     resumo(e);
@@ -236,6 +241,8 @@ int exportarLinhas(const QStringList& args)
     if (o.has(QStringLiteral("csv")))
         imprimir(QStringLiteral("%1: memória de cálculo em CSV")
                      .arg(report::safefile::isStandardOutput(csv) ? QStringLiteral("saída padrão") : csv));
+    if (o.has(QStringLiteral("xlsx")))
+        imprimir(QStringLiteral("%1: memória de cálculo em planilha").arg(o.value(QStringLiteral("xlsx"))));
     if (fechado) {
         const QList<filing::Movimentacao> m = filing::oQueMudou(*fechado, e);
         imprimir(QStringLiteral("Fechamento nº %1 de %2 por %3: %4")

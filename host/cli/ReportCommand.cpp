@@ -9,7 +9,7 @@
 #include "db/Session.h"
 #include "estorno/ExecucaoRelatorio.h"
 #include "errors/ErrorRoutines.h"
-#include "estorno/RelatorioPdf.h"
+#include "estorno/RelatorioEmArquivo.h"
 #include "estorno/queries/ParametrosRelatorio.h"
 #include "frame/SessionRoutines.h"
 #include "report/SafeFile.h"
@@ -78,12 +78,12 @@ void requireCompany(qint64 codigo)
 } // namespace
 
 // estornos relatorio (--db DIR | --pg CONNINFO) --empresa N --ano YYYY --mes MM --tipo consumo|credito
-//                 --opcao sintetico|analitico (--csv FILE | --pdf FILE)
+//                 --opcao sintetico|analitico (--csv FILE | --pdf FILE | --xlsx FILE)
 int runReport(const QStringList& args)
 {
     const CliOptions o(args, {QStringLiteral("db"), QStringLiteral("pg"), QStringLiteral("empresa"), QStringLiteral("ano"),
                               QStringLiteral("mes"), QStringLiteral("tipo"), QStringLiteral("opcao"), QStringLiteral("csv"),
-                              QStringLiteral("pdf")});
+                              QStringLiteral("pdf"), QStringLiteral("xlsx")});
     estorno::ParametrosRelatorio p;
     p.codigoEmpresa = static_cast<double>(inteiro(o, QStringLiteral("empresa"), 1, 2147483647));
     p.ano = static_cast<double>(inteiro(o, QStringLiteral("ano"), 1, 9999));
@@ -93,11 +93,15 @@ int runReport(const QStringList& args)
         throw UsageError(QStringLiteral("--mes vai de 00 (todos) a 12, não '%1'").arg(terminalText(p.mes)));
     const estorno::Variante v = variante(o.value(QStringLiteral("tipo"), QStringLiteral("consumo")),
                                          o.value(QStringLiteral("opcao"), QStringLiteral("sintetico")));
-    if (o.has(QStringLiteral("csv")) == o.has(QStringLiteral("pdf")))
-        throw UsageError(QStringLiteral("informe --csv ARQUIVO ou --pdf ARQUIVO"));
+    const int saidas = int(o.has(QStringLiteral("csv"))) + int(o.has(QStringLiteral("pdf"))) + int(o.has(QStringLiteral("xlsx")));
+    if (saidas != 1)
+        throw UsageError(QStringLiteral("informe uma saída: --csv ARQUIVO, --pdf ARQUIVO ou --xlsx ARQUIVO"));
     o.requireFileName(QStringLiteral("pdf"), QStringLiteral("o PDF vai para um arquivo, não para a saída padrão"));
+    o.requireFileName(QStringLiteral("xlsx"), QStringLiteral("a planilha vai para um arquivo, não para a saída padrão"));
     // An output that is no file to replace (a device, a FIFO, a folder) is refused before the work.
-    const QString output = o.value(o.has(QStringLiteral("pdf")) ? QStringLiteral("pdf") : QStringLiteral("csv"));
+    const QString output = o.value(o.has(QStringLiteral("pdf"))    ? QStringLiteral("pdf")
+                                   : o.has(QStringLiteral("xlsx")) ? QStringLiteral("xlsx")
+                                                                   : QStringLiteral("csv"));
     if (!report::safefile::isStandardOutput(output))
         report::safefile::checkedTarget(output);
     const db::ConnectionSpec endpoint = o.connection();
@@ -121,6 +125,13 @@ int runReport(const QStringList& args)
             const int pages = estorno::gerarRelatorioPdf(v, p, file, andamento->handler());
             andamento.reset();
             std::printf("%s: %d página(s)\n", qPrintable(terminalText(file)), pages);
+            return 0;
+        }
+        if (o.has(QStringLiteral("xlsx"))) {
+            const QString file = o.value(QStringLiteral("xlsx"));
+            const qint64 rows = estorno::gerarRelatorioXlsx(v, p, file, [&](qint64 n) { andamento->rows(n); });
+            andamento.reset();
+            std::printf("%s: %lld linha(s)\n", qPrintable(terminalText(file)), static_cast<long long>(rows));
             return 0;
         }
         estorno::ExecucaoRelatorio execucao(v);

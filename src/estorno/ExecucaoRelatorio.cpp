@@ -2,6 +2,7 @@
 
 #include "LayoutVariante.h"
 #include "ListasRelatorio.h"
+#include "PlanilhaRelatorio.h"
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
 #include "queries/CsvWriter.h"
@@ -80,6 +81,11 @@ int ExecucaoRelatorio::paraPdf(const QString& arquivo, const report::ProgressHan
 qint64 ExecucaoRelatorio::paraCsv(QIODevice& out, const std::function<void(qint64)>& linhasEscritas)
 {
     return CsvWriter::write(*m_consulta, out, linhasEscritas);
+}
+
+qint64 ExecucaoRelatorio::paraPlanilha(const QString& caminho, const std::function<void(qint64)>& linhasEscritas)
+{
+    return gravarPlanilha(m_variante, *m_consulta, {m_titulo.empresa, m_titulo.ano, m_titulo.mes}, caminho, linhasEscritas);
 }
 
 TituloRelatorio tituloDoBanco(const ParametrosRelatorio& p)

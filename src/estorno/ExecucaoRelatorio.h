@@ -20,7 +20,7 @@ class QueryPipeline;
 namespace estorno {
 
 // One run of a variant: its statement, its title block, the pipeline between them and its layout,
-// to the screen, the printer, a PDF or a CSV. The report window keeps one per variant over its own
+// to the screen, the printer, a PDF, a spreadsheet or a CSV. The report window keeps one per variant over its own
 // query and layout; the command line, the benchmark and the filing make one that owns both.
 //
 // A run goes: titulo and carregarTitulo (the logo and the user are read before the statement, so
@@ -53,6 +53,8 @@ public:
     void paraImpressora(bool permitirArquivo = true);
     int paraPdf(const QString& arquivo, const report::ProgressHandler& progresso = {}); // the page count
     qint64 paraCsv(QIODevice& out, const std::function<void(qint64)>& linhasEscritas = {});
+    // A spreadsheet at `caminho` (a path made safe to write), titled with titulo(); see gravarPlanilha.
+    qint64 paraPlanilha(const QString& caminho, const std::function<void(qint64)>& linhasEscritas = {});
 
 private:
     void ligar();

@@ -4,7 +4,9 @@
 #include "TNumEdit.h"
 
 #include "report/Decimal.h"
+#include "report/Document.h"
 #include "report/FormatSettings.h"
+#include "report/PdfDevice.h"
 #include "report/Report.h"
 #include "report/Viewer.h"
 #include "ui/Dialogs.h"
@@ -23,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -118,6 +121,7 @@ TF_Preview::TF_Preview(QWidget* owner) : QDialog(owner)
         return a;
     };
     Imprime1 = item(QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Salvarcomo1 = item(QStringLiteral("Salvarcomo1"), QStringLiteral("Salvar como ..."), QKeySequence(Qt::CTRL | Qt::Key_S));
     N1 = PopupMenu1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     Irparapgina1 = item(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -179,9 +183,14 @@ void TF_Preview::buildToolBar()
                        PreviewGlyphs::Glyph::Exit);
     B_Imprime = bigButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), 65,
                           PreviewGlyphs::Glyph::Print);
-    ToolButton7 = panel(ToolBar1, QStringLiteral("ToolButton7"), QRect(130, 2, 8, 50), false);
+    B_Salva = bigButton(QStringLiteral("B_Salva"), QStringLiteral("Sal&var"),
+                        QStringLiteral("Salvar como PDF, planilha (XLSX) ou CSV"), 130, PreviewGlyphs::Glyph::Print);
+    B_Salva->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    B_Salva->setAccessibleName(QStringLiteral("Salvar como"));
+    B_Salva->setAccessibleDescription(B_Salva->toolTip());
+    ToolButton7 = panel(ToolBar1, QStringLiteral("ToolButton7"), QRect(195, 2, 8, 50), false);
 
-    Panel4 = panel(ToolBar1, QStringLiteral("Panel4"), QRect(138, 2, 543, 50), false);
+    Panel4 = panel(ToolBar1, QStringLiteral("Panel4"), QRect(203, 2, 543, 50), false);
     Panel2 = panel(Panel4, QStringLiteral("Panel2"), QRect(0, 0, 155, 49), true);
     Label2 = navyLabel(Panel2, QStringLiteral("Label2"), QStringLiteral("Paginação"), 50, 2);
     SpeedButton3 = speedButton(Panel2, QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"), 7, 19);
@@ -272,6 +281,8 @@ void TF_Preview::bindHandlers()
     connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(B_Imprime); });
     connectGuarded(B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(B_Sair); });
     connectGuarded(Imprime1, &QAction::triggered, this, [this](bool) { Imprime1Click(Imprime1); });
+    connectGuarded(B_Salva, &QToolButton::clicked, this, [this](bool) { B_SalvaClick(B_Salva); });
+    connectGuarded(Salvarcomo1, &QAction::triggered, this, [this](bool) { B_Salva->click(); });
     connectGuarded(Irparapgina1, &QAction::triggered, this, [this](bool) { Irparapgina1Click(Irparapgina1); });
     connectGuarded(Zoom1, &QAction::triggered, this, [this](bool) { Zoom1Click(Zoom1); });
     connectGuarded(Sair1, &QAction::triggered, this, [this](bool) { Sair1Click(Sair1); });
@@ -341,6 +352,9 @@ void TF_Preview::habilitaImpressao(bool habilitada)
 {
     B_Imprime->setEnabled(habilitada);
     Imprime1->setEnabled(habilitada);
+    // The PDF is written from every page: the save waits for the last one, as printing does.
+    B_Salva->setEnabled(habilitada);
+    Salvarcomo1->setEnabled(habilitada);
 }
 
 QString TF_Preview::FloatToStr(long double value)
@@ -446,3 +460,35 @@ void TF_Preview::Irparapgina1Click(QObject*) { NumEdit1->setFocus(Qt::ShortcutFo
 void TF_Preview::Zoom1Click(QObject*) { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }
 
 void TF_Preview::Sair1Click(QObject*) { B_Sair->click(); }
+
+TF_Preview::Formato TF_Preview::formatoDoArquivo(const QString& arquivo)
+{
+    if (arquivo.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return Formato::Xlsx;
+    if (arquivo.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return Formato::Csv;
+    return Formato::Pdf;
+}
+
+void TF_Preview::B_SalvaClick(QObject*)
+{
+    report::Report* attached = ppViewer1->report();
+    if (!attached || !attached->document() || m_generating)
+        return;
+    QString filtros = QStringLiteral("PDF (*.pdf)");
+    if (m_exportador)
+        filtros += QStringLiteral(";;Planilha XLSX (*.xlsx);;CSV (*.csv)");
+    QString arquivo = ui::Dialogs::current().saveFileName(this, QStringLiteral("Salvar como"),
+                                                          attached->documentName() + QStringLiteral(".pdf"), filtros);
+    if (arquivo.isEmpty())
+        return;
+    Formato formato = formatoDoArquivo(arquivo);
+    if (!m_exportador && formato != Formato::Pdf)
+        formato = Formato::Pdf;
+    if (formato == Formato::Pdf && !arquivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        arquivo += QStringLiteral(".pdf");
+    if (formato == Formato::Pdf)
+        report::PdfDevice::write(*attached->document(), arquivo, attached->documentName());
+    else
+        m_exportador(formato, arquivo);
+}

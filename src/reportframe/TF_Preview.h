@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -28,6 +29,15 @@ public:
     // Attaches `Report` to the viewer and shows the window modally; returns when it closes.
     void Execute(report::Report* Report);
 
+    // What "Salvar como" writes: the shown pages as PDF, or the report's rows again as a spreadsheet
+    // or as CSV, which only the window that ran the report can give.
+    enum class Formato { Pdf, Xlsx, Csv };
+    using Exportador = std::function<void(Formato formato, const QString& arquivo)>;
+    // With an exporter the save offers XLSX and CSV beside PDF; without one, PDF alone.
+    void setExportador(Exportador exportador) { m_exportador = std::move(exportador); }
+    // The format a file name asks for by its ending; PDF for any other.
+    static Formato formatoDoArquivo(const QString& arquivo);
+
     // The attached report has been generated into the viewer during this showing.
     bool Executed = false;
     // Its pages are being laid out (the first ones may already be shown).
@@ -36,6 +46,7 @@ public:
     QFrame* ToolBar1 = nullptr;
     QToolButton* B_Sair = nullptr;
     QToolButton* B_Imprime = nullptr;
+    QToolButton* B_Salva = nullptr;
     QFrame* ToolButton7 = nullptr;
     QFrame* Panel4 = nullptr;
     QFrame* Panel2 = nullptr;
@@ -53,6 +64,7 @@ public:
     QLabel* L_Status = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Imprime1 = nullptr;
+    QAction* Salvarcomo1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Irparapgina1 = nullptr;
     QAction* Zoom1 = nullptr;
@@ -72,6 +84,7 @@ public:
     void ppViewer1StatusChange(QObject* Sender);
     void B_ImprimeClick(QObject* Sender);
     void B_SairClick(QObject* Sender);
+    void B_SalvaClick(QObject* Sender);
     void Imprime1Click(QObject* Sender);
     void Irparapgina1Click(QObject* Sender);
     void Zoom1Click(QObject* Sender);
@@ -92,6 +105,7 @@ private:
     void bindHandlers();
     QToolButton* speedButton(QWidget* parent, const QString& name, const QString& hint, int left, int top);
 
+    Exportador m_exportador;
     bool m_generating = false;
     int m_digitosCaixa = 0; // how many digits the page box has room for
 };

@@ -5,6 +5,7 @@
 
 #include "ComandoEfd.h"
 #include "ComandoResumoEfd.h"
+#include "estorno/RelatorioEmArquivo.h"
 #include "db/Query.h"
 #include "estorno/ExecucaoRelatorio.h"
 #include "estorno/LayoutVariante.h"
@@ -256,5 +257,13 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
         TF_Preview* w;
         ~Liberar() { delete w; }
     } liberar{preview};
+    // "Salvar como" writes a spreadsheet or CSV from the variant's rows, read again for the same
+    // parameters: the preview holds only the laid-out pages.
+    preview->setExportador([v, p](TF_Preview::Formato formato, const QString& arquivo) {
+        if (formato == TF_Preview::Formato::Xlsx)
+            estorno::gerarRelatorioXlsx(v, p, arquivo);
+        else
+            estorno::gerarRelatorioCsv(v, p, arquivo);
+    });
     preview->Execute(&execucao.layout());
 }

@@ -18,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -356,6 +357,54 @@ private slots:
                                  .arg(digitado)});
         QVERIFY(m_dialogs.shown.isEmpty()); // no calculation record previewed
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
+    }
+
+    void saveAsFromThePreview_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QByteArray>("inicio");
+        for (const Backend b : {Backend::Sqlite, Backend::Postgres})
+            for (const auto& [arquivo, inicio] :
+                 {std::pair{"listagem.pdf", QByteArray("%PDF-")}, std::pair{"listagem.xlsx", QByteArray("PK\x03\x04")},
+                  std::pair{"listagem.csv", QByteArray("MES,MES_EXTENSO,TIPO,")}})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(testdb::backendName(b)), QLatin1String(arquivo))))
+                    << int(b) << QString::fromLatin1(arquivo) << inicio;
+    }
+    // "Salvar como" in the preview writes the pages shown as PDF, or the listing's rows again as a
+    // spreadsheet or as CSV, by the file's ending; the CSV has the statement's rows, one a line.
+    void saveAsFromThePreview()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QByteArray, inicio);
+        std::unique_ptr<TF_REstornoConsumoProprio> w(abrir());
+        w->RdG_Opcoes->setItemIndex(0);
+        w->RdG_Tipo->setItemIndex(0);
+        w->DBLkpC_MEs->setKeyValue(QStringLiteral("06"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(arquivo);
+        m_dialogs.act = [&](QDialog* d) {
+            auto* preview = qobject_cast<TF_Preview*>(d);
+            QVERIFY(preview);
+            QTRY_VERIFY(preview->Executed && preview->B_Salva->isEnabled());
+            m_dialogs.saveAs = file;
+            QTest::mouseClick(preview->B_Salva, Qt::LeftButton);
+        };
+        QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes.startsWith(inicio), bytes.left(20).constData());
+        QVERIFY(bytes.size() > 1000);
+        if (arquivo.endsWith(QLatin1String(".csv"))) {
+            // The rows read again are the window's month's: June's, every one.
+            const QList<QByteArray> linhas = bytes.trimmed().split('\n');
+            QVERIFY(linhas.size() > 2);
+            for (const QByteArray& l : linhas.mid(1))
+                QVERIFY2(l.startsWith("06,"), l.constData());
+        }
     }
 
 private:

@@ -1,0 +1,98 @@
+#include "Spreadsheet.h"
+
+#include "Measure.h"
+
+#include "db/Query.h"
+#include "estorno/PlanilhaRelatorio.h"
+#include "estorno/queries/CsvWriter.h"
+#include "estorno/queries/ParametrosRelatorio.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+
+namespace Spreadsheet {
+
+namespace {
+
+struct Figures {
+    Run run;
+    double fileMb = 0;
+};
+
+// One write of the statement's rows to `path`, kept in `best` when it is the fastest so far.
+void timed(const Probe& probe, estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& path,
+           const std::function<qint64(db::Query&)>& write, Figures& best)
+{
+    probe.self.resetPeak();
+    if (probe.hasServer)
+        probe.server.resetPeak();
+    const double cpu0 = probe.cpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    db::Query q;
+    estorno::prepararRelatorio(q, v, p);
+    q.open();
+    const qint64 rows = write(q);
+    q.close();
+    const double wall = t.nsecsElapsed() / 1e6;
+    const double cpu = probe.cpuSeconds() - cpu0;
+    best.run.wallMs = std::min(best.run.wallMs, wall);
+    best.run.cpuS = std::min(best.run.cpuS, cpu);
+    best.run.clientMb = std::max(best.run.clientMb, probe.self.peakMb());
+    best.run.rows = rows;
+    best.fileMb = double(QFileInfo(path).size()) / 1e6;
+}
+
+} // namespace
+
+bool run(const Probe& probe, double empresa, int year, int repeat)
+{
+    QTemporaryDir dir;
+    const estorno::ParametrosRelatorio p{empresa, double(year), QStringLiteral("00")};
+    std::printf("%-24s %7s | %9s %7s | %9s %7s | %6s %6s | %9s %7s %7s | %s\n", "listing, year", "rows", "csv ms", "cpu s",
+                "xlsx ms", "cpu s", "ratio", "cpu", "client MB", "csv MB", "xlsx MB", "goal 1.5x, 100 MB");
+    bool allMet = true;
+    for (const estorno::Variante v : {estorno::Variante::AnaliticoConsumo, estorno::Variante::AnaliticoCredito}) {
+        Figures csv;
+        Figures xlsx;
+        const QString csvPath = dir.filePath(QStringLiteral("listing.csv"));
+        const QString xlsxPath = dir.filePath(QStringLiteral("listing.xlsx"));
+        for (int r = 0; r < repeat; ++r) {
+            timed(
+                probe, v, p, csvPath,
+                [&](db::Query& q) {
+                    QFile out(csvPath);
+                    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                        throw std::runtime_error("cannot write " + csvPath.toStdString());
+                    return estorno::CsvWriter::write(q, out);
+                },
+                csv);
+            timed(
+                probe, v, p, xlsxPath,
+                [&](db::Query& q) {
+                    return estorno::gravarPlanilha(
+                        v, q, {QStringLiteral("Empresa"), QString::number(year), QStringLiteral("<Todos>")}, xlsxPath);
+                },
+                xlsx);
+        }
+        const double ratio = xlsx.run.wallMs / csv.run.wallMs;
+        const bool met = ratio <= 1.5 && xlsx.run.clientMb < 100;
+        allMet = allMet && met;
+        std::printf("%-24s %7lld | %9.0f %7.2f | %9.0f %7.2f | %5.2fx %5.2fx | %9.0f %7.1f %7.1f | %s\n",
+                    qPrintable(estorno::nomeConsulta(v).mid(12)), static_cast<long long>(xlsx.run.rows), csv.run.wallMs,
+                    csv.run.cpuS, xlsx.run.wallMs, xlsx.run.cpuS, ratio, xlsx.run.cpuS / csv.run.cpuS, xlsx.run.clientMb,
+                    csv.fileMb, xlsx.fileMb, met ? "met" : "NOT met");
+        std::fflush(stdout);
+    }
+    std::printf("each: the statement opened, every row written to the file; cpu: this process%s; best of the runs\n",
+                probe.hasServer ? " plus the server backend" : "");
+    return allMet;
+}
+
+} // namespace Spreadsheet
