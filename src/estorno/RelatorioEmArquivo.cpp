@@ -32,7 +32,8 @@ qint64 gerarRelatorioXlsx(Variante v, const ParametrosRelatorio& p, const QStrin
     return n;
 }
 
-qint64 gerarRelatorioCsv(Variante v, const ParametrosRelatorio& p, const QString& arquivo, const std::function<void(qint64)>& linhas)
+qint64 gerarRelatorioCsv(Variante v, const ParametrosRelatorio& p, const QString& arquivo,
+                         const std::function<void(qint64)>& linhas)
 {
     ExecucaoRelatorio execucao(v);
     execucao.preparar(p);

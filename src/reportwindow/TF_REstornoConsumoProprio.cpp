@@ -5,11 +5,11 @@
 
 #include "ComandoEfd.h"
 #include "ComandoResumoEfd.h"
-#include "estorno/RelatorioEmArquivo.h"
 #include "db/Query.h"
 #include "estorno/ExecucaoRelatorio.h"
 #include "estorno/LayoutVariante.h"
 #include "estorno/ListasRelatorio.h"
+#include "estorno/RelatorioEmArquivo.h"
 #include "estorno/queries/ParametrosRelatorio.h"
 #include "frame/SessionFunctions.h"
 #include "reportframe/TF_Preview.h"

@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, opcao);
         const db::Backend b = static_cast<db::Backend>(backend);
         const QString base = m_dir.filePath(QStringLiteral("%1-%2-%3").arg(QLatin1String(testdb::backendName(b)), tipo, opcao));
-        const QStringList args = QStringList{QStringLiteral("report")} + connection(demo(b))
+        const QStringList args = QStringList{QStringLiteral("relatorio")} + connection(demo(b))
                                  + QStringList{"--empresa", "1",  "--ano",  QString::number(QDate::currentDate().year()),
                                                "--mes",     "00", "--tipo", tipo,
                                                "--opcao",   opcao};
@@ -339,8 +339,8 @@ private slots:
         QFETCH(QStringList, saida);
         QFETCH(int, codigo);
         QFETCH(QString, mensagem);
-        const Result r = cli(QStringList{"report", "--db", m_dir.filePath("nenhum"), "--empresa", "1", "--ano", "2031", "--mes",
-                                         "02", "--tipo", "consumo", "--opcao", "sintetico"}
+        const Result r = cli(QStringList{"relatorio", "--db", m_dir.filePath("nenhum"), "--empresa", "1", "--ano", "2031",
+                                         "--mes", "02", "--tipo", "consumo", "--opcao", "sintetico"}
                              + saida);
         QCOMPARE(r.code, codigo);
         QVERIFY2(r.err.contains(mensagem), qPrintable(r.err));
@@ -363,7 +363,7 @@ private slots:
         QFETCH(QString, tipo);
         const db::Backend b = static_cast<db::Backend>(backend);
         const QString base = m_dir.filePath(QStringLiteral("memoria-%1-%2").arg(QLatin1String(testdb::backendName(b)), tipo));
-        const Result r = cli(QStringList{"efd", "export"} + connection(demo(b))
+        const Result r = cli(QStringList{"efd", "exporta"} + connection(demo(b))
                              + QStringList{"--empresa", "1", "--ano", QString::number(QDate::currentDate().year()), "--mes", "11",
                                            "--tipo", tipo, "--out", base + ".txt", "--csv", base + ".csv", "--xlsx",
                                            base + ".xlsx"});
