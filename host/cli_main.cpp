@@ -24,7 +24,9 @@ void usage()
                  "           --efd ENTRADA --out SAIDA [--substituir sim]\n"
                  "  estornos efd confere (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA --mes MM --tipo consumo|credito\n"
                  "           --efd ARQUIVO [--pdf ARQUIVO] [--csv ARQUIVO]\n"
-                 "  estornos efd resumo (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA [--pdf ARQUIVO] [--csv ARQUIVO]\n");
+                 "  estornos efd resumo (--db PASTA | --pg CONNINFO) --empresa N --ano AAAA [--pdf ARQUIVO] [--csv ARQUIVO]\n"
+                 "  estornos sql --tipo consumo|credito --opcao sintetico|analitico (--db PASTA | --pg CONNINFO)\n"
+                 "           [--base empresa|estabelecimento|configurada]   a consulta montada, sem conectar\n");
 }
 
 } // namespace
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
             return runReport(args);
         if (command == QLatin1String("efd"))
             return runEfd(args);
+        if (command == QLatin1String("sql"))
+            return runSql(args);
         usage();
         return 2;
     } catch (const UsageError& e) {

@@ -65,3 +65,17 @@ QString palavraAtual(const QString& palavra)
     std::fprintf(stderr, "estornos: '%s' agora se escreve '%s'\n", qPrintable(palavra), qPrintable(*antiga));
     return *antiga;
 }
+
+estorno::Variante varianteDaLinhaDeComando(const QString& tipo, const QString& opcao)
+{
+    bool tipoConhecido = false;
+    for (const estorno::Variante v : estorno::todasVariantes()) {
+        const estorno::DescricaoVariante& d = estorno::descricao(v);
+        tipoConhecido = tipoConhecido || tipo == QLatin1String(d.tipo);
+        if (tipo == QLatin1String(d.tipo) && opcao == QLatin1String(d.opcao))
+            return v;
+    }
+    if (!tipoConhecido)
+        throw UsageError(QStringLiteral("--tipo é consumo ou credito, não '%1'").arg(terminalText(tipo)));
+    throw UsageError(QStringLiteral("--opcao é sintetico ou analitico, não '%1'").arg(terminalText(opcao)));
+}

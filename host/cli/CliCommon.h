@@ -1,6 +1,7 @@
 #pragma once
 #include "TerminalText.h"
 #include "db/ConnectionSpec.h"
+#include "estorno/queries/Variante.h"
 
 #include <QMap>
 #include <QStringList>
@@ -37,7 +38,11 @@ private:
 // word that replaces them, so that scripts keep working while they are brought up to date.
 QString palavraAtual(const QString& palavra);
 
+// The variant named by --tipo and --opcao; throws UsageError for a word it does not know.
+estorno::Variante varianteDaLinhaDeComando(const QString& tipo, const QString& opcao);
+
 int runDemoDb(const QStringList& args);
 int runInfo(const QStringList& args);
 int runReport(const QStringList& args);
 int runEfd(const QStringList& args);
+int runSql(const QStringList& args);

@@ -34,20 +34,6 @@ QString reworded(const QString& raw)
     }
 }
 
-estorno::Variante variante(const QString& tipo, const QString& opcao)
-{
-    bool tipoConhecido = false;
-    for (const estorno::Variante v : estorno::todasVariantes()) {
-        const estorno::DescricaoVariante& d = estorno::descricao(v);
-        tipoConhecido = tipoConhecido || tipo == QLatin1String(d.tipo);
-        if (tipo == QLatin1String(d.tipo) && opcao == QLatin1String(d.opcao))
-            return v;
-    }
-    if (!tipoConhecido)
-        throw UsageError(QStringLiteral("--tipo é consumo ou credito, não '%1'").arg(terminalText(tipo)));
-    throw UsageError(QStringLiteral("--opcao é sintetico ou analitico, não '%1'").arg(terminalText(opcao)));
-}
-
 // A whole number from `min` to `max`, written in digits: "nan", "1e308", "1.5" and the like are
 // refused, not read as some number the report would then title and query.
 qint64 inteiro(const CliOptions& o, const QString& name, qint64 min, qint64 max)
@@ -91,8 +77,8 @@ int runReport(const QStringList& args)
     static const QRegularExpression mes(QStringLiteral("^(0[0-9]|1[0-2])$"));
     if (!mes.match(p.mes).hasMatch())
         throw UsageError(QStringLiteral("--mes vai de 00 (todos) a 12, não '%1'").arg(terminalText(p.mes)));
-    const estorno::Variante v = variante(o.value(QStringLiteral("tipo"), QStringLiteral("consumo")),
-                                         o.value(QStringLiteral("opcao"), QStringLiteral("sintetico")));
+    const estorno::Variante v = varianteDaLinhaDeComando(o.value(QStringLiteral("tipo"), QStringLiteral("consumo")),
+                                                         o.value(QStringLiteral("opcao"), QStringLiteral("sintetico")));
     const int saidas = int(o.has(QStringLiteral("csv"))) + int(o.has(QStringLiteral("pdf"))) + int(o.has(QStringLiteral("xlsx")));
     if (saidas != 1)
         throw UsageError(QStringLiteral("informe uma saída: --csv ARQUIVO, --pdf ARQUIVO ou --xlsx ARQUIVO"));

@@ -4,10 +4,13 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "estorno/layouts/EstornoLayouts.h"
+#include "report/DBCalc.h"
+#include "report/DBText.h"
 #include "report/Document.h"
 #include "report/Group.h"
 #include "report/Image.h"
 #include "report/Label.h"
+#include "report/Line.h"
 #include "report/MemoryPipeline.h"
 #include "report/TextMetrics.h"
 
@@ -152,6 +155,35 @@ QVariantList linhaDeUmaEmpresa(const QVariantList& l)
     return l + QVariantList{1, 1, QVariant(), l.at(l.size() - 3), l.at(l.size() - 1), 1};
 }
 
+// A band of a layout by name: "pageHeader", "detail", "summary", "pageFooter", or a group's
+// "<group>.header" / "<group>.footer".
+report::Band* bandNamed(report::Report& r, const QString& name)
+{
+    if (name == QLatin1String("pageHeader"))
+        return r.pageHeader();
+    if (name == QLatin1String("detail"))
+        return r.detail();
+    if (name == QLatin1String("summary"))
+        return r.summary();
+    if (name == QLatin1String("pageFooter"))
+        return r.pageFooter();
+    report::Group* g = r.findGroup(name.section(QLatin1Char('.'), 0, 0));
+    if (!g)
+        return nullptr;
+    return name.section(QLatin1Char('.'), 1) == QLatin1String("footer") ? g->footer() : g->header();
+}
+
+std::unique_ptr<report::Report> layoutNamed(const QString& name)
+{
+    if (name == QLatin1String("RB_RelatorioSintetico"))
+        return criarRB_RelatorioSintetico();
+    if (name == QLatin1String("RB_RelatorioSinteticoEstornoCredito"))
+        return criarRB_RelatorioSinteticoEstornoCredito();
+    if (name == QLatin1String("RB_RelatorioAnaliticos"))
+        return criarRB_RelatorioAnaliticos();
+    return criarRB_RelatorioAnaliticosEstornoCredito();
+}
+
 } // namespace
 
 class TstLayouts : public QObject {
@@ -294,6 +326,96 @@ private slots:
         }
         QVERIFY(captions >= (credito ? 13 : 10));
         QCOMPARE(months, 12);
+    }
+
+    // The own-consumption listing's month footer, read as data: its components by name, in order.
+    void monthFooterByName()
+    {
+        auto r = criarRB_RelatorioAnaliticos();
+        report::Band* rodape = bandNamed(*r, QStringLiteral("ppGroup_MesExtenso.footer"));
+        QVERIFY(rodape);
+        QCOMPARE(rodape->height(), report::mm(9.525));
+        QStringList names;
+        for (const auto& c : rodape->components())
+            names << c->name();
+        const QStringList expected = {"ppLineResumo",         "ppLabelResumo1",         "ppDBTextResumo_MES_EXTENSO",
+                                      "ppLabelResumo2",       "ppDBTextResumo_CREDITO", "ppLabelResumo3",
+                                      "ppDBTextResumo_FATOR", "ppLabelResumo4",         "ppDBTextResumo_ICMS_ESTORNAR"};
+        QCOMPARE(names, expected);
+        auto* linha = dynamic_cast<report::Line*>(rodape->findComponent(QStringLiteral("ppLineResumo")));
+        QVERIFY(linha);
+        QCOMPARE(linha->orientation(), report::Line::Orientation::Horizontal);
+        QCOMPARE(linha->top(), report::mm(0.12));
+        QCOMPARE(linha->width(), report::mm(266.17));
+    }
+
+    // Components of the four layouts found by their names, with the place, text and font the
+    // layout gives them: left or right edge ("at") and top in millimetres from the band's corner.
+    void componentsByName_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QString>("text"); // a label's caption, or the field a value prints
+        QTest::addColumn<bool>("rightEdge");
+        QTest::addColumn<double>("at");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QString>("format");
+        // clang-format off
+        QTest::newRow("consumption listing: month total label") << "RB_RelatorioAnaliticos" << "ppGroup_MesExtenso.footer" << "ppLabelResumo1" << "Total Mês" << true << 14.55 << 1.14 << 9.0 << true << "";
+        QTest::newRow("consumption listing: month name") << "RB_RelatorioAnaliticos" << "ppGroup_MesExtenso.footer" << "ppDBTextResumo_MES_EXTENSO" << "MES_EXTENSO" << false << 15.05 << 1.14 << 9.0 << true << "";
+        QTest::newRow("consumption listing: month credit") << "RB_RelatorioAnaliticos" << "ppGroup_MesExtenso.footer" << "ppDBTextResumo_CREDITO" << "CREDITO" << false << 98.33 << 1.14 << 8.0 << true << "#,0.00;-#,0.00";
+        QTest::newRow("consumption listing: month factor") << "RB_RelatorioAnaliticos" << "ppGroup_MesExtenso.footer" << "ppDBTextResumo_FATOR" << "FATOR" << false << 157.04 << 1.14 << 8.0 << true << "#,0.000%;-#,0.000%";
+        QTest::newRow("consumption listing: ICMS label") << "RB_RelatorioAnaliticos" << "ppGroup_MesExtenso.footer" << "ppLabelResumo4" << "ICMS Estornar" << true << 242.88 << 1.14 << 9.0 << true << "";
+        QTest::newRow("consumption listing: ICMS to reverse") << "RB_RelatorioAnaliticos" << "ppGroup_MesExtenso.footer" << "ppDBTextResumo_ICMS_ESTORNAR" << "ICMS_ESTORNAR" << false << 243.67 << 1.14 << 8.0 << true << "#,0.00;-#,0.00";
+        QTest::newRow("consumption listing: CST caption") << "RB_RelatorioAnaliticos" << "ppGroupTipo.header" << "ppLabelCol9" << "CST" << false << 163.47 << 4.76 << 9.0 << false << "";
+        QTest::newRow("consumption listing: document") << "RB_RelatorioAnaliticos" << "detail" << "ppDBText_DOCUMENTO" << "DOCUMENTO" << false << 0.31 << 0.0 << 8.0 << false << "";
+        QTest::newRow("credit listing: month credit label") << "RB_RelatorioAnaliticosEstornoCredito" << "ppGroup1.footer" << "ppLabelResumo2" << "Crédito" << true << 97.37 << 1.06 << 8.0 << true << "";
+        QTest::newRow("credit listing: month factor") << "RB_RelatorioAnaliticosEstornoCredito" << "ppGroup1.footer" << "ppDBTextResumo_FATOR" << "FATOR" << false << 157.04 << 1.06 << 8.0 << true << "#,0.00%;-#,0.00%";
+        QTest::newRow("credit listing: ICMS caption") << "RB_RelatorioAnaliticosEstornoCredito" << "ppGroup2.header" << "ppLbl_ValorICMS" << "Valor ICMS" << false << 224.51 << 4.76 << 9.0 << false << "";
+        QTest::newRow("credit listing: type total to reverse") << "RB_RelatorioAnaliticosEstornoCredito" << "ppGroup2.footer" << "DBCalc_VALOR_ICMS_ESTORNAR" << "VALOR_ICMS_ESTORNAR" << false << 245.98 << 0.8 << 8.0 << true << "#,0.00;-#,0.00";
+        QTest::newRow("consumption statement: factor") << "RB_RelatorioSintetico" << "detail" << "ppDBText_FATOR" << "FATOR" << false << 158.05 << 0.0 << 7.0 << false << "#,0.000%;-#,0.000%";
+        QTest::newRow("consumption statement: total") << "RB_RelatorioSintetico" << "summary" << "ppDBCalc_ICMS_ESTORNAR" << "ICMS_ESTORNAR" << false << 176.18 << 0.79 << 7.0 << true << "#,0.00;-#,0.00";
+        QTest::newRow("credit statement: wide caption") << "RB_RelatorioSinteticoEstornoCredito" << "pageHeader" << "ppLabelCol2" << "Saídas Beneficiadas" << false << 17.61 << 36.78 << 7.0 << true << "";
+        QTest::newRow("credit statement: upper caption") << "RB_RelatorioSinteticoEstornoCredito" << "pageHeader" << "ppLabelGrupo_FATURAMENTO" << "FATURAMENTO" << false << 17.10 << 33.34 << 7.0 << true << "";
+        // clang-format on
+    }
+    void componentsByName()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, band);
+        QFETCH(QString, component);
+        QFETCH(QString, text);
+        QFETCH(bool, rightEdge);
+        QFETCH(double, at);
+        QFETCH(double, top);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        QFETCH(QString, format);
+        auto r = layoutNamed(layout);
+        QCOMPARE(r->objectName(), layout);
+        report::Band* b = bandNamed(*r, band);
+        QVERIFY2(b, qPrintable(band));
+        auto* c = dynamic_cast<report::TextComponent*>(b->findComponent(component));
+        QVERIFY2(c, qPrintable(component + QStringLiteral(" is no text of ") + band));
+        QString shown;
+        QString pattern;
+        if (auto* l = dynamic_cast<report::Label*>(c))
+            shown = l->caption();
+        else if (auto* t = dynamic_cast<report::DBText*>(c))
+            shown = t->field(), pattern = t->displayFormat().pattern();
+        else if (auto* s = dynamic_cast<report::DBCalc*>(c))
+            shown = s->field(), pattern = s->displayFormat().pattern();
+        QCOMPARE(shown, text);
+        QCOMPARE(pattern, format);
+        // A thousandth of a millimetre either way: an edge is worked out from a width.
+        const report::Coord edge = rightEdge ? c->left() + c->width() : c->left();
+        QVERIFY2(qAbs(edge - report::mm(at)) <= 1, qPrintable(QString::number(edge)));
+        QCOMPARE(c->top(), report::mm(top));
+        QCOMPARE(c->font().pointSize, points);
+        QCOMPARE(c->font().bold, bold);
     }
 
     void analiticoConsumo()

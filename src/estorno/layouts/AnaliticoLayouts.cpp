@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -14,53 +15,73 @@ using report::mm;
 
 namespace {
 
+// The tables below name each figure: millimetres from the left margin (and from the band's top),
+// font sizes in points. A member left out takes its default.
+
 // One column of an analytic listing: caption over it in the type header, the value in the detail.
 struct Coluna {
-    const char* legenda;
-    const char* campo;
-    double left, width;
-    Alignment alinhamento;
-    const char* formato;     // "" for the field's own text ("short date" for dates)
-    bool suprimida;          // printed only when it differs from the previous line of the invoice
-    const char* nomeLegenda; // component names where a handler refers to them ("" otherwise)
-    const char* nomeValor;
+    const char* legenda = "";
+    const char* campo = "";
+    double left = 0, width = 0;
+    Alignment alinhamento = Alignment::Right;
+    const char* formato = ""; // "" for the field's own text ("short date" for dates)
+    bool suprimida = false;   // printed only when it differs from the previous line of the invoice
+    // The caption's alignment where it is not the value's.
+    std::optional<Alignment> alinhamentoLegenda = std::nullopt;
+    double pontosLegenda = 0;     // the caption's size where it is not the layout's
+    const char* nomeLegenda = ""; // component names where a handler refers to them
+    const char* nomeValor = "";
 };
 
-struct Total {
-    const char* campo;
-    double left, width;
-    const char* nome; // "" unless a handler hides it
+struct Total { // a type total under its column
+    const char* campo = "";
+    double left = 0, width = 0;
+    const char* nome = ""; // named where a handler hides it
 };
 
 struct Resumo { // one label and its value in the month summary
-    const char* legenda;
-    double legendaAte;
-    const char* campo;
-    double valorLeft;
-    const char* formato;
-    double pontos; // value font size
+    const char* legenda = "";
+    double legendaAte = 0; // the label's right edge
+    const char* campo = "";
+    double valorLeft = 0;
+    const char* formato = "";
+    double pontos = 8; // value font size
+};
+
+struct Titulo { // the report's title, right-aligned in its box at the top of the page
+    const char* texto = "";
+    double left = 0, width = 0, top = 0;
+    double pontos = 14;
+};
+
+struct Grupos { // component names of the month, type and invoice groups
+    const char* mes = "";
+    const char* tipo = "";
+    const char* nota = "";
+};
+
+// Font sizes.
+struct Pontos {
+    double cabecalho = 8;     // title block labels
+    double codigo = 10;       // the report code box
+    double mes = 9;           // MES_EXTENSO in the month header
+    double legenda = 9;       // column captions
+    double valor = 8;         // detail values
+    double total = 9;         // type totals
+    double resumoLegenda = 9; // month summary labels
 };
 
 struct Analitico {
-    const char* nome;
-    const char* titulo;
-    double tituloLeft, tituloWidth, tituloTop, tituloPontos;
-    ComponentesTitulo componentes;
-    double cabecalhoPontos; // title block labels
-    double codigoPontos;
-    const char* grupoMes;
-    const char* grupoTipo;
-    const char* grupoNota;
-    double mesPontos;     // MES_EXTENSO in the month header
-    double legendaPontos; // column captions
-    double valorPontos;   // detail values
-    double totalPontos;   // type totals
-    double rodapeTipoAltura;
-    std::vector<Coluna> colunas;
-    std::vector<Total> totais;
-    double resumoTop;
-    double resumoLegendaPontos;
-    std::vector<Resumo> resumo;
+    const char* nome = "";
+    Titulo titulo{};
+    ComponentesTitulo componentes{};
+    Grupos grupos{};
+    Pontos pontos{};
+    double rodapeTipoAltura = 6.085; // the type footer's height
+    std::vector<Coluna> colunas{};
+    std::vector<Total> totais{};
+    double resumoTop = 1.14; // the month summary's line
+    std::vector<Resumo> resumo{};
 };
 
 QString s(const char* text) { return QString::fromUtf8(text); }
@@ -80,31 +101,31 @@ std::unique_ptr<report::Report> montar(const Analitico& d)
     Band* h = r->pageHeader();
     h->setHeight(mm(31.485));
     logo(h, d.componentes.logo);
-    label(h, s(d.nome) + QStringLiteral("_Titulo"), s(d.titulo), d.tituloLeft, d.tituloTop, d.tituloWidth,
-          arialBold(d.tituloPontos), Alignment::Right);
+    label(h, s(d.nome) + QStringLiteral("_Titulo"), s(d.titulo.texto), d.titulo.left, d.titulo.top, d.titulo.width,
+          arialBold(d.titulo.pontos), Alignment::Right);
     hline(h, QStringLiteral("ppLine1"), 0, 17.99, largura);
-    const FontSpec cab = arialItalic(d.cabecalhoPontos);
+    const FontSpec cab = arialItalic(d.pontos.cabecalho);
     labelEndingAt(h, QStringLiteral("ppLabelEmpresa"), QStringLiteral("Empresa:"), 25.93, 20.11, cab);
     labelStartingAt(h, d.componentes.empresa, QStringLiteral("LbEmpresa"), 26.72, 20.11, cab);
     labelEndingAt(h, QStringLiteral("ppLabelAnoCalendario"), s("Ano Calendário:"), 25.93, 24.08, cab);
     labelStartingAt(h, d.componentes.ano, QStringLiteral("Lbl_AnoCalendario"), 26.72, 24.08, cab);
     labelEndingAt(h, QStringLiteral("ppLabelMes"), s("Mês:"), 25.93, 27.78, cab);
     labelStartingAt(h, d.componentes.mes, QStringLiteral("Lbl_Mes"), 26.72, 27.78, cab);
-    codeBox(h, QStringLiteral("ppShapeCodigo"), 253.27, 26.46, 14.02, arialBold(d.codigoPontos));
+    codeBox(h, QStringLiteral("ppShapeCodigo"), 253.27, 26.46, 14.02, arialBold(d.pontos.codigo));
     hline(h, QStringLiteral("ppLine2"), 0, 31.22, largura);
 
     // Groups, outermost first
-    report::Group* mes = r->addGroup(s(d.grupoMes), QStringLiteral("MES"));
+    report::Group* mes = r->addGroup(s(d.grupos.mes), QStringLiteral("MES"));
     mes->setReprintHeaderOnNewPage(true);
-    report::Group* tipo = r->addGroup(s(d.grupoTipo), QStringLiteral("TIPO"));
+    report::Group* tipo = r->addGroup(s(d.grupos.tipo), QStringLiteral("TIPO"));
     tipo->setReprintHeaderOnNewPage(true);
-    report::Group* nota = r->addGroup(s(d.grupoNota), QStringLiteral("ID_NOTA_FISCAL"));
+    report::Group* nota = r->addGroup(s(d.grupos.nota), QStringLiteral("ID_NOTA_FISCAL"));
     nota->setKeepTogether(true);
 
     Band* mh = mes->header();
     mh->setHeight(mm(4.763));
     hline(mh, QStringLiteral("ppLineMes1"), 0, 0, largura);
-    field(mh, QStringLiteral("ppDBTextMesExtenso"), QStringLiteral("MES_EXTENSO"), 0.62, 0.4, 60, arialBold(d.mesPontos),
+    field(mh, QStringLiteral("ppDBTextMesExtenso"), QStringLiteral("MES_EXTENSO"), 0.62, 0.4, 60, arialBold(d.pontos.mes),
           Alignment::Left);
     hline(mh, QStringLiteral("ppLineMes2"), 0, 4.23, largura);
 
@@ -117,9 +138,8 @@ std::unique_ptr<report::Report> montar(const Analitico& d)
     for (const Coluna& c : d.colunas) {
         ++n;
         const QString nome = *c.nomeLegenda ? s(c.nomeLegenda) : QStringLiteral("ppLabelCol%1").arg(n);
-        const bool esquerda = n == 2 || n == 7 || n == 9 || n == 10;
-        const double pontos = qstrcmp(c.campo, "VALOR_ICMS") == 0 ? qMax(d.legendaPontos, 9.0) : d.legendaPontos;
-        label(th, nome, s(c.legenda), c.left, 4.76, c.width, arial(pontos), esquerda ? Alignment::Left : Alignment::Right);
+        label(th, nome, s(c.legenda), c.left, 4.76, c.width, arial(c.pontosLegenda > 0 ? c.pontosLegenda : d.pontos.legenda),
+              c.alinhamentoLegenda.value_or(c.alinhamento));
     }
     hline(th, QStringLiteral("ppLineTipo2"), 0, 8.59, largura);
 
@@ -131,7 +151,7 @@ std::unique_ptr<report::Report> montar(const Analitico& d)
     det->setHeight(mm(3.44));
     for (const Coluna& c : d.colunas) {
         const QString nome = *c.nomeValor ? s(c.nomeValor) : QStringLiteral("ppDBText_") + s(c.campo);
-        report::DBText* t = field(det, nome, s(c.campo), c.left, 0, c.width, arial(d.valorPontos), c.alinhamento, s(c.formato));
+        report::DBText* t = field(det, nome, s(c.campo), c.left, 0, c.width, arial(d.pontos.valor), c.alinhamento, s(c.formato));
         if (c.suprimida) {
             t->setSuppressRepeatedValues(true);
             t->setSuppressResetGroup(nota);
@@ -145,7 +165,7 @@ std::unique_ptr<report::Report> montar(const Analitico& d)
     hline(tf, QStringLiteral("ppLineTotalTipo"), 0, 0.06, 266.19);
     for (const Total& t : d.totais) {
         const QString nome = *t.nome ? s(t.nome) : QStringLiteral("DBCalc_") + s(t.campo);
-        layoutkit::sum(tf, nome, s(t.campo), t.left, 0.8, t.width, arialBold(d.totalPontos), kMoney, tipo);
+        layoutkit::sum(tf, nome, s(t.campo), t.left, 0.8, t.width, arialBold(d.pontos.total), kMoney, tipo);
     }
 
     // Month footer: the month's credit, factor and ICMS to reverse (values of the month's rows)
@@ -157,7 +177,7 @@ std::unique_ptr<report::Report> montar(const Analitico& d)
     for (const Resumo& x : d.resumo) {
         ++n;
         labelEndingAt(mf, QStringLiteral("ppLabelResumo%1").arg(n), s(x.legenda), x.legendaAte, d.resumoTop,
-                      arialBold(d.resumoLegendaPontos));
+                      arialBold(d.pontos.resumoLegenda));
         report::DBText* v = field(mf, QStringLiteral("ppDBTextResumo_") + s(x.campo), s(x.campo), x.valorLeft, d.resumoTop, 40,
                                   arialBold(x.pontos), Alignment::Left, s(x.formato));
         v->setAutoSize(true);
@@ -178,6 +198,10 @@ std::unique_ptr<report::Report> montar(const Analitico& d)
 
 constexpr Alignment R = Alignment::Right;
 constexpr Alignment L = Alignment::Left;
+// Display formats of the tables.
+constexpr const char* kValor = "#,0.00;-#,0.00";
+constexpr const char* kPercentual = "#,0.00%;-#,0.00%";
+constexpr const char* kPercentual3 = "#,0.000%;-#,0.000%";
 
 // The credit listing's month summary. With one company code behind the month's factor it prints
 // the month's credit, factor and ICMS to reverse as the rows carry them. With several (company
@@ -355,102 +379,147 @@ const ComponentesTitulo kTituloAnaliticosEstornoCredito{
 std::unique_ptr<report::Report> criarRB_RelatorioAnaliticos()
 {
     const Analitico d{
-        "RB_RelatorioAnaliticos",
-        " Relatório Analítico de Estornos Consumo Próprio",
-        144.87,
-        121.97,
-        10.85,
-        14,
-        kTituloAnaliticos,
-        8,
-        10,
-        "ppGroup_MesExtenso",
-        "ppGroupTipo",
-        "ppGroupID_NOTA_FISCAL",
-        9,
-        9,
-        8,
-        9,
-        6.085,
-        {
-            {"Documento", "DOCUMENTO", 0.31, 15.64, R, "", true, "", ""},
-            {"Espécie", "ESPECIE", 17.55, 11.91, L, "", true, "", ""},
-            {"Série", "SERIE", 30.61, 8.20, R, "", true, "", ""},
-            {"Emissão", "DATA_EMISSAO", 39.70, 14.54, R, "dd/mm/yyyy", true, "", ""},
-            {"Categoria", "CATEGORIA", 57.02, 12.35, R, "", true, "", ""},
-            {"Produto", "CODIGO_PRODUTO", 69.96, 17.20, R, "", false, "", ""},
-            {"Descrição", "DESCRICAO_PRODUTO", 88.28, 50.64, L, "", false, "", ""},
-            {"Valor Contábil", "VALOR_CONTABIL", 139.58, 23.25, R, "#,0.00;-#,0.00", false, "", ""},
-            {"CST", "CST_ICMS", 163.47, 9.77, R, "", false, "", ""},
-            {"CFOP", "CFOP", 175.50, 8.75, R, "", false, "", ""},
-            {"Base ICMS", "BASE_CALCULO_ICMS", 186.00, 25.40, R, "#,0.00;-#,0.00", false, "", ""},
-            {"Alíq ICMS", "ALIQUOTA_ICMS", 214.85, 13.41, R, "#,0.00%;-#,0.00%", false, "", ""},
-            {"Redução", "ALIQUOTA_REDUCAO_ICMS", 230.19, 14.55, R, "#,0.000%;-#,0.000%", false, "", ""},
-            {"Valor ICMS", "VALOR_ICMS", 246.24, 20.28, R, "#,0.00;-#,0.00", false, "", ""},
-        },
-        {{"VALOR_CONTABIL", 123.96, 38.87, ""}, {"BASE_CALCULO_ICMS", 168.76, 42.65, ""}, {"VALOR_ICMS", 223.93, 42.60, ""}},
-        1.14,
-        9,
-        {
-            {"Total Mês", 14.55, "MES_EXTENSO", 15.05, "", 9},
-            {"Crédito", 97.45, "CREDITO", 98.33, "#,0.00;-#,0.00", 8},
-            {"Fator", 156.37, "FATOR", 157.04, "#,0.000%;-#,0.000%", 8},
-            {"ICMS Estornar", 242.88, "ICMS_ESTORNAR", 243.67, "#,0.00;-#,0.00", 8},
+        .nome = "RB_RelatorioAnaliticos",
+        .titulo = {.texto = " Relatório Analítico de Estornos Consumo Próprio", .left = 144.87, .width = 121.97, .top = 10.85},
+        .componentes = kTituloAnaliticos,
+        .grupos = {.mes = "ppGroup_MesExtenso", .tipo = "ppGroupTipo", .nota = "ppGroupID_NOTA_FISCAL"},
+        .colunas =
+            {
+                {.legenda = "Documento", .campo = "DOCUMENTO", .left = 0.31, .width = 15.64, .suprimida = true},
+                {.legenda = "Espécie", .campo = "ESPECIE", .left = 17.55, .width = 11.91, .alinhamento = L, .suprimida = true},
+                {.legenda = "Série", .campo = "SERIE", .left = 30.61, .width = 8.20, .suprimida = true},
+                {.legenda = "Emissão",
+                 .campo = "DATA_EMISSAO",
+                 .left = 39.70,
+                 .width = 14.54,
+                 .formato = "dd/mm/yyyy",
+                 .suprimida = true},
+                {.legenda = "Categoria", .campo = "CATEGORIA", .left = 57.02, .width = 12.35, .suprimida = true},
+                {.legenda = "Produto", .campo = "CODIGO_PRODUTO", .left = 69.96, .width = 17.20},
+                {.legenda = "Descrição", .campo = "DESCRICAO_PRODUTO", .left = 88.28, .width = 50.64, .alinhamento = L},
+                {.legenda = "Valor Contábil", .campo = "VALOR_CONTABIL", .left = 139.58, .width = 23.25, .formato = kValor},
+                {.legenda = "CST", .campo = "CST_ICMS", .left = 163.47, .width = 9.77, .alinhamentoLegenda = L},
+                {.legenda = "CFOP", .campo = "CFOP", .left = 175.50, .width = 8.75, .alinhamentoLegenda = L},
+                {.legenda = "Base ICMS", .campo = "BASE_CALCULO_ICMS", .left = 186.00, .width = 25.40, .formato = kValor},
+                {.legenda = "Alíq ICMS", .campo = "ALIQUOTA_ICMS", .left = 214.85, .width = 13.41, .formato = kPercentual},
+                {.legenda = "Redução", .campo = "ALIQUOTA_REDUCAO_ICMS", .left = 230.19, .width = 14.55, .formato = kPercentual3},
+                {.legenda = "Valor ICMS", .campo = "VALOR_ICMS", .left = 246.24, .width = 20.28, .formato = kValor},
+            },
+        .totais =
+            {
+                {.campo = "VALOR_CONTABIL", .left = 123.96, .width = 38.87},
+                {.campo = "BASE_CALCULO_ICMS", .left = 168.76, .width = 42.65},
+                {.campo = "VALOR_ICMS", .left = 223.93, .width = 42.60},
+            },
+        .resumo = {
+            {.legenda = "Total Mês", .legendaAte = 14.55, .campo = "MES_EXTENSO", .valorLeft = 15.05, .pontos = 9},
+            {.legenda = "Crédito", .legendaAte = 97.45, .campo = "CREDITO", .valorLeft = 98.33, .formato = kValor},
+            {.legenda = "Fator", .legendaAte = 156.37, .campo = "FATOR", .valorLeft = 157.04, .formato = kPercentual3},
+            {.legenda = "ICMS Estornar", .legendaAte = 242.88, .campo = "ICMS_ESTORNAR", .valorLeft = 243.67, .formato = kValor},
         }};
     return montar(d);
 }
 
 std::unique_ptr<report::Report> criarRB_RelatorioAnaliticosEstornoCredito()
 {
+    // One column more than the own-consumption listing: every font a point smaller.
     const Analitico d{
-        "RB_RelatorioAnaliticosEstornoCredito",
-        "Estornos de Créditos Proporcional as Saídas Beneficiadas Analítico",
-        125.71,
-        140.23,
-        11.87,
-        13,
-        kTituloAnaliticosEstornoCredito,
-        7,
-        9,
-        "ppGroup1",
-        "ppGroup2",
-        "ppGroup3",
-        8,
-        8,
-        7,
-        8,
-        5.027,
-        {
-            {"Documento", "DOCUMENTO", 0.24, 15.64, R, "", true, "", ""},
-            {"Espécie", "ESPECIE", 16.67, 9.86, L, "", true, "", ""},
-            {"Série", "SERIE", 27.46, 8.20, R, "", true, "", ""},
-            {"Emissão", "DATA_EMISSAO", 36.21, 14.54, R, "dd/mm/yyyy", true, "", ""},
-            {"Categoria", "CATEGORIA", 52.93, 10.58, R, "", true, "", ""},
-            {"Produto", "CODIGO_PRODUTO", 64.91, 15.08, R, "", false, "ppLbl_CodigoProduto", "ppDBT_CODIGO_PRODUTO"},
-            {"Descrição", "DESCRICAO_PRODUTO", 80.64, 48.91, L, "", false, "ppLbl_DescricaoProduto", "ppDBT_DESCRICAO_PRODUTO"},
-            {"Valor Contábil", "VALOR_CONTABIL", 130.36, 21.04, R, "#,0.00;-#,0.00", false, "", ""},
-            {"CST", "CST_ICMS", 152.34, 7.88, R, "", false, "ppLbl_CST", "ppDBT_CST_ICMS"},
-            {"CFOP", "CFOP", 161.16, 8.75, R, "", false, "", ""},
-            {"Base ICMS", "BASE_CALCULO_ICMS", 170.55, 25.40, R, "#,0.00;-#,0.00", false, "ppLbl_BaseICMS",
-             "ppDBT_BASE_CALCULO_ICMS"},
-            {"Alíq ICMS", "ALIQUOTA_ICMS", 197.94, 10.95, R, "#,0.00%;-#,0.00%", false, "ppLbl_AliqICMS", "ppDBT_ALIQUOTA_ICMS"},
-            {"Redução", "ALIQUOTA_REDUCAO_ICMS", 209.90, 14.55, R, "#,0.000%;-#,0.000%", false, "ppLbl_Reducao",
-             "ppDBT_ALIQUOTA_REDUCAO_ICMS"},
-            {"Valor ICMS", "VALOR_ICMS", 224.51, 20.28, R, "#,0.00;-#,0.00", false, "ppLbl_ValorICMS", "ppDBT_VALOR_ICMS"},
-            {"ICMS a Estornar", "VALOR_ICMS_ESTORNAR", 245.94, 20.37, R, "#,0.00;-#,0.00", false, "ppLbl_ICMSEstornar",
-             "ppDBT_VALOR_ICMS_ESTORNAR"},
-        },
-        {{"VALOR_CONTABIL", 110.98, 38.87, ""},
-         {"BASE_CALCULO_ICMS", 153.31, 42.65, "DBCalc_BASE_CALCULO_ICMS"},
-         {"VALOR_ICMS", 205.06, 39.73, "DBCalc_VALOR_ICMS"},
-         {"VALOR_ICMS_ESTORNAR", 245.98, 20.34, "DBCalc_VALOR_ICMS_ESTORNAR"}},
-        1.06,
-        8,
-        {
-            {"Total Mês", 14.55, "MES_EXTENSO", 15.05, "", 8},
-            {"Crédito", 97.37, "CREDITO", 98.33, "#,0.00;-#,0.00", 8},
-            {"Fator", 156.37, "FATOR", 157.04, "#,0.00%;-#,0.00%", 8},
-            {"ICMS Estornar", 243.15, "ICMS_ESTORNAR", 243.83, "#,0.00;-#,0.00", 8},
+        .nome = "RB_RelatorioAnaliticosEstornoCredito",
+        .titulo = {.texto = "Estornos de Créditos Proporcional as Saídas Beneficiadas Analítico",
+                   .left = 125.71,
+                   .width = 140.23,
+                   .top = 11.87,
+                   .pontos = 13},
+        .componentes = kTituloAnaliticosEstornoCredito,
+        .grupos = {.mes = "ppGroup1", .tipo = "ppGroup2", .nota = "ppGroup3"},
+        .pontos = {.cabecalho = 7, .codigo = 9, .mes = 8, .legenda = 8, .valor = 7, .total = 8, .resumoLegenda = 8},
+        .rodapeTipoAltura = 5.027,
+        // The columns of the product and its ICMS carry names: the type header hides them for
+        // the invoice-level types.
+        .colunas =
+            {
+                {.legenda = "Documento", .campo = "DOCUMENTO", .left = 0.24, .width = 15.64, .suprimida = true},
+                {.legenda = "Espécie", .campo = "ESPECIE", .left = 16.67, .width = 9.86, .alinhamento = L, .suprimida = true},
+                {.legenda = "Série", .campo = "SERIE", .left = 27.46, .width = 8.20, .suprimida = true},
+                {.legenda = "Emissão",
+                 .campo = "DATA_EMISSAO",
+                 .left = 36.21,
+                 .width = 14.54,
+                 .formato = "dd/mm/yyyy",
+                 .suprimida = true},
+                {.legenda = "Categoria", .campo = "CATEGORIA", .left = 52.93, .width = 10.58, .suprimida = true},
+                {.legenda = "Produto",
+                 .campo = "CODIGO_PRODUTO",
+                 .left = 64.91,
+                 .width = 15.08,
+                 .nomeLegenda = "ppLbl_CodigoProduto",
+                 .nomeValor = "ppDBT_CODIGO_PRODUTO"},
+                {.legenda = "Descrição",
+                 .campo = "DESCRICAO_PRODUTO",
+                 .left = 80.64,
+                 .width = 48.91,
+                 .alinhamento = L,
+                 .nomeLegenda = "ppLbl_DescricaoProduto",
+                 .nomeValor = "ppDBT_DESCRICAO_PRODUTO"},
+                {.legenda = "Valor Contábil", .campo = "VALOR_CONTABIL", .left = 130.36, .width = 21.04, .formato = kValor},
+                {.legenda = "CST",
+                 .campo = "CST_ICMS",
+                 .left = 152.34,
+                 .width = 7.88,
+                 .alinhamentoLegenda = L,
+                 .nomeLegenda = "ppLbl_CST",
+                 .nomeValor = "ppDBT_CST_ICMS"},
+                {.legenda = "CFOP", .campo = "CFOP", .left = 161.16, .width = 8.75, .alinhamentoLegenda = L},
+                {.legenda = "Base ICMS",
+                 .campo = "BASE_CALCULO_ICMS",
+                 .left = 170.55,
+                 .width = 25.40,
+                 .formato = kValor,
+                 .nomeLegenda = "ppLbl_BaseICMS",
+                 .nomeValor = "ppDBT_BASE_CALCULO_ICMS"},
+                {.legenda = "Alíq ICMS",
+                 .campo = "ALIQUOTA_ICMS",
+                 .left = 197.94,
+                 .width = 10.95,
+                 .formato = kPercentual,
+                 .nomeLegenda = "ppLbl_AliqICMS",
+                 .nomeValor = "ppDBT_ALIQUOTA_ICMS"},
+                {.legenda = "Redução",
+                 .campo = "ALIQUOTA_REDUCAO_ICMS",
+                 .left = 209.90,
+                 .width = 14.55,
+                 .formato = kPercentual3,
+                 .nomeLegenda = "ppLbl_Reducao",
+                 .nomeValor = "ppDBT_ALIQUOTA_REDUCAO_ICMS"},
+                {.legenda = "Valor ICMS",
+                 .campo = "VALOR_ICMS",
+                 .left = 224.51,
+                 .width = 20.28,
+                 .formato = kValor,
+                 .pontosLegenda = 9, // a point above the other captions
+                 .nomeLegenda = "ppLbl_ValorICMS",
+                 .nomeValor = "ppDBT_VALOR_ICMS"},
+                {.legenda = "ICMS a Estornar",
+                 .campo = "VALOR_ICMS_ESTORNAR",
+                 .left = 245.94,
+                 .width = 20.37,
+                 .formato = kValor,
+                 .nomeLegenda = "ppLbl_ICMSEstornar",
+                 .nomeValor = "ppDBT_VALOR_ICMS_ESTORNAR"},
+            },
+        .totais =
+            {
+                {.campo = "VALOR_CONTABIL", .left = 110.98, .width = 38.87},
+                {.campo = "BASE_CALCULO_ICMS", .left = 153.31, .width = 42.65, .nome = "DBCalc_BASE_CALCULO_ICMS"},
+                {.campo = "VALOR_ICMS", .left = 205.06, .width = 39.73, .nome = "DBCalc_VALOR_ICMS"},
+                {.campo = "VALOR_ICMS_ESTORNAR", .left = 245.98, .width = 20.34, .nome = "DBCalc_VALOR_ICMS_ESTORNAR"},
+            },
+        .resumoTop = 1.06,
+        .resumo = {
+            {.legenda = "Total Mês", .legendaAte = 14.55, .campo = "MES_EXTENSO", .valorLeft = 15.05},
+            {.legenda = "Crédito", .legendaAte = 97.37, .campo = "CREDITO", .valorLeft = 98.33, .formato = kValor},
+            {.legenda = "Fator", .legendaAte = 156.37, .campo = "FATOR", .valorLeft = 157.04, .formato = kPercentual},
+            {.legenda = "ICMS Estornar", .legendaAte = 243.15, .campo = "ICMS_ESTORNAR", .valorLeft = 243.83, .formato = kValor},
         }};
     auto r = montar(d);
     report::Report* layout = r.get();

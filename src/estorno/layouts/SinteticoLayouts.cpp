@@ -12,17 +12,18 @@ using report::unitsToMm;
 
 namespace {
 
-const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
+// The tables below name each figure: millimetres from the left margin (and from the band's top).
+// A member left out takes its default.
 
 // One column of a synthetic statement: captions, the query's column, position and format, and
 // whether the summary band sums it.
 struct Coluna {
-    const char* superior; // upper caption ("" for none)
-    const char* inferior; // lower caption
-    const char* campo;
-    double left, width;
-    const char* formato; // "" for text
-    bool soma;
+    const char* superior = ""; // upper caption ("" for none)
+    const char* inferior = ""; // lower caption
+    const char* campo = "";
+    double left = 0, width = 0;
+    const char* formato = ""; // "" for text
+    bool soma = false;
     // Width of the lower caption's box where the caption is wider than the column: the box keeps
     // the column's left edge, just right of the rule before it (0: the column's width).
     double larguraLegenda = 0;
@@ -30,24 +31,37 @@ struct Coluna {
 
 // A caption row's rule or upper caption span.
 struct Trecho {
-    double from, to;
+    double from = 0, to = 0;
+};
+
+// An upper caption centred over the span of the columns it heads.
+struct Superior {
+    const char* texto = "";
+    Trecho trecho{};
+};
+
+struct Titulo { // the report's title, right-aligned in its box at 10.85 mm
+    const char* texto = "";
+    double left = 0, width = 0;
 };
 
 struct Sintetico {
-    const char* nome;
-    bool paisagem;
-    const char* titulo;
-    double tituloLeft, tituloWidth;
-    ComponentesTitulo componentes;
-    const char* nomeCodigo;
-    double codigoLeft;
-    std::vector<Coluna> colunas;
-    std::vector<double> regrasVerticais;                    // through both caption rows
-    std::vector<Trecho> regrasHorizontais;                  // at 36.45, under the upper captions
-    std::vector<std::pair<const char*, Trecho>> superiores; // upper captions centred over a span
-    double emissaoLeft;
-    double paginaLeft;
+    const char* nome = "";
+    bool paisagem = false;
+    Titulo titulo{};
+    ComponentesTitulo componentes{};
+    const char* nomeCodigo = ""; // the report code box
+    double codigoLeft = 0;
+    std::vector<Coluna> colunas{};
+    std::vector<double> regrasVerticais{};   // through both caption rows
+    std::vector<Trecho> regrasHorizontais{}; // at 36.45, under the upper captions
+    std::vector<Superior> superiores{};
+    double emissaoLeft = 0; // the page footer's print time
+    double paginaLeft = 0;  // and page number
 };
+
+// Display formats of the tables.
+constexpr const char* kValor = "#,0.00;-#,0.00";
 
 QString s(const char* text) { return QString::fromUtf8(text); }
 
@@ -65,7 +79,7 @@ std::unique_ptr<report::Report> montar(const Sintetico& d)
     Band* h = r->pageHeader();
     h->setHeight(mm(40.481));
     logo(h, d.componentes.logo);
-    label(h, s(d.nome) + QStringLiteral("_Titulo"), s(d.titulo), d.tituloLeft, 10.85, d.tituloWidth, arialBold(14),
+    label(h, s(d.nome) + QStringLiteral("_Titulo"), s(d.titulo.texto), d.titulo.left, 10.85, d.titulo.width, arialBold(14),
           Alignment::Right);
     hline(h, QStringLiteral("ppLine1"), 0, 17.99, largura);
     labelEndingAt(h, QStringLiteral("ppLabelEmpresa"), QStringLiteral("Empresa:"), 25.98, 20.11, arialItalic(8));
@@ -76,14 +90,14 @@ std::unique_ptr<report::Report> montar(const Sintetico& d)
     labelStartingAt(h, d.componentes.mes, QStringLiteral("Lbl_Mes"), 26.72, 27.78, arialItalic(8));
     codeBox(h, s(d.nomeCodigo), d.codigoLeft, 27.08, 13.98, arialBold(10));
     hline(h, QStringLiteral("ppLine2"), 0, 32.22, largura);
-    for (const auto& [texto, trecho] : d.superiores)
-        label(h, QStringLiteral("ppLabelGrupo_") + s(texto), s(texto), trecho.from, 33.34, trecho.to - trecho.from, arialBold(7),
-              Alignment::Center);
+    for (const Superior& g : d.superiores)
+        label(h, QStringLiteral("ppLabelGrupo_") + s(g.texto), s(g.texto), g.trecho.from, 33.34, g.trecho.to - g.trecho.from,
+              arialBold(7), Alignment::Center);
     int n = 0;
     for (const Coluna& c : d.colunas) {
         ++n;
         if (*c.superior && !std::any_of(d.superiores.begin(), d.superiores.end(), [&](const auto& g) {
-                return qstrcmp(g.first, c.superior) == 0;
+                return qstrcmp(g.texto, c.superior) == 0;
             }))
             label(h, QStringLiteral("ppLabelSup%1").arg(n), s(c.superior), c.left, 33.34, c.width, arialBold(7),
                   Alignment::Right);
@@ -188,63 +202,149 @@ const ComponentesTitulo kTituloSinteticoEstornoCredito{
 
 std::unique_ptr<report::Report> criarRB_RelatorioSintetico()
 {
-    const Sintetico d{"RB_RelatorioSintetico",
-                      false,
-                      " Relatório Sintético de Estornos Consumo Próprio",
-                      74.88,
-                      122.24,
-                      kTituloSintetico,
-                      "ppShapeCodigo",
-                      183.31,
-                      {
-                          {"", "Mês", "MES_EXTENSO", 0.79, 13.98, "", false},
-                          {"Faturamento", "Consumo Próprio", "CONSUMO_PROPRIO", 17.63, 24.19, "#,0.00;-#,0.00", true},
-                          {"Faturamento", "Total Faturamento", "FATURAMENTO", 58.22, 24.57, "#,0.00;-#,0.00", true},
-                          {"ICMS - INSUMOS", "Escriturado", "ESCRITURADO", 86.79, 21.54, "#,0.00;-#,0.00", true},
-                          {"ICMS - INSUMOS", "Devolução", "DEVOLUCAO", 111.62, 21.54, "#,0.00;-#,0.00", true},
-                          {"ICMS - INSUMOS", "Crédito", "CREDITO", 135.12, 21.55, "#,0.00;-#,0.00", true},
-                          {"", "Fator", "FATOR", 158.05, 15.18, "#,0.000%;-#,0.000%", false},
-                          {"", "ICMS a Estornar", "ICMS_ESTORNAR", 176.18, 20.98, "#,0.00;-#,0.00", true},
-                      },
-                      {17.32, 85.42, 158.16, 174.87},
-                      {{17.20, 87.55}, {87.36, 158.02}},
-                      {{"Faturamento", {17.34, 85.41}}, {"ICMS - INSUMOS", {85.39, 157.79}}},
-                      147.41,
-                      187.60};
+    const Sintetico d{
+        .nome = "RB_RelatorioSintetico",
+        .titulo = {.texto = " Relatório Sintético de Estornos Consumo Próprio", .left = 74.88, .width = 122.24},
+        .componentes = kTituloSintetico,
+        .nomeCodigo = "ppShapeCodigo",
+        .codigoLeft = 183.31,
+        .colunas =
+            {
+                {.inferior = "Mês", .campo = "MES_EXTENSO", .left = 0.79, .width = 13.98},
+                {.superior = "Faturamento",
+                 .inferior = "Consumo Próprio",
+                 .campo = "CONSUMO_PROPRIO",
+                 .left = 17.63,
+                 .width = 24.19,
+                 .formato = kValor,
+                 .soma = true},
+                {.superior = "Faturamento",
+                 .inferior = "Total Faturamento",
+                 .campo = "FATURAMENTO",
+                 .left = 58.22,
+                 .width = 24.57,
+                 .formato = kValor,
+                 .soma = true},
+                {.superior = "ICMS - INSUMOS",
+                 .inferior = "Escriturado",
+                 .campo = "ESCRITURADO",
+                 .left = 86.79,
+                 .width = 21.54,
+                 .formato = kValor,
+                 .soma = true},
+                {.superior = "ICMS - INSUMOS",
+                 .inferior = "Devolução",
+                 .campo = "DEVOLUCAO",
+                 .left = 111.62,
+                 .width = 21.54,
+                 .formato = kValor,
+                 .soma = true},
+                {.superior = "ICMS - INSUMOS",
+                 .inferior = "Crédito",
+                 .campo = "CREDITO",
+                 .left = 135.12,
+                 .width = 21.55,
+                 .formato = kValor,
+                 .soma = true},
+                {.inferior = "Fator", .campo = "FATOR", .left = 158.05, .width = 15.18, .formato = "#,0.000%;-#,0.000%"},
+                {.inferior = "ICMS a Estornar",
+                 .campo = "ICMS_ESTORNAR",
+                 .left = 176.18,
+                 .width = 20.98,
+                 .formato = kValor,
+                 .soma = true},
+            },
+        .regrasVerticais = {17.32, 85.42, 158.16, 174.87},
+        .regrasHorizontais = {{.from = 17.20, .to = 87.55}, {.from = 87.36, .to = 158.02}},
+        .superiores = {{.texto = "Faturamento", .trecho = {.from = 17.34, .to = 85.41}},
+                       {.texto = "ICMS - INSUMOS", .trecho = {.from = 85.39, .to = 157.79}}},
+        .emissaoLeft = 147.41,
+        .paginaLeft = 187.60};
     return montar(d);
 }
 
 std::unique_ptr<report::Report> criarRB_RelatorioSinteticoEstornoCredito()
 {
     const Sintetico d{
-        "RB_RelatorioSinteticoEstornoCredito",
-        true,
-        "Estornos de Créditos Proporcional as Saídas Beneficiadas Sintético",
-        117.39,
-        166.42,
-        kTituloSinteticoEstornoCredito,
-        "ppShapeCodigoEstorno",
-        269.82,
-        {
-            {"", "Mês", "MES_EXTENSO", 0.79, 13.98, "", false},
-            // The caption is wider than its amounts at this font: it ends a little right of them
-            // instead of running through the rule after "Mês".
-            {"FATURAMENTO", "Saídas Beneficiadas", "SAIDA_BENEFICIADAS", 17.61, 22.55, "#,0.00;-#,0.00", true, 24.19},
-            {"FATURAMENTO", "Média", "MEDIA_SAIDAS", 44.10, 22.56, "#,0.00;-#,0.00", true},
-            {"FATURAMENTO", "Saídas sem Retorno", "SAIDA_SEM_RETORNO", 75.60, 24.57, "#,0.00;-#,0.00", true},
-            {"FATURAMENTO", "Média", "MEDIA_SEM_RETORNO", 109.49, 22.49, "#,0.00;-#,0.00", true},
-            {"ICMS - INSUMOS", "Escriturado", "ESCRITURADO", 141.93, 21.54, "#,0.00;-#,0.00", true},
-            {"ICMS - INSUMOS", "Devolução", "DEVOLUCAO", 166.76, 21.54, "#,0.00;-#,0.00", true},
-            {"ICMS - INSUMOS", "Crédito", "CREDITO", 197.85, 21.55, "#,0.00;-#,0.00", true},
-            {"", "Fator", "FATOR", 221.72, 12.10, "#,0.00%;-#,0.00%", false},
-            {"", "Estorno", "ESTORNO", 235.98, 20.41, "#,0.00;-#,0.00", true},
-            {"Crédito", "Apropriado", "CREDITO_APROPRIADO", 262.66, 20.98, "#,0.00;-#,0.00", true},
-        },
-        {17.11, 133.80, 220.69},
-        {{17.00, 133.31}, {131.84, 220.75}},
-        {{"FATURAMENTO", {17.10, 132.71}}, {"ICMS - INSUMOS", {131.89, 220.28}}},
-        171.39,
-        274.11};
+        .nome = "RB_RelatorioSinteticoEstornoCredito",
+        .paisagem = true,
+        .titulo = {.texto = "Estornos de Créditos Proporcional as Saídas Beneficiadas Sintético",
+                   .left = 117.39,
+                   .width = 166.42},
+        .componentes = kTituloSinteticoEstornoCredito,
+        .nomeCodigo = "ppShapeCodigoEstorno",
+        .codigoLeft = 269.82,
+        .colunas =
+            {
+                {.inferior = "Mês", .campo = "MES_EXTENSO", .left = 0.79, .width = 13.98},
+                // The caption is wider than its amounts at this font: it ends a little right of them
+                // instead of running through the rule after "Mês".
+                {.superior = "FATURAMENTO",
+                 .inferior = "Saídas Beneficiadas",
+                 .campo = "SAIDA_BENEFICIADAS",
+                 .left = 17.61,
+                 .width = 22.55,
+                 .formato = kValor,
+                 .soma = true,
+                 .larguraLegenda = 24.19},
+                {.superior = "FATURAMENTO",
+                 .inferior = "Média",
+                 .campo = "MEDIA_SAIDAS",
+                 .left = 44.10,
+                 .width = 22.56,
+                 .formato = kValor,
+                 .soma = true},
+                {.superior = "FATURAMENTO",
+                 .inferior = "Saídas sem Retorno",
+                 .campo = "SAIDA_SEM_RETORNO",
+                 .left = 75.60,
+                 .width = 24.57,
+                 .formato = kValor,
+                 .soma = true},
+                {.superior = "FATURAMENTO",
+                 .inferior = "Média",
+                 .campo = "MEDIA_SEM_RETORNO",
+                 .left = 109.49,
+                 .width = 22.49,
+                 .formato = kValor,
+                 .soma = true},
+                {.superior = "ICMS - INSUMOS",
+                 .inferior = "Escriturado",
+                 .campo = "ESCRITURADO",
+                 .left = 141.93,
+                 .width = 21.54,
+                 .formato = kValor,
+                 .soma = true},
+                {.superior = "ICMS - INSUMOS",
+                 .inferior = "Devolução",
+                 .campo = "DEVOLUCAO",
+                 .left = 166.76,
+                 .width = 21.54,
+                 .formato = kValor,
+                 .soma = true},
+                {.superior = "ICMS - INSUMOS",
+                 .inferior = "Crédito",
+                 .campo = "CREDITO",
+                 .left = 197.85,
+                 .width = 21.55,
+                 .formato = kValor,
+                 .soma = true},
+                {.inferior = "Fator", .campo = "FATOR", .left = 221.72, .width = 12.10, .formato = "#,0.00%;-#,0.00%"},
+                {.inferior = "Estorno", .campo = "ESTORNO", .left = 235.98, .width = 20.41, .formato = kValor, .soma = true},
+                {.superior = "Crédito",
+                 .inferior = "Apropriado",
+                 .campo = "CREDITO_APROPRIADO",
+                 .left = 262.66,
+                 .width = 20.98,
+                 .formato = kValor,
+                 .soma = true},
+            },
+        .regrasVerticais = {17.11, 133.80, 220.69},
+        .regrasHorizontais = {{.from = 17.00, .to = 133.31}, {.from = 131.84, .to = 220.75}},
+        .superiores = {{.texto = "FATURAMENTO", .trecho = {.from = 17.10, .to = 132.71}},
+                       {.texto = "ICMS - INSUMOS", .trecho = {.from = 131.89, .to = 220.28}}},
+        .emissaoLeft = 171.39,
+        .paginaLeft = 274.11};
     auto r = montar(d);
     fatorIndefinido(*r);
     return r;
