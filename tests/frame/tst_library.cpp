@@ -104,6 +104,48 @@ private slots:
         QCOMPARE(language(), 1);
     }
 
+    // Qt's own dialogs speak the session's language while the module is loaded, Portuguese from
+    // the load on; LibExit takes the catalogue off the host's application.
+    void qtTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("lookIn");
+        QTest::addColumn<QString>("cancel");
+        for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+            const QString n = QLatin1String(testdb::backendName(b));
+            // clang-format off
+            QTest::newRow(qPrintable(n + " Portuguese")) << int(b) << "1" << "Procurar em:" << "Cancelar";
+            QTest::newRow(qPrintable(n + " Spanish")) << int(b) << "2" << "Ver en:" << "Cancelar";
+            QTest::newRow(qPrintable(n + " English")) << int(b) << "3" << "Look in:" << "Cancel";
+            QTest::newRow(qPrintable(n + " not a number")) << int(b) << "x" << "Procurar em:" << "Cancelar";
+            // clang-format on
+        }
+    }
+    void qtTextsFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, lookIn);
+        QFETCH(QString, cancel);
+        const Backend b = testdb::currentBackend();
+        auto qtText = [](const char* context, const char* text) { return QCoreApplication::translate(context, text); };
+        QCOMPARE(qtText("QFileDialog", "Look in:"), QStringLiteral("Procurar em:"));
+        writeRows(b, {{QStringLiteral("LANGUAGE"), language}});
+        SincronizarBanco(&m_fx.host(b));
+        QCOMPARE(qtText("QFileDialog", "Look in:"), lookIn);
+        QCOMPARE(qtText("QPlatformTheme", "Cancel"), cancel);
+        FinalizarBiblioteca();
+        QVERIFY(!ui::ModuleApp::instance().qtTranslations().installed());
+        QCOMPARE(qtText("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+        QCOMPARE(qtText("QPrintDialog", "Print"), QStringLiteral("Print"));
+
+        // Unloaded while the host's application lives on: nothing of the module stays installed.
+        InicializaBiblioteca();
+        QCOMPARE(qtText("QPrintDialog", "Print"), QStringLiteral("Imprimir"));
+        DescarregarBiblioteca();
+        QCOMPARE(qtText("QPrintDialog", "Print"), QStringLiteral("Print"));
+    }
+
     void dbSyncFailures_data() { testdb::addBackendRows(); }
     void dbSyncFailures()
     {
