@@ -7,6 +7,32 @@
 
 namespace ui {
 
+namespace {
+
+// The few texts of Qt's dialogs that Debian's catalogue leaves in English (the file dialog's
+// "Folder" in its type column), searched before the catalogue.
+class CatalogueGaps : public QTranslator {
+public:
+    explicit CatalogueGaps(int language) : m_language(language) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* text, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        const bool spanish = m_language == 2;
+        if (qstrcmp(text, "Folder") == 0)
+            return spanish ? QStringLiteral("Carpeta") : QStringLiteral("Pasta");
+        if (qstrcmp(text, "Drive") == 0)
+            return spanish ? QStringLiteral("Unidad") : QStringLiteral("Unidade");
+        return {};
+    }
+
+private:
+    int m_language;
+};
+
+} // namespace
+
 QtTranslations::QtTranslations() = default;
 
 QtTranslations::~QtTranslations() { remove(); }
@@ -37,6 +63,8 @@ bool QtTranslations::install(int language)
     if (!QCoreApplication::installTranslator(translator.get()))
         return false;
     m_translator = std::move(translator);
+    m_gaps = std::make_unique<CatalogueGaps>(language);
+    QCoreApplication::installTranslator(m_gaps.get());
     return true;
 }
 
@@ -44,8 +72,11 @@ void QtTranslations::remove()
 {
     // Deleting a translator takes it off the application too; done here by name so that no
     // pointer to it is left in the application's list whatever the order of teardown.
-    if (m_translator && QCoreApplication::instance())
-        QCoreApplication::removeTranslator(m_translator.get());
+    if (QCoreApplication::instance())
+        for (QTranslator* t : {m_gaps.get(), m_translator.get()})
+            if (t)
+                QCoreApplication::removeTranslator(t);
+    m_gaps.reset();
     m_translator.reset();
 }
 

@@ -30,6 +30,7 @@ public:
 
 private:
     std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<QTranslator> m_gaps; // texts the packaged catalogue lacks
     int m_language = 0;
 };
 
