@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include "HostDialogs.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +32,6 @@ void HostWindow::call(const std::function<void()>& exportCall)
     try {
         exportCall();
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+        showFailure(this, windowTitle(), e);
     }
 }

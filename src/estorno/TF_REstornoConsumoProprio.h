@@ -68,6 +68,7 @@ public:
     TituloRelatorio titulo() const;
 
 private:
+    void describeFields();
     void criarComandoEfd();
     void criarComandoResumoEfd();
     std::optional<QString> m_usuario; // the title block's user, read as the run starts

@@ -90,7 +90,6 @@ QStringList textsOfQtDialog(const std::function<void()>& open, const QStringList
 
 } // namespace
 
-
 // Load, DBSync and LibExit through the library's routines, on both backends.
 class TstLibrary : public QObject {
     Q_OBJECT
@@ -225,8 +224,7 @@ private slots:
         QTest::addColumn<QStringList>("press");
         QTest::addColumn<QStringList>("portuguese");
         QTest::addColumn<QStringList>("english");
-        QTest::newRow("save file") << 0 << QStringList{}
-                                   << QStringList{"Procurar em:", "Nome do arquivo:", "Salvar", "Cancelar"}
+        QTest::newRow("save file") << 0 << QStringList{} << QStringList{"Procurar em:", "Nome do arquivo:", "Salvar", "Cancelar"}
                                    << QStringList{"Look in:", "File name:", "Save", "Cancel"};
         QTest::newRow("print") << 1 << QStringList{} << QStringList{"Imprimir", "Impressora", "Opções >>", "Cancelar"}
                                << QStringList{"Print", "Printer", "Options >>", "Cancel"};
