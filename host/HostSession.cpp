@@ -28,14 +28,14 @@ void HostSession::writeSessionRows(int language, int defaultCompany)
     };
     QSqlQuery q(m_connection->qt());
     if (!q.prepare(QStringLiteral("INSERT INTO kavro.kavro_session (name, c_value, n_value) VALUES (?, ?, ?)")))
-        throw db::DbError(db::serverMessage(q.lastError()));
+        throw db::serverError(q.lastError());
     int position = 0;
     for (const auto& row : rows) {
         q.addBindValue(QStringLiteral("*BDE*") + row.first);
         q.addBindValue(row.second);
         q.addBindValue(++position);
         if (!q.exec())
-            throw db::DbError(db::serverMessage(q.lastError()));
+            throw db::serverError(q.lastError());
     }
 }
 
@@ -43,10 +43,10 @@ void HostSession::setCurrentCompany(int company)
 {
     QSqlQuery q(m_connection->qt());
     if (!q.prepare(sqlSetEmpresa(m_connection->backend())))
-        throw db::DbError(db::serverMessage(q.lastError()));
+        throw db::serverError(q.lastError());
     q.bindValue(QStringLiteral(":empresa"), company);
     if (!q.exec())
-        throw db::DbError(db::serverMessage(q.lastError()));
+        throw db::serverError(q.lastError());
 }
 
 int hostNumberOption(const QString& option, const QString& text, int min, int max)

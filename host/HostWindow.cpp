@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include "HostDialogs.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -34,7 +36,7 @@ void HostWindow::call(const std::function<void()>& exportCall)
     try {
         exportCall();
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+        showFailure(this, windowTitle(), e);
     }
 }
 

@@ -1,4 +1,5 @@
 // estornos-host: loads the module, hands it the host's connection and offers the report.
+#include "HostDialogs.h"
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "ProcessSecrets.h"
@@ -7,7 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLibrary>
-#include <QMessageBox>
+#include <QTranslator>
 #include <cstdio>
 #include <stdexcept>
 
@@ -15,27 +16,32 @@ int main(int argc, char** argv)
 {
     forbidCoreDumps(); // before any password reaches the process's memory
     QApplication app(argc, argv);
+    // Qt's own texts (the parser's refusals and help, the boxes' buttons) in Portuguese until
+    // --language says otherwise.
+    QTranslator qtTexts;
+    if (loadQtTexts(qtTexts, 1))
+        app.installTranslator(&qtTexts);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Host program of the reversal report module"));
+    parser.setApplicationDescription(QStringLiteral("Programa anfitrião do módulo do Relatório de Estornos"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("db"), QStringLiteral("SQLite folder of the schema files"), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("pg"), QStringLiteral("PostgreSQL conninfo"), QStringLiteral("CONNINFO")});
-    parser.addOption({QStringLiteral("empresa"), QStringLiteral("Default company"), QStringLiteral("N"), QStringLiteral("1")});
-    parser.addOption({QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English"), QStringLiteral("N"),
-                      QStringLiteral("1")});
+    parser.addOption({QStringLiteral("db"), QStringLiteral("pasta SQLite dos arquivos do esquema"), QStringLiteral("PASTA")});
+    parser.addOption({QStringLiteral("pg"), QStringLiteral("conninfo do PostgreSQL"), QStringLiteral("CONNINFO")});
+    parser.addOption({QStringLiteral("empresa"), QStringLiteral("empresa padrão"), QStringLiteral("N"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("language"), QStringLiteral("idioma: 1 português, 2 espanhol, 3 inglês"),
+                      QStringLiteral("N"), QStringLiteral("1")});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
-        fprintf(stderr, "estornos-host: unexpected argument '%s'\n",
+        fprintf(stderr, "estornos-host: argumento a mais: '%s'\n",
                 qPrintable(terminalText(parser.positionalArguments().first())));
         return 2;
     }
     for (const QString& name : parser.optionNames())
         if (parser.optionNames().count(name) > 1) {
-            fprintf(stderr, "estornos-host: option --%s given more than once\n", qPrintable(name));
+            fprintf(stderr, "estornos-host: a opção --%s foi dada mais de uma vez\n", qPrintable(name));
             return 2;
         }
     if (parser.isSet(QStringLiteral("db")) == parser.isSet(QStringLiteral("pg"))) {
-        fprintf(stderr, "estornos-host: give either --db DIR or --pg CONNINFO\n");
+        fprintf(stderr, "estornos-host: informe --db PASTA (SQLite) ou --pg CONNINFO (PostgreSQL)\n");
         return 2;
     }
     int language = 0;
@@ -47,6 +53,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "estornos-host: %s\n", e.what());
         return 2;
     }
+    app.removeTranslator(&qtTexts);
+    if (loadQtTexts(qtTexts, language))
+        app.installTranslator(&qtTexts);
     if (parser.isSet(QStringLiteral("pg")))
         warnAboutPasswordInConninfo("estornos-host", QStringLiteral("--pg"), parser.value(QStringLiteral("pg")));
     const db::ConnectionSpec endpoint = parser.isSet(QStringLiteral("db"))
@@ -68,7 +77,7 @@ int main(int argc, char** argv)
         module.LibExit();
         library.unload();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Kavro ERP"), QString::fromUtf8(e.what()));
+        showFailure(nullptr, QStringLiteral("Kavro ERP"), e);
         return 1;
     }
     return status;

@@ -5,6 +5,7 @@
 #include "InconsistenciaContabil.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
+#include "db/DbError.h"
 #include "db/Dialect.h"
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
@@ -105,13 +106,15 @@ void TF_Erro::Translate(QObject*, const std::exception& E)
     const QString mensagem = ui::messageOf(E);
     if (mensagem.contains(kEtiquetaOnline, Qt::CaseSensitive))
         caminhoContabilizacaoOnline();
+    else if (const auto* falhaBanco = dynamic_cast<const db::DbError*>(&E))
+        caminhoComum(mensagem, falhaBanco->technical());
     else
-        caminhoComum(mensagem);
+        caminhoComum(mensagem, mensagem);
 }
 
-void TF_Erro::caminhoComum(const QString& mensagem)
+void TF_Erro::caminhoComum(const QString& mensagem, const QString& tecnica)
 {
-    sMensagemTecnica = mensagem;
+    sMensagemTecnica = tecnica;
     {
         // The message reaches the server only as a bind value, never as statement text.
         db::Query q(QStringLiteral("Data_Base"));

@@ -26,7 +26,8 @@ public:
     QAction* Copiarinformaestcnicas1 = nullptr;
     QAction* Fechar1 = nullptr;
 
-    // The raw message of the last failure shown on the ordinary path.
+    // The raw message of the last failure shown on the ordinary path: the server's or the engine's
+    // own text where the module worded it for the user.
     QString sMensagemTecnica;
 
     // Shows `E` (only its message is read; Sender is not used). Failures of the handler's own
@@ -44,7 +45,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void caminhoComum(const QString& mensagem);
+    void caminhoComum(const QString& mensagem, const QString& tecnica);
     void caminhoContabilizacaoOnline();
 };
 

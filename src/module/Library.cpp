@@ -88,7 +88,7 @@ void liberarJanelas()
     liberar(F_Erro);
     liberar(DataModule_Library);
     F_REstornoConsumoProprio = nullptr;
-    ui::ModuleApp::shutdown(); // the report windows still open, and the hidden window
+    ui::ModuleApp::shutdown(); // the report windows still open, the hidden window, Qt's catalogue
 }
 
 } // namespace
@@ -106,6 +106,7 @@ void InicializaBiblioteca()
     qRemovePostRoutine(aoFecharAplicacao);
     qAddPostRoutine(aoFecharAplicacao);
     ui::ModuleApp& app = ui::ModuleApp::instance();
+    app.setQtLanguage(1); // until DBSync names the session's language
     F_PesquisaGlobal = criarJanela<TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = criarJanela<TF_PesquisaGlobal2>();
     F_PesquisaGlobal5 = criarJanela<TF_PesquisaGlobal5>();
@@ -138,6 +139,7 @@ void SincronizarBanco(const void* handle)
     if (!ok)
         idioma = 1;
     DataModule_Library->siLangDispatcher_Main().setActiveLanguage(idioma);
+    app.setQtLanguage(idioma);
 }
 
 void AbrirRelatorioEstornos(bool modal)

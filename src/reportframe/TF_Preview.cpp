@@ -9,6 +9,7 @@
 #include "report/PdfDevice.h"
 #include "report/Report.h"
 #include "report/Viewer.h"
+#include "ui/Accessible.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/LongRun.h"
@@ -95,6 +96,8 @@ TF_Preview::TF_Preview(QWidget* owner) : QDialog(owner)
     ppViewer1->setPageColor(palette().color(QPalette::Base));
     ppViewer1->setDeadSpace(30);
     ppViewer1->setZoomSetting(report::Viewer::ZoomSetting::PageWidth);
+    ui::describe(ppViewer1, QStringLiteral("Páginas do relatório"),
+                 QStringLiteral("As páginas do relatório como serão impressas; a roda do mouse e as setas as percorrem"));
     layout->addWidget(ppViewer1, 1);
 
     Panel1 = new QFrame(this);
@@ -145,6 +148,7 @@ QToolButton* TF_Preview::speedButton(QWidget* parent, const QString& name, const
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolTip(hint);
+    ui::describe(b, hint, QStringLiteral("Mostra a %1 do relatório").arg(hint.toLower()));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setGeometry(left, top, 25, 25);
@@ -165,6 +169,7 @@ void TF_Preview::buildToolBar()
         b->setObjectName(name);
         b->setText(caption);
         b->setToolTip(hint);
+        ui::describe(b, caption, hint);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -201,6 +206,8 @@ void TF_Preview::buildToolBar()
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setGeometry(61, 19, 34, 24);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    ui::describe(NumEdit1, QStringLiteral("Página"),
+                 QStringLiteral("Número da página mostrada; digite outro e tecle Enter para ir a ela"));
     NumEdit1->setAlignment(Qt::AlignHCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
@@ -220,6 +227,7 @@ void TF_Preview::buildToolBar()
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    ui::describe(AdrockComboBox1, Label3->text(), QStringLiteral("Tamanho das páginas na tela"));
     AdrockComboBox1->addItems(kZoomItems);
     // At least the designed 124 pixels, and as wide as its longest item needs in this font, so
     // that "Largura da Página" shows whole; the zoom group grows with it.

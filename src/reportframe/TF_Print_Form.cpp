@@ -1,6 +1,7 @@
 #include "TF_Print_Form.h"
 
 #include "frame/SessionFunctions.h"
+#include "ui/Accessible.h"
 #include "ui/EnterNavigation.h"
 #include "ui/Guard.h"
 #include "ui/OpenList.h"
@@ -27,6 +28,7 @@ QToolButton* toolButton(QWidget* bar, const char* name, const QString& caption, 
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setToolTip(hint);
+    ui::describe(b, caption, hint);
     b->setAutoRaise(true); // flat
     b->setGeometry(left, 0, 80, 26);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);

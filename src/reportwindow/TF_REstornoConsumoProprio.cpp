@@ -13,6 +13,7 @@
 #include "estorno/queries/ParametrosRelatorio.h"
 #include "frame/SessionFunctions.h"
 #include "reportframe/TF_Preview.h"
+#include "ui/Accessible.h"
 #include "ui/Dialogs.h"
 #include "ui/LookupComboBox.h"
 #include "ui/RadioGroup.h"
@@ -88,6 +89,7 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     RdG_Opcoes->setObjectName(QStringLiteral("RdG_Opcoes"));
     RdG_Opcoes->setGeometry(113, 177, 202, 26);
     RdG_Opcoes->setItemIndex(1);
+    describeFields();
     setTabOrder(DBLookupComboBox1, SpnEdt_Ano_Calendario);
     setTabOrder(SpnEdt_Ano_Calendario, DBLkpC_MEs);
     setTabOrder(DBLkpC_MEs, RdG_Tipo);
@@ -113,6 +115,20 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
     criarComandoResumoEfd();
 }
 
+void TF_REstornoConsumoProprio::describeFields()
+{
+    // A screen reader names each field by its caption and says what it chooses.
+    ui::describe(DBLookupComboBox1, Label2->text(), QStringLiteral("Empresa cujos estornos o relatório mostra"));
+    ui::describe(SpnEdt_Ano_Calendario, Label3->text(), QStringLiteral("Ano calendário do relatório"));
+    ui::describe(DBLkpC_MEs, Label6->text(), QStringLiteral("Mês do relatório; <Todos> para o ano inteiro"));
+    for (auto [label, control] :
+         {std::pair{Label2, static_cast<QWidget*>(DBLookupComboBox1)},
+          std::pair{Label3, static_cast<QWidget*>(SpnEdt_Ano_Calendario)}, std::pair{Label6, static_cast<QWidget*>(DBLkpC_MEs)}})
+        label->setBuddy(control);
+    RdG_Tipo->describe(Label1->text(), QStringLiteral("Tipo de estorno do relatório"));
+    RdG_Opcoes->describe(Label7->text(), QStringLiteral("Relatório analítico (a listagem) ou sintético (os totais do mês)"));
+}
+
 void TF_REstornoConsumoProprio::criarComandoEfd()
 {
     // Beside preview and print, in their style; exit moves one place to the right.
@@ -120,6 +136,7 @@ void TF_REstornoConsumoProprio::criarComandoEfd()
     B_Efd->setObjectName(QStringLiteral("B_Efd"));
     B_Efd->setText(QStringLiteral("&EFD"));
     B_Efd->setToolTip(QStringLiteral("Memória de cálculo e linhas da EFD do mês"));
+    ui::describe(B_Efd, B_Efd->text(), B_Efd->toolTip());
     B_Efd->setAutoRaise(true);
     B_Efd->setFocusPolicy(Qt::NoFocus); // a toolbar command, like Visualiza and Imprime
     B_Efd->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -140,6 +157,7 @@ void TF_REstornoConsumoProprio::criarComandoResumoEfd()
     B_EfdResumo->setObjectName(QStringLiteral("B_EfdResumo"));
     B_EfdResumo->setText(QStringLiteral("Res&umo"));
     B_EfdResumo->setToolTip(QStringLiteral("Resumo do ano na EFD: valor, fechamento, movimento e conferência por mês"));
+    ui::describe(B_EfdResumo, B_EfdResumo->text(), B_EfdResumo->toolTip());
     B_EfdResumo->setAutoRaise(true);
     B_EfdResumo->setFocusPolicy(Qt::NoFocus);
     B_EfdResumo->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -67,6 +67,7 @@ public:
     TituloRelatorio titulo() const;
 
 private:
+    void describeFields();
     void criarComandoEfd();
     void criarComandoResumoEfd();
     // Each variant's run over its query and layout above.

@@ -1,6 +1,7 @@
 #include "SearchWidgets.h"
 
 #include "grid/DataGrid.h"
+#include "ui/Accessible.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,11 +11,12 @@
 
 namespace search {
 
-QToolButton* toolBarButton(QWidget* parent, const QString& name, const QString& caption)
+QToolButton* toolBarButton(QWidget* parent, const QString& name, const QString& caption, const QString& description)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(caption);
+    ui::describe(b, caption, description);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -32,8 +34,9 @@ ToolBarStrip::ToolBarStrip(QWidget* dialog)
     m_bar->setObjectName(QStringLiteral("ToolBar1"));
     m_tools = new QHBoxLayout(m_bar);
     m_tools->setContentsMargins(2, 2, 2, 2);
-    m_ok = add(QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    m_cancela = add(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
+    m_ok = add(QStringLiteral("B_OK"), QStringLiteral("&OK"), QStringLiteral("Escolhe o registro marcado e fecha a pesquisa"));
+    m_cancela = add(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
+                    QStringLiteral("Fecha a pesquisa sem escolher um registro"));
     auto* divider = new QFrame(m_bar);
     divider->setFrameShape(QFrame::VLine);
     add(divider);
@@ -42,9 +45,9 @@ ToolBarStrip::ToolBarStrip(QWidget* dialog)
     row->addWidget(m_bar);
 }
 
-QToolButton* ToolBarStrip::add(const QString& name, const QString& caption)
+QToolButton* ToolBarStrip::add(const QString& name, const QString& caption, const QString& description)
 {
-    QToolButton* b = toolBarButton(m_bar, name, caption);
+    QToolButton* b = toolBarButton(m_bar, name, caption, description);
     m_tools->addWidget(b);
     return b;
 }
@@ -57,7 +60,7 @@ void ToolBarStrip::add(QWidget* widget)
 
 QToolButton* ToolBarStrip::end()
 {
-    QToolButton* tabela = add(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
+    QToolButton* tabela = add(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QStringLiteral("Sem uso nesta pesquisa"));
     tabela->hide();
     m_tools->addStretch();
     return tabela;
@@ -73,6 +76,9 @@ CaseButtons caseButtons(QWidget* parent, bool stacked)
     c.minuscula->setObjectName(QStringLiteral("RadioMinuscula"));
     c.identico = new QRadioButton(QStringLiteral("&Idêntico"), parent);
     c.identico->setObjectName(QStringLiteral("RadioIdentico"));
+    ui::describe(c.maiuscula, c.maiuscula->text(), QStringLiteral("Compara o texto em letras maiúsculas"));
+    ui::describe(c.minuscula, c.minuscula->text(), QStringLiteral("Compara o texto em letras minúsculas"));
+    ui::describe(c.identico, c.identico->text(), QStringLiteral("Compara o texto exatamente como foi digitado"));
     c.layout = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
     c.layout->setSpacing(0);
     c.layout->addWidget(c.maiuscula);
@@ -87,8 +93,21 @@ grid::DataGrid* searchGrid(QWidget* dialog, const QString& name, db::Query* quer
 {
     auto* g = new grid::DataGrid(dialog);
     g->setObjectName(name);
+    ui::describe(g, QStringLiteral("Registros encontrados"),
+                 QStringLiteral("Os registros da pesquisa; Enter ou um duplo clique escolhe o marcado"));
     g->setQuery(query);
     return g;
+}
+
+void describeSearchText(QWidget* box)
+{
+    ui::describe(box, QStringLiteral("Texto da pesquisa"), QStringLiteral("O texto que a pesquisa procura nos registros"));
+}
+
+void describeFieldAndOperator(QWidget* field, QWidget* comparison)
+{
+    ui::describe(field, QStringLiteral("Campo"), QStringLiteral("O campo em que a pesquisa procura"));
+    ui::describe(comparison, QStringLiteral("Comparação"), QStringLiteral("Como o campo é comparado com o texto da pesquisa"));
 }
 
 void stackPage(QWidget* dialog, const QList<QWidget*>& above, QWidget* grid, const QList<QWidget*>& below)

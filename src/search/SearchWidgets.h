@@ -20,8 +20,9 @@ class DataGrid;
 // search strip between them.
 namespace search {
 
-// A tool-bar button of the search dialogs: named, captioned, never taking the focus.
-QToolButton* toolBarButton(QWidget* parent, const QString& name, const QString& caption);
+// A tool-bar button of the search dialogs: named, captioned, never taking the focus; a screen
+// reader says its caption and `description`.
+QToolButton* toolBarButton(QWidget* parent, const QString& name, const QString& caption, const QString& description);
 
 // The white strip at the top of a search dialog: `Panel_ToolBar` holding `ToolBar1` with OK,
 // Cancela and a divider. A dialog adds its own buttons after the divider; end() puts the hidden
@@ -33,7 +34,7 @@ public:
     QWidget* bar() const { return m_bar; }
     QToolButton* ok() const { return m_ok; }
     QToolButton* cancela() const { return m_cancela; }
-    QToolButton* add(const QString& name, const QString& caption);
+    QToolButton* add(const QString& name, const QString& caption, const QString& description);
     void add(QWidget* widget);
     // Returns the Tabela button.
     QToolButton* end();
@@ -56,7 +57,10 @@ struct CaseButtons {
 };
 CaseButtons caseButtons(QWidget* parent, bool stacked);
 
-// The grid of a search dialog over its query.
+// Names the search text box, and the lists of the field and the comparison, for a screen reader.
+void describeSearchText(QWidget* box);
+void describeFieldAndOperator(QWidget* field, QWidget* comparison);
+// The grid of a search dialog over its query, named for a screen reader.
 grid::DataGrid* searchGrid(QWidget* dialog, const QString& name, db::Query* query);
 
 // The dialog's page, top to bottom: the strips above the grid, the grid taking the room left,

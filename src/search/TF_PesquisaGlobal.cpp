@@ -12,6 +12,7 @@
 
 #include "grid/DataGrid.h"
 #include "grid/QueryModel.h"
+#include "ui/Accessible.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 
@@ -59,7 +60,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : search::SearchForm(paren
     RadioButton3->setToolTip(QStringLiteral("Considera o final do campo para executar a pesquisa"));
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    B_Pesquisa = toolBarButton(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
+    B_Pesquisa = toolBarButton(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"),
+                               QStringLiteral("Pesquisa os registros pelo texto informado"));
+    search::describeSearchText(Word_Search);
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3})
+        ui::describe(r, r->text(), r->toolTip());
     auto* modes = new QHBoxLayout;
     modes->addWidget(Label1);
     modes->addWidget(RadioButton1);

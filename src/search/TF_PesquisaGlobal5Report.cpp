@@ -14,6 +14,7 @@
 #include "db/DbError.h"
 #include "grid/DataGrid.h"
 #include "grid/QueryModel.h"
+#include "ui/Accessible.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/SilentAbort.h"
@@ -81,7 +82,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::Se
     Panel_ToolBar = toolBar.panel();
     B_OK = toolBar.ok();
     B_Cancela = toolBar.cancela();
-    B_Localiza = toolBar.add(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
+    B_Localiza = toolBar.add(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), QStringLiteral("Localiza um registro"));
     B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
     B_Tabela = toolBar.end();
@@ -111,6 +112,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::Se
     chkAtivos->setChecked(true);
     chkInativos = new QCheckBox(QStringLiteral("Inativos"), pnlAtivo);
     chkInativos->setObjectName(QStringLiteral("chkInativos"));
+    ui::describe(chkAtivos, chkAtivos->text(), QStringLiteral("Mostra os registros ativos"));
+    ui::describe(chkInativos, chkInativos->text(), QStringLiteral("Mostra os registros inativos"));
+    search::describeFieldAndOperator(ComboBox1, ComboBox2);
+    search::describeSearchText(Word_Search);
     auto* states = new QHBoxLayout(pnlAtivo);
     states->setContentsMargins(0, 0, 0, 0);
     states->addWidget(chkAtivos);
@@ -131,11 +136,14 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::Se
     pnlMultiplasSelecao = new QFrame(this);
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
     pnlMultiplasSelecao->setFixedHeight(25);
-    b_SelecionarTodos = toolBarButton(pnlMultiplasSelecao, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Todos"));
+    b_SelecionarTodos = toolBarButton(pnlMultiplasSelecao, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Todos"),
+                                      QStringLiteral("Selecionar Todos"));
     b_SelecionarTodos->setToolTip(QStringLiteral("Selecionar Todos"));
-    b_DesmarcarTodos = toolBarButton(pnlMultiplasSelecao, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Nenhum"));
+    b_DesmarcarTodos = toolBarButton(pnlMultiplasSelecao, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Nenhum"),
+                                     QStringLiteral("Desmarcar Todos"));
     b_DesmarcarTodos->setToolTip(QStringLiteral("Desmarcar Todos"));
-    b_InverterSelecao = toolBarButton(pnlMultiplasSelecao, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter"));
+    b_InverterSelecao = toolBarButton(pnlMultiplasSelecao, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter"),
+                                      QStringLiteral("Inverter Seleção"));
     b_InverterSelecao->setToolTip(QStringLiteral("Inverter Seleção"));
     auto* marks = new QHBoxLayout(pnlMultiplasSelecao);
     marks->setContentsMargins(2, 0, 2, 0);
@@ -146,6 +154,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : search::Se
 
     cxGrid1 = new grid::DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    ui::describe(cxGrid1, QStringLiteral("Registros encontrados"),
+                 QStringLiteral("Os registros da pesquisa; a primeira coluna marca os escolhidos"));
     cxGrid1->queryModel()->setColumns(gridColumns());
     cxGrid1->setQuery(&Query);
     cxGrid1->setCellDrawHook(
@@ -333,7 +343,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
         const QString column = ComboBox1->currentText();
         // Only the query's own columns are compared (the list is filled from them).
         if (Query.fieldIndex(column) < 0)
-            throw db::DbError(QStringLiteral("Field '%1' not found").arg(column));
+            throw db::DbError(QStringLiteral("Campo '%1' não encontrado.").arg(column));
         const search::CaseMode mode = RadioMaiuscula->isChecked()   ? search::CaseMode::Upper
                                       : RadioMinuscula->isChecked() ? search::CaseMode::Lower
                                                                     : search::CaseMode::Exact;

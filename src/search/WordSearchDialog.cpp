@@ -68,9 +68,12 @@ void WordSearchDialog::build()
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setMinimumHeight(m_config.stripHeight);
     Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    const QString searchDescription = m_config.searchButtonHint.isEmpty()
+                                          ? QStringLiteral("Pesquisa os registros pelo texto informado")
+                                          : m_config.searchButtonHint;
     searchButton = m_config.searchButtonInToolBar
-                       ? toolBar.add(m_config.searchButtonName, m_config.searchButtonCaption)
-                       : toolBarButton(Panel1, m_config.searchButtonName, m_config.searchButtonCaption);
+                       ? toolBar.add(m_config.searchButtonName, m_config.searchButtonCaption, searchDescription)
+                       : toolBarButton(Panel1, m_config.searchButtonName, m_config.searchButtonCaption, searchDescription);
     searchButton->setToolTip(m_config.searchButtonHint);
     if (m_config.searchButtonInToolBar)
         searchButton->setEnabled(false);
@@ -83,6 +86,8 @@ void WordSearchDialog::build()
     ComboBox2->addItems(m_config.operators);
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    describeFieldAndOperator(ComboBox1, ComboBox2);
+    describeSearchText(Word_Search);
     const CaseButtons cases = caseButtons(Panel1, m_config.caseButtonsStacked);
     RadioMaiuscula = cases.maiuscula;
     RadioMinuscula = cases.minuscula;
@@ -224,7 +229,7 @@ void WordSearchDialog::Search()
         const QString column = ComboBox1->currentText();
         // Only the query's own columns are compared (the list is filled from them).
         if (Query.fieldIndex(column) < 0)
-            throw db::DbError(QStringLiteral("Field '%1' not found").arg(column));
+            throw db::DbError(QStringLiteral("Campo '%1' não encontrado.").arg(column));
         const CaseMode mode = RadioMaiuscula->isChecked()   ? CaseMode::Upper
                               : RadioMinuscula->isChecked() ? CaseMode::Lower
                                                             : CaseMode::Exact;

@@ -559,8 +559,8 @@ private slots:
         adopted();
         Query q;
         q.setSql(QStringLiteral("SELECT :a AS x FROM dual"));
-        QCOMPARE(failureOf([&] { q.setFloat(QStringLiteral("b"), 1); }), QStringLiteral("Parameter 'b' not found"));
-        QCOMPARE(failureOf([&] { q.open(); }), QStringLiteral("Parameter 'A' has no value"));
+        QCOMPARE(failureOf([&] { q.setFloat(QStringLiteral("b"), 1); }), QStringLiteral("Parâmetro 'b' não encontrado."));
+        QCOMPARE(failureOf([&] { q.open(); }), QStringLiteral("O parâmetro 'A' está sem valor."));
         QVERIFY(!q.isOpen());
         q.setString(QStringLiteral("a"), QStringLiteral("ok"));
         // Changing the statement keeps the value of a name that stays.
@@ -583,11 +583,20 @@ private slots:
         // A handle of another session, or no connection at all, is refused.
         Session other(QStringLiteral("Other"));
         auto foreign = Connection::open(m_specs[testdb::currentBackend()], other);
-        QCOMPARE(failureOf([&] { d.attachHandle(foreign.get()); }),
-                 QStringLiteral("Database handle owned by a different session"));
+        // The user reads it in Portuguese; the platform's own text stays as the technical one.
+        const QString refused = QStringLiteral(
+            "A conexão recebida do programa anfitrião não é uma conexão aberta desta sessão de banco de dados.");
+        const QString original = QStringLiteral("Database handle owned by a different session");
         int notAConnection = 0;
-        QCOMPARE(failureOf([&] { d.attachHandle(&notAConnection); }),
-                 QStringLiteral("Database handle owned by a different session"));
+        for (const void* handle : {static_cast<const void*>(foreign.get()), static_cast<const void*>(&notAConnection)}) {
+            try {
+                d.attachHandle(handle);
+                QFAIL("a handle of no session of ours was taken");
+            } catch (const DbError& e) {
+                QCOMPARE(e.message(), refused);
+                QCOMPARE(e.technical(), original);
+            }
+        }
         QVERIFY(!d.hasHandle());
 
         // Closing the database only drops an adopted handle: the host's connection stays usable.

@@ -4,8 +4,11 @@
 #include "ScriptedDialogs.h"
 #include "ServerFaults.h"
 
+#include "db/Connection.h"
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/Session.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -158,6 +161,54 @@ private slots:
         QVERIFY(F_ProcessarContabilizacaoInconsistencia.isNull());
         QCOMPARE(m_fx.linhasDaLista(b), 0);
         QVERIFY(m_driver.messages.isEmpty());
+    }
+
+    // What the module words for the user shows in Portuguese; the engine's or the data layer's
+    // original text stays in the technical details.
+    void portugueseWithTheOriginalBehind_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("falha");
+        QTest::addColumn<QString>("exibida");
+        QTest::addColumn<QString>("tecnica");
+        for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+            const QString n = QLatin1String(testdb::backendName(b));
+            QTest::newRow(qPrintable(n + "-banco-ocupado"))
+                << int(b) << 0 << "O banco de dados está ocupado por outra operação. Tente novamente em instantes."
+                << "database is locked";
+            QTest::newRow(qPrintable(n + "-conexao-de-outra-sessao"))
+                << int(b) << 1
+                << "A conexão recebida do programa anfitrião não é uma conexão aberta desta sessão de banco de dados."
+                << "Database handle owned by a different session";
+            QTest::newRow(qPrintable(n + "-banco-desconhecido"))
+                << int(b) << 2 << "O banco de dados 'Data_Base2' não foi encontrado na sessão Default."
+                << "Database 'Data_Base2' not found in session Default";
+        }
+    }
+    void portugueseWithTheOriginalBehind()
+    {
+        QFETCH(int, falha);
+        QFETCH(QString, exibida);
+        QFETCH(QString, tecnica);
+        m_fx.adopt();
+        ErroVisto visto;
+        m_driver.acts[QStringLiteral("F_Erro")] = leErro(visto);
+        ModuleWindow janela([falha] {
+            if (falha == 0)
+                throw db::DbError::fromServer(QStringLiteral("database is locked"), 5);
+            if (falha == 1) {
+                db::Database outro(QStringLiteral("Data_Base2"));
+                int semConexao = 0;
+                outro.attachHandle(&semConexao);
+            }
+            db::Session::defaultSession().database(QStringLiteral("Data_Base2"));
+        });
+        janela.click();
+
+        QCOMPARE(m_driver.shown, QStringList{QStringLiteral("F_Erro")});
+        QCOMPARE(visto.memo, exibida);
+        QCOMPARE(F_Erro->sMensagemTecnica, tecnica);
+        QCOMPARE(visto.clipboard, informacoesTecnicas({exibida}, tecnica));
     }
 
     void failingTranslation_data() { testdb::addBackendRows(); }

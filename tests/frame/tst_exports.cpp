@@ -1,4 +1,5 @@
 #include "FrameFixture.h"
+#include "HostDialogs.h"
 #include "HostSession.h"
 #include "HostWindow.h"
 
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -293,6 +295,44 @@ private slots:
         QVERIFY2(err.contains(option), qPrintable(err));
     }
 
+    // SQLite's "database is locked" at the host's start reaches the person in Portuguese, with the
+    // engine's own text under the box's details.
+    void hostStartOnABusyDatabase()
+    {
+        const db::ConnectionSpec spec = m_fx.endpoint(Backend::Sqlite);
+        auto holder = db::Connection::open(spec);
+        holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        std::optional<db::DbError> failure;
+        try {
+            HostSession session(spec);
+            session.connection().exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+            session.writeSessionRows(1, 1);
+        } catch (const db::DbError& e) {
+            failure = e;
+        }
+        holder->exec(QStringLiteral("ROLLBACK"));
+        QVERIFY(failure);
+        const QString busy = QStringLiteral("O banco de dados está ocupado por outra operação. Tente novamente em instantes.");
+        QCOMPARE(failure->message(), busy);
+        QVERIFY2(failure->technical().contains(QStringLiteral("database is locked")), qPrintable(failure->technical()));
+
+        QString text;
+        QString details;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                details = box->detailedText();
+                box->accept();
+            }
+        });
+        timer.start();
+        showFailure(nullptr, QStringLiteral("Kavro ERP"), *failure);
+        QCOMPARE(text, busy);
+        QCOMPARE(details, failure->technical());
+    }
+
     void syncAndModeless_data() { testdb::addBackendRows(); }
     void syncAndModeless()
     {
@@ -308,12 +348,17 @@ private slots:
         // A failure inside an export reaches the host as an exception.
         int notAConnection = 0;
         QString failure;
+        QString technical;
         try {
             m_module.DBSync(nullptr, &notAConnection, nullptr);
         } catch (const db::DbError& e) {
             failure = e.message();
+            technical = e.technical();
         }
-        QCOMPARE(failure, QStringLiteral("Database handle owned by a different session"));
+        QCOMPARE(
+            failure,
+            QStringLiteral("A conexão recebida do programa anfitrião não é uma conexão aberta desta sessão de banco de dados."));
+        QCOMPARE(technical, QStringLiteral("Database handle owned by a different session"));
     }
 
     void modelessWindowsCascade_data() { testdb::addBackendRows(); }

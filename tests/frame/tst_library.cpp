@@ -16,9 +16,79 @@
 #include "ui/ModuleApp.h"
 #include "ui/SilentAbort.h"
 
+#include "report/PrinterDevice.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
 
 using db::Backend;
+
+namespace {
+
+// Every text a person reads on `dialog`: its title, captions of labels, buttons and group boxes,
+// the tabs' names; without the mnemonics' ampersands.
+QStringList visibleTexts(QWidget* dialog)
+{
+    QStringList texts{dialog->windowTitle()};
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dialog))
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            texts << l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            texts << b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            texts << g->title();
+        else if (auto* t = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                texts << t->tabText(i);
+    }
+    for (QString& t : texts)
+        t.remove(QLatin1Char('&'));
+    texts.removeAll(QString());
+    return texts;
+}
+
+// Runs `open`, which shows one of Qt's own modal dialogs; once it is up, presses the buttons named
+// in `press` (by caption), reads what it shows, grabs it to `png` when a folder is named by
+// ESTORNOS_SCREENSHOTS, and closes it.
+QStringList textsOfQtDialog(const std::function<void()>& open, const QStringList& press, const QString& png)
+{
+    QStringList texts;
+    bool grabbed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || grabbed)
+            return;
+        grabbed = true;
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+            if (press.contains(b->text()))
+                b->click();
+        QApplication::processEvents();
+        texts = visibleTexts(d);
+        const QImage image = d->grab().toImage();
+        if (image.isNull())
+            texts << QStringLiteral("(no image)");
+        const QString folder = qEnvironmentVariable("ESTORNOS_SCREENSHOTS");
+        if (!folder.isEmpty())
+            image.save(QDir(folder).filePath(png));
+        d->reject();
+    });
+    poll.start(20);
+    open();
+    return texts;
+}
+
+} // namespace
 
 // Load, DBSync and LibExit through the library's routines, on both backends.
 class TstLibrary : public QObject {
@@ -102,6 +172,93 @@ private slots:
         SincronizarBanco(&m_fx.host(b));
         QVERIFY(DataModule_Library->Database1().params().isEmpty());
         QCOMPARE(language(), 1);
+    }
+
+    // Qt's own dialogs speak the session's language while the module is loaded, Portuguese from
+    // the load on; LibExit takes the catalogue off the host's application.
+    void qtTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("lookIn");
+        QTest::addColumn<QString>("cancel");
+        for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+            const QString n = QLatin1String(testdb::backendName(b));
+            // clang-format off
+            QTest::newRow(qPrintable(n + " Portuguese")) << int(b) << "1" << "Procurar em:" << "Cancelar";
+            QTest::newRow(qPrintable(n + " Spanish")) << int(b) << "2" << "Ver en:" << "Cancelar";
+            QTest::newRow(qPrintable(n + " English")) << int(b) << "3" << "Look in:" << "Cancel";
+            QTest::newRow(qPrintable(n + " not a number")) << int(b) << "x" << "Procurar em:" << "Cancelar";
+            // clang-format on
+        }
+    }
+    void qtTextsFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, lookIn);
+        QFETCH(QString, cancel);
+        const Backend b = testdb::currentBackend();
+        auto qtText = [](const char* context, const char* text) { return QCoreApplication::translate(context, text); };
+        QCOMPARE(qtText("QFileDialog", "Look in:"), QStringLiteral("Procurar em:"));
+        writeRows(b, {{QStringLiteral("LANGUAGE"), language}});
+        SincronizarBanco(&m_fx.host(b));
+        QCOMPARE(qtText("QFileDialog", "Look in:"), lookIn);
+        QCOMPARE(qtText("QPlatformTheme", "Cancel"), cancel);
+        FinalizarBiblioteca();
+        QVERIFY(!ui::ModuleApp::instance().qtTranslations().installed());
+        QCOMPARE(qtText("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+        QCOMPARE(qtText("QPrintDialog", "Print"), QStringLiteral("Print"));
+
+        // Unloaded while the host's application lives on: nothing of the module stays installed.
+        InicializaBiblioteca();
+        QCOMPARE(qtText("QPrintDialog", "Print"), QStringLiteral("Imprimir"));
+        DescarregarBiblioteca();
+        QCOMPARE(qtText("QPrintDialog", "Print"), QStringLiteral("Print"));
+    }
+
+    // The dialogs of Qt's that the module opens (non-native: the module's own look) read in
+    // Portuguese under language 1: the file dialog of "save" and the print dialog, its options shown.
+    void qtDialogsReadPortuguese_data()
+    {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<QStringList>("press");
+        QTest::addColumn<QStringList>("portuguese");
+        QTest::addColumn<QStringList>("english");
+        QTest::newRow("save file") << 0 << QStringList{} << QStringList{"Procurar em:", "Nome do arquivo:", "Salvar", "Cancelar"}
+                                   << QStringList{"Look in:", "File name:", "Save", "Cancel"};
+        QTest::newRow("print") << 1 << QStringList{} << QStringList{"Imprimir", "Impressora", "Opções >>", "Cancelar"}
+                               << QStringList{"Print", "Printer", "Options >>", "Cancel"};
+        QTest::newRow("print options") << 1 << QStringList{"&Opções >>"}
+                                       << QStringList{"Opções <<", "Cópias", "Intervalo de impressão"}
+                                       << QStringList{"Options <<", "Copies", "Print range", "Pages from"};
+    }
+    void qtDialogsReadPortuguese()
+    {
+        QFETCH(int, dialog);
+        QFETCH(QStringList, press);
+        QFETCH(QStringList, portuguese);
+        QFETCH(QStringList, english);
+        ui::Dialogs real; // Qt's own boxes, not the scripted ones
+        const QString png = QStringLiteral("%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        const QStringList texts = textsOfQtDialog(
+            [&] {
+                if (dialog == 0) {
+                    real.saveFileName(nullptr, QStringLiteral("Salvar o relatório"), QDir::temp().filePath("r.pdf"),
+                                      QStringLiteral("PDF (*.pdf)"));
+                } else {
+                    QPrinter printer;
+                    report::PrinterDevice::runDefaultDialog(printer, 3, true);
+                }
+            },
+            press, png);
+        QVERIFY(!texts.contains(QStringLiteral("(no image)")));
+        if (dialog == 0) // the type column of a folder
+            QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+                     QStringLiteral("Pasta"));
+        for (const QString& t : portuguese)
+            QVERIFY2(texts.contains(t), qPrintable(t + QStringLiteral(" not in: ") + texts.join(QStringLiteral(" | "))));
+        for (const QString& t : english)
+            QVERIFY2(!texts.contains(t), qPrintable(t + QStringLiteral(" in: ") + texts.join(QStringLiteral(" | "))));
     }
 
     void dbSyncFailures_data() { testdb::addBackendRows(); }

@@ -138,9 +138,9 @@ private slots:
                                   "0000", "--mes",   "02",   "--tipo",       "consumo",   "--out", "x"}
             << "--ano precisa de um ano de quatro algarismos, de 0001 a 9999";
         QTest::newRow("host, extra") << QStringLiteral(ESTORNOS_HOST) << QStringList{"--db", "/nonexistent", "sobra"}
-                                     << "unexpected argument 'sobra'";
+                                     << "argumento a mais: 'sobra'";
         QTest::newRow("host, twice") << QStringLiteral(ESTORNOS_HOST) << QStringList{"--db", "/nonexistent", "--db", "/outra"}
-                                     << "--db given more than once";
+                                     << "a opção --db foi dada mais de uma vez";
     }
     // A word too many or an option given twice is a usage error (exit 2) of every command, before
     // any database work.

@@ -74,7 +74,7 @@ qint64 CsvWriter::write(db::Query& query, QIODevice& out, const std::function<vo
     auto put = [&](const QString& line) {
         const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
         if (out.write(bytes) != bytes.size())
-            throw std::runtime_error("could not write: " + out.errorString().toStdString());
+            throw std::runtime_error("não foi possível gravar: " + out.errorString().toStdString());
     };
     QStringList header;
     for (const QString& name : query.fieldNames())

@@ -86,6 +86,15 @@ QString serverMessage(const QSqlError& error)
     return text;
 }
 
+DbError serverError(const QSqlError& error)
+{
+    // The embedded engine's result codes are short numbers; the server's are five-character states.
+    const QString code = error.nativeErrorCode();
+    bool number = false;
+    const int engineCode = code.size() <= 4 ? code.toInt(&number) : 0;
+    return DbError::fromServer(serverMessage(error), number ? engineCode : 0);
+}
+
 std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint) { return open(endpoint, Session::defaultSession()); }
 
 std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Session& session)
@@ -100,13 +109,13 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& endpoint, Ses
         qdb.setDatabaseName(QStringLiteral(":memory:"));
         qdb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI")); // schema files of a read-only folder are attached by address
         if (!qdb.open())
-            throw DbError(serverMessage(qdb.lastError()));
+            throw serverError(qdb.lastError());
         try {
             kavroserver::SqliteSessionOptions options;
             options.user = endpoint.user.isEmpty() ? QStringLiteral("KAVRO") : endpoint.user;
             kavroserver::prepareSqliteConnection(qdb, folder.absolutePath(), options);
         } catch (const std::exception& e) {
-            throw DbError(QString::fromUtf8(e.what()));
+            throw DbError::fromServer(QString::fromUtf8(e.what()));
         }
         // The ERP's server compares texts case-sensitively in LIKE.
         c->exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
@@ -203,7 +212,7 @@ void Connection::execute(const ScannedStatement& statement, const QVector<QVaria
     if (backend() == Backend::Postgres) {
         pg_conn* conn = pgConnection(qt());
         if (!conn)
-            throw DbError(QStringLiteral("The connection is not open"));
+            throw DbError(QStringLiteral("A conexão com o banco de dados não está aberta."));
         pgExecute(conn, statement.numbered(), PgParams(values));
     } else {
         SqliteStatement::execute(qt(), statement.positional, values);

@@ -1,6 +1,7 @@
 #pragma once
 #include "Backend.h"
 #include "ConnectionSpec.h"
+#include "DbError.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -59,5 +60,8 @@ private:
 
 // The message a user would read from a Qt SQL error: the server's text without driver noise.
 QString serverMessage(const class QSqlError& error);
+// The failure a Qt SQL error stands for, in the user's words where the module has them (see
+// DbError::fromServer), the server's text kept as the technical one.
+DbError serverError(const class QSqlError& error);
 
 } // namespace db

@@ -26,14 +26,19 @@ Database::~Database()
 void Database::setParams(const ParamList& params)
 {
     if (m_adopted)
-        throw DbError(QStringLiteral("Cannot change the parameters of database '%1' while a handle is attached").arg(m_name));
+        throw DbError(
+            QStringLiteral(
+                "Os parâmetros do banco de dados '%1' não podem mudar enquanto a conexão do programa anfitrião está associada.")
+                .arg(m_name));
     m_params = params;
 }
 
 void Database::attachHandle(const void* handle)
 {
     if (!m_session.ownsConnection(handle))
-        throw DbError(QStringLiteral("Database handle owned by a different session"));
+        throw DbError(
+            QStringLiteral("A conexão recebida do programa anfitrião não é uma conexão aberta desta sessão de banco de dados."),
+            QStringLiteral("Database handle owned by a different session"));
     if (m_own) {
         closeDatasets();
         m_own.reset();
@@ -50,7 +55,8 @@ Connection& Database::connection()
     if (m_adopted) {
         // The host may have closed its connection behind our back.
         if (!m_session.ownsConnection(m_adopted))
-            throw DbError(QStringLiteral("Database handle of '%1' is no longer open").arg(m_name));
+            throw DbError(
+                QStringLiteral("A conexão do programa anfitrião com o banco de dados '%1' não está mais aberta.").arg(m_name));
         return *m_adopted;
     }
     if (!m_own) {

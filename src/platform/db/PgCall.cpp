@@ -33,7 +33,7 @@ PgResult pgChecked(pg_result* result, pg_conn* conn)
     PgResult owned(result, PQclear);
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_EMPTY_QUERY)
-        throw DbError(QStringLiteral("The statement is empty"));
+        throw DbError(QStringLiteral("O comando SQL está vazio."));
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         throw DbError(pgMessage(result, conn));
     return owned;
@@ -62,7 +62,7 @@ PgParams::PgParams(const QVector<QVariant>& values)
         default: out = v.toString().toUtf8(); break;
         }
         if (m_formats.at(i) == 0 && out.contains('\0'))
-            throw DbError(QStringLiteral("A text value holds a NUL character, which the server does not accept"));
+            throw DbError(QStringLiteral("Um texto contém o caractere NUL, que o servidor não aceita."));
         m_values[i] = out.constData();
         m_lengths[i] = static_cast<int>(out.size());
     }

@@ -160,11 +160,11 @@ double Field::asFloat() const
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         const double d = t.toDouble(&ok);
         if (!ok)
-            throw DbError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+            throw DbError(QStringLiteral("'%1' não é um valor numérico válido.").arg(v.toString()));
         return d;
     }
     if (v.typeId() == QMetaType::QDateTime)
-        throw DbError(QStringLiteral("Field '%1' is a date, not a number").arg(name()));
+        throw DbError(QStringLiteral("O campo '%1' é uma data, não um número.").arg(name()));
     return v.toDouble();
 }
 
@@ -177,13 +177,13 @@ qint64 Field::asInteger() const
         bool ok = false;
         const qint64 i = v.toString().trimmed().toLongLong(&ok);
         if (!ok)
-            throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+            throw DbError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(v.toString()));
         return i;
     }
     if (v.typeId() == QMetaType::Double)
         return std::llround(v.toDouble());
     if (v.typeId() == QMetaType::QDateTime)
-        throw DbError(QStringLiteral("Field '%1' is a date, not a number").arg(name()));
+        throw DbError(QStringLiteral("O campo '%1' é uma data, não um número.").arg(name()));
     return v.toLongLong();
 }
 
@@ -202,7 +202,7 @@ QDateTime Field::asDateTime() const
         if ((s.size() == 10 || s.size() == 19) && parseDateText(s.constData(), s.size(), dt))
             return dt;
     }
-    throw DbError(QStringLiteral("Field '%1' is not a date").arg(name()));
+    throw DbError(QStringLiteral("O campo '%1' não é uma data.").arg(name()));
 }
 
 QByteArray Field::asBytes() const
@@ -270,7 +270,7 @@ void Query::setBind(const QString& name, const QVariant& v)
 {
     const QString key = upper(name);
     if (!m_paramNames.contains(key))
-        throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
+        throw DbError(QStringLiteral("Parâmetro '%1' não encontrado.").arg(name));
     m_binds[key] = BindValue{v, true};
 }
 
@@ -285,7 +285,7 @@ QVariant Query::paramValue(const QString& name) const
 {
     const QString key = upper(name);
     if (!m_paramNames.contains(key))
-        throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
+        throw DbError(QStringLiteral("Parâmetro '%1' não encontrado.").arg(name));
     return m_binds.value(key).value;
 }
 
@@ -320,16 +320,16 @@ void Query::open()
     } else if (m_backend == Backend::Postgres) {
         auto rows = PgResultRows::run(c.qt(), scanned.numbered(), values);
         if (rows && !rows->hasColumns())
-            throw DbError(QStringLiteral("The statement returns no rows"));
+            throw DbError(QStringLiteral("O comando SQL não devolve linhas."));
         m_source = std::move(rows);
     } else {
         auto statement = SqliteStatement::prepare(c.qt(), scanned.positional, values);
         if (statement && !statement->hasColumns())
-            throw DbError(QStringLiteral("The statement returns no rows"));
+            throw DbError(QStringLiteral("O comando SQL não devolve linhas."));
         m_source = std::move(statement);
     }
     if (!m_source)
-        throw DbError(QStringLiteral("The connection is not one of this module's servers"));
+        throw DbError(QStringLiteral("A conexão não é de um servidor que este módulo conheça."));
     // Its rows come as they are read, until another statement needs the connection.
     m_sourceConnection = &c;
     c.setPendingReader(m_source.get());
@@ -380,7 +380,7 @@ QVector<QVariant> Query::bindValues(const ScannedStatement& scanned) const
     for (const QString& n : scanned.occurrences) {
         const BindValue& v = m_binds.value(n);
         if (!v.bound)
-            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(n));
+            throw DbError(QStringLiteral("O parâmetro '%1' está sem valor.").arg(n));
         values << driverValue(v.value);
     }
     return values;
@@ -460,14 +460,14 @@ void Query::readRow(QVector<QVariant>& row)
 void Query::fetchAll()
 {
     if (m_unidirectional)
-        throw DbError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+        throw DbError(QStringLiteral("Operação não permitida em dados lidos só para a frente."));
     while (fetchOne()) {}
 }
 
 void Query::requireOpen(const char* what) const
 {
     if (!m_open)
-        throw DbError(QStringLiteral("Cannot perform %1 on a closed dataset").arg(QLatin1String(what)));
+        throw DbError(QStringLiteral("A operação %1 não pode ser feita com os dados fechados.").arg(QLatin1String(what)));
 }
 
 void Query::first()
@@ -476,7 +476,7 @@ void Query::first()
     if (m_editing)
         post();
     if (m_unidirectional && m_firstCached > 0)
-        throw DbError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+        throw DbError(QStringLiteral("Operação não permitida em dados lidos só para a frente."));
     m_pos = m_rows.isEmpty() ? -1 : 0;
     m_eof = m_pos < 0;
     m_bof = true;
@@ -503,7 +503,7 @@ void Query::prior()
 {
     requireOpen("prior");
     if (m_unidirectional)
-        throw DbError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+        throw DbError(QStringLiteral("Operação não permitida em dados lidos só para a frente."));
     if (m_editing)
         post();
     m_eof = false;
@@ -538,7 +538,7 @@ void Query::gotoBookmark(Bookmark b)
         post();
     while (b >= m_firstCached + m_rows.size() && fetchOne()) {}
     if (b < m_firstCached || b >= m_firstCached + m_rows.size())
-        throw DbError(QStringLiteral("Record not found"));
+        throw DbError(QStringLiteral("Registro não encontrado."));
     m_pos = b;
     m_eof = m_bof = false;
 }
@@ -554,7 +554,7 @@ int Query::fieldIndex(const QString& name) const
 Field Query::field(int index) const
 {
     if (index < 0 || index >= m_fieldNames.size())
-        throw DbError(QStringLiteral("Field index %1 out of range").arg(index));
+        throw DbError(QStringLiteral("Campo de número %1 fora do intervalo.").arg(index));
     return Field(this, index);
 }
 
@@ -562,7 +562,7 @@ Field Query::fieldByName(const QString& name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+        throw DbError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
     return Field(this, i);
 }
 
@@ -623,7 +623,7 @@ void Query::edit()
 {
     requireOpen("edit");
     if (m_pos < 0)
-        throw DbError(QStringLiteral("Cannot edit an empty dataset"));
+        throw DbError(QStringLiteral("Não há registro para editar."));
     if (m_editing)
         return;
     m_editBuffer = m_rows.at(m_pos - m_firstCached);
@@ -633,10 +633,10 @@ void Query::edit()
 void Query::setFieldValue(const QString& name, const QVariant& v)
 {
     if (!m_editing)
-        throw DbError(QStringLiteral("Dataset not in edit or insert mode"));
+        throw DbError(QStringLiteral("Os dados não estão em edição nem em inclusão."));
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+        throw DbError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
     m_editBuffer[i] = v;
 }
 

@@ -55,11 +55,12 @@ void RowSpool::flush()
     if (!m_file) {
         m_file = std::make_unique<QTemporaryFile>();
         if (!m_file->open())
-            throw DbError(QStringLiteral("Could not create a temporary file for the rows: %1").arg(m_file->errorString()));
+            throw DbError(
+                QStringLiteral("Não foi possível criar o arquivo temporário das linhas: %1").arg(m_file->errorString()));
     }
     const auto n = static_cast<qint64>(m_buffer.size());
     if (m_file->write(m_buffer.data(), n) != n)
-        throw DbError(QStringLiteral("Could not write the rows to a temporary file: %1").arg(m_file->errorString()));
+        throw DbError(QStringLiteral("Não foi possível gravar as linhas no arquivo temporário: %1").arg(m_file->errorString()));
     m_buffer.clear();
 }
 
@@ -73,7 +74,7 @@ void RowSpool::finish()
         return; // every row is still in memory
     flush();
     if (!m_file->seek(0))
-        throw DbError(QStringLiteral("Could not read the rows back: %1").arg(m_file->errorString()));
+        throw DbError(QStringLiteral("Não foi possível ler de volta as linhas guardadas: %1").arg(m_file->errorString()));
 }
 
 // Makes at least `needed` bytes from the reading position available in the buffer.
@@ -92,7 +93,7 @@ bool RowSpool::fill(qsizetype needed)
     const qint64 got = m_file->read(m_buffer.data() + at, static_cast<qint64>(want - qsizetype(at)));
     m_buffer.resize(at + static_cast<std::size_t>(qMax<qint64>(got, 0)));
     if (got < 0)
-        throw DbError(QStringLiteral("Could not read the rows back: %1").arg(m_file->errorString()));
+        throw DbError(QStringLiteral("Não foi possível ler de volta as linhas guardadas: %1").arg(m_file->errorString()));
     return qsizetype(m_buffer.size()) >= needed;
 }
 
@@ -104,7 +105,7 @@ bool RowSpool::read(QVector<Cell>& cells)
         return false;
     const qsizetype size = word(m_buffer.data() + m_pos);
     if (!fill(size))
-        throw DbError(QStringLiteral("The rows kept aside end in the middle of a row"));
+        throw DbError(QStringLiteral("As linhas guardadas terminam no meio de uma linha."));
     const char* p = m_buffer.data() + m_pos;
     const char* end = p + size;
     p += kWord;

@@ -35,7 +35,8 @@ Database& Session::database(const QString& databaseName) const
 {
     Database* d = findDatabase(databaseName);
     if (!d)
-        throw DbError(QStringLiteral("Database '%1' not found in session %2").arg(databaseName, m_name));
+        throw DbError(QStringLiteral("O banco de dados '%1' não foi encontrado na sessão %2.").arg(databaseName, m_name),
+                      QStringLiteral("Database '%1' not found in session %2").arg(databaseName, m_name));
     return *d;
 }
 

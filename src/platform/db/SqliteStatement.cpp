@@ -18,6 +18,8 @@ constexpr int kStepsBetweenQuestions = 4000;
 
 QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)).trimmed(); }
 
+DbError engineError(sqlite3* db) { return DbError::fromServer(engineMessage(db), sqlite3_errcode(db)); }
+
 void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
 {
     int rc = SQLITE_OK;
@@ -40,7 +42,7 @@ void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
         default: {
             const QByteArray t = v.toString().toUtf8();
             if (t.contains('\0'))
-                throw DbError(QStringLiteral("A text value holds a NUL character, which the server does not accept"));
+                throw DbError(QStringLiteral("Um texto contém o caractere NUL, que o servidor não aceita."));
             rc = sqlite3_bind_text64(stmt, index, t.constData(), static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT,
                                      SQLITE_UTF8);
             break;
@@ -48,7 +50,7 @@ void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
         }
     }
     if (rc != SQLITE_OK)
-        throw DbError(engineMessage(db));
+        throw engineError(db);
 }
 
 } // namespace
@@ -63,10 +65,10 @@ std::unique_ptr<SqliteStatement> SqliteStatement::prepare(const QSqlDatabase& db
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(handle, sql.constData(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
-        throw DbError(engineMessage(handle));
+        throw engineError(handle);
     std::unique_ptr<SqliteStatement> s(new SqliteStatement(handle, stmt));
     if (!stmt)
-        throw DbError(QStringLiteral("The statement is empty"));
+        throw DbError(QStringLiteral("O comando SQL está vazio."));
     // One statement only: what follows it may hold blanks, semicolons and comments, nothing else.
     const char* end = sql.constData() + sql.size();
     while (tail && tail < end) {
@@ -76,13 +78,15 @@ std::unique_ptr<SqliteStatement> SqliteStatement::prepare(const QSqlDatabase& db
         if (next)
             sqlite3_finalize(next);
         if (rc != SQLITE_OK || next)
-            throw DbError(QStringLiteral("Unable to execute multiple statements at a time"));
+            throw DbError(QStringLiteral("O comando SQL contém mais de uma instrução."),
+                          QStringLiteral("Unable to execute multiple statements at a time"));
         if (after == tail)
             break;
         tail = after;
     }
     if (sqlite3_bind_parameter_count(stmt) != values.size())
-        throw DbError(QStringLiteral("Parameter count mismatch"));
+        throw DbError(QStringLiteral("O número de valores não confere com os parâmetros do comando SQL."),
+                      QStringLiteral("Parameter count mismatch"));
     for (int i = 0; i < values.size(); ++i)
         bind(handle, stmt, i + 1, values.at(i));
     return s;
@@ -92,7 +96,7 @@ void SqliteStatement::execute(const QSqlDatabase& db, const QString& positionalS
 {
     std::unique_ptr<SqliteStatement> s = prepare(db, positionalSql, values);
     if (!s)
-        throw DbError(QStringLiteral("The connection is not the embedded engine's"));
+        throw DbError(QStringLiteral("A conexão não é do banco de dados embutido."));
     QVector<QVariant> row(sqlite3_column_count(s->m_stmt));
     while (s->next(row)) {}
 }
@@ -162,7 +166,7 @@ bool SqliteStatement::next(QVector<QVariant>& row)
     }
     if (rc != SQLITE_ROW) {
         m_done = true;
-        throw DbError(engineMessage(m_db));
+        throw engineError(m_db);
     }
     for (int i = 0; i < row.size(); ++i) {
         switch (sqlite3_column_type(m_stmt, i)) {

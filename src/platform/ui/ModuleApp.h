@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include "QtTranslations.h"
+
 namespace ui {
 
 // The module's own application object: owner of every module window, holder of the module's
@@ -43,6 +45,11 @@ public:
     QString shortDateFormat() const { return m_shortDateFormat; }
     void setShortDateFormat(const QString& qtFormat) { m_shortDateFormat = qtFormat; }
 
+    // Qt's own dialogs and texts in the module's language (LANGUAGE's numbers) while the module
+    // is loaded; the catalogue leaves the application with this object.
+    bool setQtLanguage(int language) { return m_qtTexts.install(language); }
+    const QtTranslations& qtTranslations() const { return m_qtTexts; }
+
 private:
     ModuleApp();
     ~ModuleApp() override;
@@ -52,6 +59,7 @@ private:
     QPointer<QWidget> m_hidden;
     QList<QPointer<QWidget>> m_owned;
     QString m_shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    QtTranslations m_qtTexts;
 };
 
 // Message text of any exception object, as a user would read it.

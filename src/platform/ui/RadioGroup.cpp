@@ -4,6 +4,8 @@
 #include <QGridLayout>
 #include <QRadioButton>
 
+#include "ui/Accessible.h"
+
 RadioGroup::RadioGroup(const QStringList& items, int columns, QWidget* parent)
     : QWidget(parent), m_items(items), m_group(new QButtonGroup(this))
 {
@@ -16,6 +18,13 @@ RadioGroup::RadioGroup(const QStringList& items, int columns, QWidget* parent)
         m_group->addButton(b, i);
         grid->addWidget(b, i / columns, i % columns);
     }
+}
+
+void RadioGroup::describe(const QString& name, const QString& description)
+{
+    ui::describe(this, name, description);
+    for (QAbstractButton* b : m_group->buttons())
+        ui::describe(b, b->text(), QStringLiteral("%1: %2").arg(ui::readableCaption(name), ui::readableCaption(b->text())));
 }
 
 int RadioGroup::itemIndex() const { return m_group->checkedId(); }

@@ -12,6 +12,9 @@ public:
     int itemIndex() const;
     void setItemIndex(int index);
     QStringList items() const { return m_items; }
+    // Names the group and each of its buttons for a screen reader: a button by its caption, its
+    // description the group's name with the caption.
+    void describe(const QString& name, const QString& description);
 
 private:
     QStringList m_items;
