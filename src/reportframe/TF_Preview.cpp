@@ -6,7 +6,7 @@
 #include "report/Decimal.h"
 #include "report/Document.h"
 #include "report/FormatSettings.h"
-#include "report/PdfDevice.h"
+#include "report/PageOutput.h"
 #include "report/Report.h"
 #include "report/Viewer.h"
 #include "ui/Accessible.h"
@@ -496,7 +496,7 @@ void TF_Preview::B_SalvaClick(QObject*)
     if (formato == Formato::Pdf && !arquivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         arquivo += QStringLiteral(".pdf");
     if (formato == Formato::Pdf)
-        report::PdfDevice::write(*attached->document(), arquivo, attached->documentName());
+        report::PageOutput::write(*attached->document(), arquivo, attached->documentName());
     else
         m_exportador(formato, arquivo);
 }

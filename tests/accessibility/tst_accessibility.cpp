@@ -1,12 +1,12 @@
-#include "estorno/RadioGroup.h"
-#include "estorno/SpinEdit.h"
-#include "estorno/TF_REstornoConsumoProprio.h"
 #include "report/Viewer.h"
 #include "reportframe/TF_Preview.h"
+#include "reportwindow/TF_REstornoConsumoProprio.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"
 #include "search/TF_PesquisaGlobal5.h"
 #include "search/TF_PesquisaGlobal5Report.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpinEdit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
