@@ -6,6 +6,8 @@
 
 namespace filing {
 
+using decimal::Decimal;
+
 namespace {
 
 QString semSeparador(QString s)
@@ -60,8 +62,8 @@ void saidasQueMudaram(const Fechamento& f, const Exportacao& e, QList<Movimentac
         const QString b = agora.value(chave);
         if (decimalNormal(a) == decimalNormal(b))
             continue;
-        const std::optional<Centavos> ca = centavosDeTexto(a.isEmpty() ? QStringLiteral("0") : a);
-        const std::optional<Centavos> cb = centavosDeTexto(b.isEmpty() ? QStringLiteral("0") : b);
+        const std::optional<Decimal> ca = centavosDeTexto(a.isEmpty() ? QStringLiteral("0") : a);
+        const std::optional<Decimal> cb = centavosDeTexto(b.isEmpty() ? QStringLiteral("0") : b);
         m.append({nomeFigura({chave.first, chave.second, QString()}), figuraBr(a), figuraBr(b),
                   ca && cb ? valorBr(*cb - *ca) : QString()});
     }
@@ -182,10 +184,10 @@ QList<Movimentacao> oQueMudou(const Fechamento& f, const Exportacao& e)
         if (!agora.contains(p.idNota))
             agora.insert(p.idNota, &p);
     // Per document: its counted ICMS summed over its lines, as closed and as now.
-    QMap<qint64, Centavos> baseAgora;
+    QMap<qint64, Decimal> baseAgora;
     for (const ParcelaRateio& p : e.rateio)
         baseAgora[p.idNota] += p.base;
-    QMap<qint64, Centavos> baseAntes;
+    QMap<qint64, Decimal> baseAntes;
     for (const DocumentoFechado& d : f.documentos)
         baseAntes[d.idNota] += d.base;
     for (auto it = antes.cbegin(); it != antes.cend(); ++it) {
