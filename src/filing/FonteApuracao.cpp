@@ -305,13 +305,7 @@ std::optional<Fechamento> ultimoFechamento(const QString& cnpj, int ano, int mes
 
 namespace {
 
-QString valorDecimal(Decimal v)
-{
-    return QStringLiteral("%1%2.%3")
-        .arg(v < 0 ? QStringLiteral("-") : QString())
-        .arg(std::abs(v) / 100)
-        .arg(std::abs(v) % 100, 2, 10, QLatin1Char('0'));
-}
+QString valorDecimal(const Decimal& v) { return QString::fromStdString(v.toString(2)); }
 
 // The server's closing routine numbers, versions and stamps the closing under its own lock and
 // with its own rights. The embedded engine does the same in one INSERT, which SQLite runs as one

@@ -283,7 +283,7 @@ void TstFilingDb::bothBasesSideBySide()
     auto soma = [](const QList<filing::LinhaCredito>& linhas) {
         decimal::Decimal c;
         for (const filing::LinhaCredito& l : linhas)
-            c += filing::centavosDeTexto(l.estorno).value_or(decimal::Decimal::fromInteger(-999999));
+            c += filing::centavosDeTexto(l.estorno).value_or(decimal::Decimal::fromScaled(-999999, 2));
         return c;
     };
     filing::ComparacaoBasesFator c = filing::compararBasesFator(2, ano, 3, f.databaseName());

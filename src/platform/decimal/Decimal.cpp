@@ -305,6 +305,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text)
     int scale = 0;
     bool point = false;
     bool anyDigit = false;
+    std::uint64_t head = 0; // the first 19 significant digits, on 64 bits
     u128 small = 0;
     for (char c : text) {
         if (c == '.' && !point) {
@@ -313,13 +314,18 @@ std::optional<Decimal> Decimal::parse(std::string_view text)
             anyDigit = true;
             scale += point ? 1 : 0;
             if (count > 0 || c != '0') {
-                if (++count <= kSmallDigits)
-                    small = small * 10 + static_cast<unsigned>(c - '0');
+                ++count;
+                if (count <= 19)
+                    head = head * 10 + static_cast<unsigned>(c - '0');
+                else if (count <= kSmallDigits)
+                    small = (count == 20 ? u128(head) : small) * 10 + static_cast<unsigned>(c - '0');
             }
         } else {
             return std::nullopt;
         }
     }
+    if (count <= 19)
+        small = head;
     if (!anyDigit)
         return std::nullopt;
     Decimal d;
