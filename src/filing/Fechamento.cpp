@@ -141,12 +141,23 @@ Fechamento fechamentoDe(const Exportacao& e, const QString& usuario, const QDate
     return f;
 }
 
+namespace {
+
+// A closing keeps its documents' amounts as whole cents, as every stored closing has them.
+qint64 centavosGravados(const Decimal& valor) { return valor.rounded(2).units(2).value_or(0); }
+
+} // namespace
+
 QString documentosEmTexto(const QList<DocumentoFechado>& documentos)
 {
     QStringList linhas;
     for (const DocumentoFechado& d : documentos)
-        linhas
-            << QStringLiteral("%1;%2;%3;%4;%5").arg(d.empresa).arg(d.idNota).arg(d.base).arg(d.valor).arg(semSeparador(d.rotulo));
+        linhas << QStringLiteral("%1;%2;%3;%4;%5")
+                      .arg(d.empresa)
+                      .arg(d.idNota)
+                      .arg(centavosGravados(d.base))
+                      .arg(centavosGravados(d.valor))
+                      .arg(semSeparador(d.rotulo));
     return linhas.join(QLatin1Char('\n'));
 }
 
@@ -157,8 +168,8 @@ QList<DocumentoFechado> documentosDoTexto(const QString& texto)
         const QStringList c = l.split(QLatin1Char(';'));
         if (c.size() < 5)
             continue;
-        out.append(
-            {c.at(0).toInt(), c.at(1).toLongLong(), c.mid(4).join(QLatin1Char(';')), c.at(2).toLongLong(), c.at(3).toLongLong()});
+        out.append({c.at(0).toInt(), c.at(1).toLongLong(), c.mid(4).join(QLatin1Char(';')),
+                    Decimal::fromScaled(c.at(2).toLongLong(), 2), Decimal::fromScaled(c.at(3).toLongLong(), 2)});
     }
     return out;
 }

@@ -551,7 +551,7 @@ void acrescentarBasesFator(DocumentoSecoes& memoria, const ComparacaoBasesFator&
     const std::optional<Decimal> a = Decimal::parse(somaEstorno.toStdString());
     const std::optional<Decimal> b = Decimal::parse(outro.toStdString());
     if (a && b)
-        p.linhas << QStringList{QStringLiteral("Diferença"), numero(QString::fromStdString((*b + a->negated()).toString()))
+        p.linhas << QStringList{QStringLiteral("Diferença"), numero(QString::fromStdString((*b - *a).toString()))
                                                                  + QStringLiteral(" (estabelecimento menos empresas)")};
     p.linhas << QStringList{
         QStringLiteral("Por que"),
