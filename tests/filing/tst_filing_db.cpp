@@ -949,8 +949,8 @@ void TstFilingDb::yearSummary()
             l = &x;
     QVERIFY(l);
     QCOMPARE(int(l->situacao), situacao);
-    QCOMPARE(l->valor, agora);
-    QCOMPARE(l->fechado ? l->fechado->valor : qint64(-1), fechado);
+    QCOMPARE(qint64(l->valor.units(2).value_or(-2)), agora); // cents
+    QCOMPARE(l->fechado ? qint64(l->fechado->valor.units(2).value_or(-2)) : qint64(-1), fechado);
     QCOMPARE(filing::movimentoCurto(*l), movimento);
     QCOMPARE(filing::conferenciaCurta(*l), conferencia);
 }
