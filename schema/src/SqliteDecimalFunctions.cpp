@@ -1,7 +1,5 @@
 #include "SqliteDecimalFunctions.h"
 
-#include "ExactDecimal.h"
-
 #include "SqliteGuard.h"
 
 #include <sqlite3.h>
@@ -15,27 +13,28 @@
 
 namespace kavroserver {
 
+using decimal::Decimal;
+
 namespace {
 
 constexpr const char* kInvalidNumber = "ORA-01722: invalid number";
 
 } // namespace
 
-std::optional<ExactDecimal> decimalArgument(sqlite3_value* v)
+std::optional<Decimal> decimalArgument(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return std::nullopt;
-    case SQLITE_INTEGER: return ExactDecimal::fromInteger(sqlite3_value_int64(v));
+    case SQLITE_INTEGER: return Decimal::fromInteger(sqlite3_value_int64(v));
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(v);
         if (!std::isfinite(d))
             throw std::runtime_error(kInvalidNumber);
-        return ExactDecimal::fromDouble(d);
+        return Decimal::fromStoredDouble(d);
     }
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        const auto parsed = ExactDecimal::parse(
-            std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
+        const auto parsed = Decimal::parse(std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
         if (!parsed)
             throw std::runtime_error(kInvalidNumber);
         return parsed;
@@ -43,21 +42,21 @@ std::optional<ExactDecimal> decimalArgument(sqlite3_value* v)
     }
 }
 
-void decimalResult(sqlite3_context* ctx, const ExactDecimal& d)
+void decimalResult(sqlite3_context* ctx, const Decimal& d)
 {
     if (d.significantDigits() <= 15) {
         sqlite3_result_double(ctx, d.toDouble());
         return;
     }
-    const std::string text = d.toString();
+    const std::string text = d.trimmed(0).toString();
     sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 namespace {
 
-std::optional<ExactDecimal> argument(sqlite3_value* v) { return decimalArgument(v); }
+std::optional<Decimal> argument(sqlite3_value* v) { return decimalArgument(v); }
 
-void result(sqlite3_context* ctx, const ExactDecimal& d) { decimalResult(ctx, d); }
+void result(sqlite3_context* ctx, const Decimal& d) { decimalResult(ctx, d); }
 
 void decSub(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -83,7 +82,7 @@ void decMulDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
         }
         if (c->isZero())
             throw std::runtime_error("ORA-01476: divisor is equal to zero");
-        result(ctx, ExactDecimal::productQuotient(*a, *b, *c, sqlite3_value_int(argv[3])));
+        result(ctx, Decimal::productQuotient(*a, *b, *c, sqlite3_value_int(argv[3])));
     });
 }
 
@@ -141,22 +140,20 @@ void addTo(SumState& s, __int128 units, int scale)
     setUnits(s, sum);
 }
 
-void addDecimal(SumState& s, const ExactDecimal& d)
+void addDecimal(SumState& s, const Decimal& d)
 {
-    const std::string text = d.toString();
-    __int128 units = 0;
-    int scale = 0;
-    bool point = false;
-    for (char c : text) {
-        if (c == '.') {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            if (__builtin_mul_overflow(units, 10, &units) || __builtin_add_overflow(units, c - '0', &units))
-                throw std::runtime_error("ORA-01426: numeric overflow");
-            scale += point ? 1 : 0;
-        }
+    const Decimal t = d.trimmed(0);
+    const std::optional<std::int64_t> units = t.units(t.scale());
+    if (units) {
+        addTo(s, *units, t.scale());
+        return;
     }
-    addTo(s, text.front() == '-' ? -units : units, scale);
+    // Beyond 64 bits: the digits one by one, each step checked.
+    __int128 v = 0;
+    for (char c : t.integerDigits() + t.fractionDigits())
+        if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, c - '0', &v))
+            throw std::runtime_error("ORA-01426: numeric overflow");
+    addTo(s, t.isNegative() ? -v : v, t.scale());
 }
 
 void decSumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -189,7 +186,7 @@ void decSumFinal(sqlite3_context* ctx)
         if (!s || !s->any)
             sqlite3_result_null(ctx);
         else
-            result(ctx, ExactDecimal::fromScaled(unitsOf(*s), s->scale));
+            result(ctx, Decimal::fromScaled(unitsOf(*s), s->scale));
     });
 }
 

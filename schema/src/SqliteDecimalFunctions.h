@@ -1,5 +1,5 @@
 #pragma once
-#include "ExactDecimal.h"
+#include "decimal/Decimal.h"
 
 #include <optional>
 
@@ -11,9 +11,9 @@ namespace kavroserver {
 
 // An argument of a registered function as an exact decimal: nothing for NULL; a double with the
 // 15 significant digits it stands for; a text that is no number throws ORA-01722.
-std::optional<ExactDecimal> decimalArgument(sqlite3_value* value);
+std::optional<decimal::Decimal> decimalArgument(sqlite3_value* value);
 // A result as these functions give it: a double up to 15 significant digits, else its text.
-void decimalResult(sqlite3_context* ctx, const ExactDecimal& value);
+void decimalResult(sqlite3_context* ctx, const decimal::Decimal& value);
 
 // The server's exact decimal arithmetic on one SQLite connection, for the amounts that must come
 // out to the cent on both engines:

@@ -257,17 +257,16 @@ void creditAverage(sqlite3_context* ctx, int, sqlite3_value** argv)
         // Exact decimals, the server's numeric: a double of the month's total would lose the
         // digits beyond fifteen, and a rounding of the average to fifteen digits before the
         // statement's own rounding would round it twice.
-        ExactDecimal sum = *value;
+        decimal::Decimal sum = *value;
         int count = 1;
         while (q.step()) {
             if (q.isNull(0))
                 continue;
-            sum = sum + ExactDecimal::fromDouble(q.real(0));
+            sum += decimal::Decimal::fromStoredDouble(q.real(0));
             ++count;
         }
         // Twenty places: every average of amounts rounds to the same thousandth as its exact value.
-        decimalResult(ctx,
-                      ExactDecimal::productQuotient(sum, ExactDecimal::fromInteger(1), ExactDecimal::fromInteger(count), 20));
+        decimalResult(ctx, sum.dividedBy(decimal::Decimal::fromInteger(count), 20));
     });
 }
 

@@ -1,7 +1,7 @@
 #include "PlanilhaRelatorio.h"
 
 #include "db/Query.h"
-#include "report/Decimal.h"
+#include "decimal/Decimal.h"
 #include "xlsx/Workbook.h"
 
 #include <QDateTime>
@@ -142,7 +142,7 @@ struct Saida {
 struct Soma {
     int indice;
     QString campo;
-    report::Decimal valor;
+    decimal::Decimal valor;
 };
 
 // A value kept for a total row: the number's exact text, or a text ("indefinido").
@@ -290,7 +290,7 @@ private:
         // Some types are named "Total ..." themselves: the sum says what it sums.
         linhaDeTotal(QStringLiteral("Soma de %1").arg(m_tipo.trimmed()), m_mes, somas());
         for (Soma& s : m_somas)
-            s.valor = report::Decimal();
+            s.valor = decimal::Decimal();
     }
 
     void fecharMes()
@@ -342,11 +342,11 @@ private:
         return c;
     }
 
-    static report::Decimal decimal(const db::Field& f)
+    static decimal::Decimal decimal(const db::Field& f)
     {
         if (f.isNull())
             return {};
-        return report::Decimal::parse(f.decimalText().toStdString()).value_or(report::Decimal());
+        return decimal::Decimal::parse(f.decimalText().toStdString()).value_or(decimal::Decimal());
     }
 
     // A total row in bold: its label in the type's column (the month's name's of a synthetic

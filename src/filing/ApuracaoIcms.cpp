@@ -7,11 +7,13 @@
 
 namespace filing {
 
+using decimal::Decimal;
+
 namespace {
 
-Centavos valorCampo(const RegistroEfd& r, int campo)
+Decimal valorCampo(const RegistroEfd& r, int campo)
 {
-    const std::optional<Centavos> v = lerValorEfd(r.campo(campo));
+    const std::optional<Decimal> v = lerValorEfd(r.campo(campo));
     if (!v)
         throw ErroEfd(QStringLiteral("Campo %1 do %2 (linha %3) não é um valor: \"%4\".")
                           .arg(campo, 2, 10, QLatin1Char('0'))
@@ -86,11 +88,11 @@ ApuracaoIcms localizarApuracao(const ArquivoEfd& arquivo, const QString& cnpj, c
     return a;
 }
 
-Centavos campoE110(const RegistroEfd& e110, int campo) { return valorCampo(e110, campo); }
+Decimal campoE110(const RegistroEfd& e110, int campo) { return valorCampo(e110, campo); }
 
-Centavos somaEstornosE111(const ArquivoEfd& arquivo, const ApuracaoIcms& a)
+Decimal somaEstornosE111(const ArquivoEfd& arquivo, const ApuracaoIcms& a)
 {
-    Centavos soma = 0;
+    Decimal soma;
     for (int i : a.e111) {
         const RegistroEfd& r = arquivo.registros.at(i);
         if (estornoDeCredito(r.campo(2)))
@@ -99,28 +101,28 @@ Centavos somaEstornosE111(const ArquivoEfd& arquivo, const ApuracaoIcms& a)
     return soma;
 }
 
-SaldosE110 calcularE110(const RegistroEfd& e110, Centavos estornosCredito)
+SaldosE110 calcularE110(const RegistroEfd& e110, Decimal estornosCredito)
 {
     auto f = [&](int n) { return valorCampo(e110, n); };
     return saldosE110(f(2) + f(3) + f(4), estornosCredito, f(6) + f(7) + f(8) + f(9) + f(10), f(12));
 }
 
-SaldosE110 saldosE110(Centavos debitos, Centavos estornosCredito, Centavos creditos, Centavos deducoes)
+SaldosE110 saldosE110(Decimal debitos, Decimal estornosCredito, Decimal creditos, Decimal deducoes)
 {
     SaldosE110 s;
     s.estornosCredito = estornosCredito;
-    const Centavos saldo = debitos + estornosCredito - creditos;
-    s.saldoApurado = std::max<Centavos>(saldo, 0);
-    s.recolher = std::max<Centavos>(s.saldoApurado - deducoes, 0);
+    const Decimal saldo = debitos + estornosCredito - creditos;
+    s.saldoApurado = std::max(saldo, Decimal());
+    s.recolher = std::max(s.saldoApurado - deducoes, Decimal());
     // The deductions count in the credit carried forward: what they exceed the balance by is
     // credit too, as much as a negative balance is.
-    s.credorTransportar = saldo - deducoes < 0 ? deducoes - saldo : 0;
+    s.credorTransportar = saldo - deducoes < 0 ? deducoes - saldo : Decimal();
     return s;
 }
 
-Centavos somaE116(const ArquivoEfd& arquivo, const ApuracaoIcms& a)
+Decimal somaE116(const ArquivoEfd& arquivo, const ApuracaoIcms& a)
 {
-    Centavos soma = 0;
+    Decimal soma;
     for (int i : a.e116)
         soma += valorCampo(arquivo.registros.at(i), 3);
     return soma;

@@ -25,25 +25,26 @@ ApuracaoIcms localizarApuracao(const ArquivoEfd& arquivo, const QString& cnpj, c
 QStringList problemasIdentidade(const ArquivoEfd& arquivo, const QString& cnpj, const QString& uf, int ano, int mes);
 
 // E110 field n of the file in cents (throws ErroEfd when it is not a number).
-Centavos campoE110(const RegistroEfd& e110, int campo);
+decimal::Decimal campoE110(const RegistroEfd& e110, int campo);
 
 // E110's fields 05, 11, 13 and 14.
 struct SaldosE110 {
-    Centavos estornosCredito = 0;   // 05
-    Centavos saldoApurado = 0;      // 11
-    Centavos recolher = 0;          // 13
-    Centavos credorTransportar = 0; // 14
+    decimal::Decimal estornosCredito;   // 05
+    decimal::Decimal saldoApurado;      // 11
+    decimal::Decimal recolher;          // 13
+    decimal::Decimal credorTransportar; // 14
 };
 // The sum of the month's E111 amounts whose code reverses credit: what field 05 must hold.
-Centavos somaEstornosE111(const ArquivoEfd& arquivo, const ApuracaoIcms& apuracao);
+decimal::Decimal somaEstornosE111(const ArquivoEfd& arquivo, const ApuracaoIcms& apuracao);
 // Fields 11, 13 and 14 that follow from field 05 = `estornosCredito` and the E110's other fields.
 // With S = (02+03+04+05) − (06+07+08+09+10): 11 = S when S ≥ 0, else 0; 13 = 11 − 12 when that is
 // ≥ 0, else 0; 14 = |S − 12| when S − 12 < 0, else 0.
-SaldosE110 calcularE110(const RegistroEfd& e110, Centavos estornosCredito);
+SaldosE110 calcularE110(const RegistroEfd& e110, decimal::Decimal estornosCredito);
 // The same from the sums: debits 02+03+04, field 05, credits 06+07+08+09+10, deductions 12.
-SaldosE110 saldosE110(Centavos debitos, Centavos estornosCredito, Centavos creditos, Centavos deducoes);
+SaldosE110 saldosE110(decimal::Decimal debitos, decimal::Decimal estornosCredito, decimal::Decimal creditos,
+                      decimal::Decimal deducoes);
 
 // Sum of E116.VL_OR of the month.
-Centavos somaE116(const ArquivoEfd& arquivo, const ApuracaoIcms& apuracao);
+decimal::Decimal somaE116(const ArquivoEfd& arquivo, const ApuracaoIcms& apuracao);
 
 } // namespace filing

@@ -13,6 +13,8 @@
 
 namespace filing {
 
+using decimal::Decimal;
+
 namespace {
 
 const QString kAusente = QStringLiteral("—");
@@ -31,14 +33,14 @@ public:
         linhas.append({grupo, item, false, esperado, noArquivo, diferenca});
     }
     // Amounts: OK when equal, else the difference file minus expected.
-    void valor(const QString& grupo, const QString& item, std::optional<Centavos> esperado, std::optional<Centavos> noArquivo)
+    void valor(const QString& grupo, const QString& item, std::optional<Decimal> esperado, std::optional<Decimal> noArquivo)
     {
         const QString e = esperado ? valorBr(*esperado) : kAusente;
         const QString a = noArquivo ? valorBr(*noArquivo) : kAusente;
         if (esperado == noArquivo)
             linhas.append({grupo, item, true, e, a, QString()});
         else
-            diferente(grupo, item, e, a, valorBr(noArquivo.value_or(0) - esperado.value_or(0)));
+            diferente(grupo, item, e, a, valorBr(noArquivo.value_or(Decimal()) - esperado.value_or(Decimal())));
     }
     // Identifying texts: OK when equal.
     void texto(const QString& grupo, const QString& item, const QString& esperado, const QString& noArquivo)
@@ -92,14 +94,14 @@ void conferirE113(Conferencia& c, const ArquivoEfd& arquivo, const ApuracaoIcms&
                 linhasDoArquivo << arquivo.registros.at(i).campos;
             }
     int conferem = 0;
-    Centavos soma = 0;
+    Decimal soma;
     for (auto it = esperados.cbegin(); it != esperados.cend(); ++it) {
-        const Centavos v = lerValorEfd(it.value().value(8)).value_or(0);
+        const Decimal v = lerValorEfd(it.value().value(8)).value_or(Decimal());
         if (!doArquivo.contains(it.key())) {
             c.diferente(g, QStringLiteral("Falta no arquivo: ") + rotuloE113(it.value()), valorBr(v), kAusente, valorBr(-v));
             continue;
         }
-        const Centavos a = lerValorEfd(doArquivo.value(it.key()).value(8)).value_or(0);
+        const Decimal a = lerValorEfd(doArquivo.value(it.key()).value(8)).value_or(Decimal());
         if (a != v)
             c.diferente(g, QStringLiteral("Valor diferente: ") + rotuloE113(it.value()), valorBr(v), valorBr(a), valorBr(a - v));
         else {
@@ -109,7 +111,7 @@ void conferirE113(Conferencia& c, const ArquivoEfd& arquivo, const ApuracaoIcms&
     }
     for (auto it = doArquivo.cbegin(); it != doArquivo.cend(); ++it)
         if (!esperados.contains(it.key())) {
-            const Centavos a = lerValorEfd(it.value().value(8)).value_or(0);
+            const Decimal a = lerValorEfd(it.value().value(8)).value_or(Decimal());
             c.diferente(g, QStringLiteral("Sobra no arquivo: ") + rotuloE113(it.value()), kAusente, valorBr(a), valorBr(a));
         }
     if (!esperados.isEmpty() || !doArquivo.isEmpty())
@@ -215,20 +217,20 @@ QList<Verificacao> conferir(QIODevice& efd, const Exportacao& exp, QString* sha2
     const QString aj = QStringLiteral("Ajuste");
     int nossoE111 = -1;
     if (!c197) {
-        std::optional<Centavos> noArquivo;
+        std::optional<Decimal> noArquivo;
         for (int i : std::as_const(ap.e111))
             if (!codigo.isEmpty() && arquivo.registros.at(i).campo(2) == codigo) {
-                noArquivo = noArquivo.value_or(0) + lerValorEfd(arquivo.registros.at(i).campo(4)).value_or(0);
+                noArquivo = noArquivo.value_or(Decimal()) + lerValorEfd(arquivo.registros.at(i).campo(4)).value_or(Decimal());
                 if (nossoE111 < 0)
                     nossoE111 = i;
             }
         c.valor(aj, QStringLiteral("E111 %1 deste estorno").arg(codigo.isEmpty() ? QStringLiteral("(sem código)") : codigo),
-                lancar ? std::optional<Centavos>(exp.valor) : std::nullopt, noArquivo);
+                lancar ? std::optional<Decimal>(exp.valor) : std::nullopt, noArquivo);
     } else {
-        std::optional<Centavos> noArquivo;
+        std::optional<Decimal> noArquivo;
         const QDate ultimoDia = QDate(exp.ano, exp.mes, 1).addMonths(1).addDays(-1);
         for (const C197Lido& x : res.c197) {
-            noArquivo = noArquivo.value_or(0) + lerValorEfd(x.c197.campo(7)).value_or(0);
+            noArquivo = noArquivo.value_or(Decimal()) + lerValorEfd(x.c197.campo(7)).value_or(Decimal());
             // The NF-e de ajuste: our own issue (IND_EMIT 0), an output (IND_OPER 1), model 55,
             // dated the period's last day.
             const QString esperado = QStringLiteral("C100 de saída, emissão própria, modelo 55, de %1")
@@ -249,10 +251,10 @@ QList<Verificacao> conferir(QIODevice& efd, const Exportacao& exp, QString* sha2
             }
         }
         c.valor(aj, QStringLiteral("C197 %1 da NF-e de ajuste").arg(codigo),
-                lancar ? std::optional<Centavos>(exp.valor) : std::nullopt, noArquivo);
+                lancar ? std::optional<Decimal>(exp.valor) : std::nullopt, noArquivo);
         // Field 03 adds up the C197 adjustments of the documents: it must hold ours at least.
-        const Centavos campo03 = campoE110(e110, 3);
-        const Centavos nosso = noArquivo.value_or(0);
+        const Decimal campo03 = campoE110(e110, 3);
+        const Decimal nosso = noArquivo.value_or(Decimal());
         const QString item = QStringLiteral("Campo 03 (VL_AJ_DEBITOS) conta o C197 %1").arg(codigo);
         if (nosso > 0 && campo03 >= nosso)
             c.ok(QStringLiteral("E110"), item, valorBr(campo03));
@@ -263,12 +265,12 @@ QList<Verificacao> conferir(QIODevice& efd, const Exportacao& exp, QString* sha2
 
     // E110 field 05 and the chain that follows from it
     const QString g110 = QStringLiteral("E110");
-    const Centavos soma = somaEstornosE111(arquivo, ap);
+    const Decimal soma = somaEstornosE111(arquivo, ap);
     for (int i : std::as_const(ap.e111)) {
         const RegistroEfd& r = arquivo.registros.at(i);
         if (estornoDeCredito(r.campo(2)) && r.campo(2) != codigo)
             c.ok(g110, QStringLiteral("E111 %1 de estorno de crédito, não deste estorno").arg(r.campo(2)),
-                 valorBr(lerValorEfd(r.campo(4)).value_or(0)));
+                 valorBr(lerValorEfd(r.campo(4)).value_or(Decimal())));
     }
     c.valor(g110, QStringLiteral("Campo 05 (VL_ESTORNOS_CRED) = soma dos E111 de estorno de crédito"), soma, campoE110(e110, 5));
     const SaldosE110 s = calcularE110(e110, campoE110(e110, 5));

@@ -1,9 +1,11 @@
 #include "DescricaoAjuste.h"
 
 #include "TextoEfd.h"
-#include "report/Decimal.h"
+#include "decimal/Decimal.h"
 
 namespace filing {
+
+using decimal::Decimal;
 
 namespace {
 
@@ -15,7 +17,7 @@ QString fatorTexto(const QString& fator)
 {
     if (fator.trimmed().isEmpty())
         return QStringLiteral("indefinido");
-    const std::optional<report::Decimal> d = report::Decimal::parse(fator.trimmed().toStdString());
+    const std::optional<Decimal> d = Decimal::parse(fator.trimmed().toStdString());
     if (!d)
         return fator;
     return decimalBr(QString::fromStdString(d->rounded(4).toString()), 2) + QLatin1Char('%');
@@ -23,7 +25,7 @@ QString fatorTexto(const QString& fator)
 
 // One factor over one credit and what it gives. A negative credit is returns above the booked
 // credit: its product is deducted from the others, and it is said so, never as a credit below zero.
-QString parcela(const QString& fator, Centavos credito, Centavos resultado, int detalhe)
+QString parcela(const QString& fator, Decimal credito, Decimal resultado, int detalhe)
 {
     const QString f = fatorTexto(fator);
     if (credito < 0) {
@@ -74,15 +76,15 @@ QString calculoDoMes(const Apuracao& a, const Exportacao& e, int detalhe)
     if (a.tipo == TipoEstorno::ConsumoProprio) {
         if (!a.consumo)
             return QString();
-        const Centavos credito = centavosDeTexto(a.consumo->credito).value_or(0);
+        const Decimal credito = centavosDeTexto(a.consumo->credito).value_or(Decimal());
         return detalhe >= 3 ? QStringLiteral("fator e crédito na memória de cálculo: R$ %1").arg(valorBr(e.valor))
                             : parcela(a.consumo->fator, credito, e.valor, detalhe);
     }
     if (a.credito.size() == 1) {
         const LinhaCredito& l = a.credito.first();
-        return detalhe >= 3
-                   ? QStringLiteral("fator e crédito na memória de cálculo: R$ %1").arg(valorBr(e.valor))
-                   : parcela(l.fator, centavosDeTexto(l.credito).value_or(0), centavosDeTexto(l.estorno).value_or(0), detalhe);
+        return detalhe >= 3 ? QStringLiteral("fator e crédito na memória de cálculo: R$ %1").arg(valorBr(e.valor))
+                            : parcela(l.fator, centavosDeTexto(l.credito).value_or(Decimal()),
+                                      centavosDeTexto(l.estorno).value_or(Decimal()), detalhe);
     }
     if (detalhe >= 3) {
         QStringList codigos;
@@ -95,8 +97,8 @@ QString calculoDoMes(const Apuracao& a, const Exportacao& e, int detalhe)
     for (const LinhaCredito& l : a.credito)
         partes << QStringLiteral("empresa %1: %2")
                       .arg(l.empresa)
-                      .arg(parcela(l.fator, centavosDeTexto(l.credito).value_or(0), centavosDeTexto(l.estorno).value_or(0),
-                                   detalhe));
+                      .arg(parcela(l.fator, centavosDeTexto(l.credito).value_or(Decimal()),
+                                   centavosDeTexto(l.estorno).value_or(Decimal()), detalhe));
     return partes.join(QStringLiteral("; ")) + QStringLiteral("; total R$ %1").arg(valorBr(e.valor));
 }
 

@@ -5,13 +5,15 @@
 #include "LayoutEfd.h"
 #include "Rateio.h"
 #include "TextoEfd.h"
-#include "report/Decimal.h"
+#include "decimal/Decimal.h"
 
 #include <QCryptographicHash>
 #include <QMap>
 #include <QSet>
 
 namespace filing {
+
+using decimal::Decimal;
 
 namespace {
 
@@ -73,8 +75,8 @@ QString figura(const Apuracao& a, Exportacao& e)
     if (a.tipo == TipoEstorno::ConsumoProprio) {
         if (!a.consumo)
             return QStringLiteral("O demonstrativo de consumo próprio não trouxe a linha de %1.").arg(e.periodo());
-        const std::optional<Centavos> v = centavosDeTexto(a.consumo->icmsEstornar);
-        const std::optional<Centavos> c = centavosDeTexto(a.consumo->credito);
+        const std::optional<Decimal> v = centavosDeTexto(a.consumo->icmsEstornar);
+        const std::optional<Decimal> c = centavosDeTexto(a.consumo->credito);
         if (!v || !c)
             return QStringLiteral("O ICMS a estornar de %1 não é um número (\"%2\").").arg(e.periodo(), a.consumo->icmsEstornar);
         e.valorExato = a.consumo->icmsEstornar;
@@ -84,7 +86,7 @@ QString figura(const Apuracao& a, Exportacao& e)
     }
     if (a.credito.isEmpty())
         return QStringLiteral("O demonstrativo de estorno de créditos não trouxe linhas de %1.").arg(e.periodo());
-    report::Decimal soma;
+    Decimal soma;
     for (const LinhaCredito& l : a.credito) {
         // A factor the statement leaves undefined (benefited outputs over no average of outputs
         // without return) is never filed as if it were one.
@@ -94,13 +96,13 @@ QString figura(const Apuracao& a, Exportacao& e)
                 .arg(l.empresa)
                 .arg(e.periodo(), l.motivoFator.trimmed().isEmpty() ? QStringLiteral("o demonstrativo não trouxe o fator")
                                                                     : l.motivoFator.trimmed());
-        const std::optional<Centavos> v = centavosDeTexto(l.estorno);
-        const std::optional<Centavos> c = centavosDeTexto(l.credito);
+        const std::optional<Decimal> v = centavosDeTexto(l.estorno);
+        const std::optional<Decimal> c = centavosDeTexto(l.credito);
         if (!v || !c)
             return QStringLiteral("O estorno da empresa %1 em %2 (%3) ou o seu crédito (%4) não cabe num valor da EFD.")
                 .arg(l.empresa)
                 .arg(e.periodo(), l.estorno, l.credito);
-        soma = soma + *report::Decimal::parse(l.estorno.trimmed().toStdString());
+        soma = soma + *Decimal::parse(l.estorno.trimmed().toStdString());
         e.valor += *v;
         e.credito += *c;
     }
@@ -115,7 +117,7 @@ QList<ParcelaRateio> unidades(const Apuracao& a, DetalheE113 detalhe)
     QList<ParcelaRateio> out;
     QMap<QPair<int, qint64>, qsizetype> porDocumento;
     for (const Movimento& m : a.entradas) {
-        const Centavos contado = centavosDeTexto(m.contado.isEmpty() ? QStringLiteral("0") : m.contado).value_or(0);
+        const Decimal contado = centavosDeTexto(m.contado.isEmpty() ? QStringLiteral("0") : m.contado).value_or(Decimal());
         if (contado <= 0)
             continue;
         const QString item = m.codigoProduto.trimmed().isEmpty() ? m.codigoMaterial.trimmed() : m.codigoProduto.trimmed();
@@ -148,11 +150,11 @@ QList<ParcelaRateio> unidades(const Apuracao& a, DetalheE113 detalhe)
 // company's amount can stand alone, else the establishment's figure over all of them.
 QString ratearFigura(const Apuracao& a, Exportacao& e)
 {
-    QMap<int, Centavos> porEmpresa;
+    QMap<int, Decimal> porEmpresa;
     if (a.tipo == TipoEstorno::Credito)
         for (const LinhaCredito& l : a.credito)
-            porEmpresa[l.empresa] += centavosDeTexto(l.estorno).value_or(0);
-    QMap<int, Centavos> basePorEmpresa;
+            porEmpresa[l.empresa] += centavosDeTexto(l.estorno).value_or(Decimal());
+    QMap<int, Decimal> basePorEmpresa;
     for (const ParcelaRateio& p : std::as_const(e.rateio))
         basePorEmpresa[p.empresa] += p.base;
     bool porEmpresaCabe = a.tipo == TipoEstorno::Credito;
@@ -168,7 +170,7 @@ QString ratearFigura(const Apuracao& a, Exportacao& e)
         e.avisos << QStringLiteral("O estorno de uma das empresas não se reparte pelos seus próprios documentos: o valor do "
                                    "estabelecimento foi repartido pelos documentos de todas as empresas.");
 
-    QList<QPair<Centavos, QList<qsizetype>>> grupos;
+    QList<QPair<Decimal, QList<qsizetype>>> grupos;
     if (porEmpresaCabe) {
         for (auto it = porEmpresa.cbegin(); it != porEmpresa.cend(); ++it) {
             QList<qsizetype> indices;
@@ -186,10 +188,10 @@ QString ratearFigura(const Apuracao& a, Exportacao& e)
     for (const auto& [total, indices] : grupos) {
         if (total == 0)
             continue;
-        QList<Centavos> bases;
+        QList<Decimal> bases;
         for (qsizetype i : indices)
             bases << e.rateio.at(i).base;
-        const QList<Centavos> partes = ratear(total, bases);
+        const QList<Decimal> partes = ratear(total, bases);
         if (partes.isEmpty())
             return QStringLiteral("Não há ICMS de entradas escrituradas em %1 sobre o qual repartir o estorno de R$ %2.")
                 .arg(e.periodo(), valorBr(total));

@@ -35,13 +35,13 @@ struct ParcelaRateio {
     QString chave;        // for electronic models
     QString item;         // per item only
     QString descricao;
-    Centavos base = 0;  // the counted ICMS the share is proportional to
-    Centavos valor = 0; // the share; 0 leaves the line out
+    decimal::Decimal base;  // the counted ICMS the share is proportional to
+    decimal::Decimal valor; // the share; 0 leaves the line out
 };
 
 // The "NF-e de ajuste" that states taking the reversal in C197 have the establishment issue.
 struct NfeAjuste {
-    Centavos valor = 0;
+    decimal::Decimal valor;
     QString cfop;
     QDate data;
     QString informacoes;
@@ -57,8 +57,8 @@ struct Exportacao {
     // The month's figure: own consumption, the statement's ICMS_ESTORNAR as it came and rounded;
     // credit reversal, the sum of the companies' ESTORNO.
     QString valorExato;
-    Centavos valor = 0;
-    Centavos credito = 0; // the month's credit over the scope
+    decimal::Decimal valor;
+    decimal::Decimal credito; // the month's credit over the scope
     std::optional<AjusteEstorno> ajuste;
     QString descricaoCodigo; // the state's table
     QString descricao;       // the line's description

@@ -6,6 +6,8 @@
 
 namespace filing {
 
+using decimal::Decimal;
+
 namespace {
 
 QString semSeparador(QString s)
@@ -60,8 +62,8 @@ void saidasQueMudaram(const Fechamento& f, const Exportacao& e, QList<Movimentac
         const QString b = agora.value(chave);
         if (decimalNormal(a) == decimalNormal(b))
             continue;
-        const std::optional<Centavos> ca = centavosDeTexto(a.isEmpty() ? QStringLiteral("0") : a);
-        const std::optional<Centavos> cb = centavosDeTexto(b.isEmpty() ? QStringLiteral("0") : b);
+        const std::optional<Decimal> ca = centavosDeTexto(a.isEmpty() ? QStringLiteral("0") : a);
+        const std::optional<Decimal> cb = centavosDeTexto(b.isEmpty() ? QStringLiteral("0") : b);
         m.append({nomeFigura({chave.first, chave.second, QString()}), figuraBr(a), figuraBr(b),
                   ca && cb ? valorBr(*cb - *ca) : QString()});
     }
@@ -139,12 +141,23 @@ Fechamento fechamentoDe(const Exportacao& e, const QString& usuario, const QDate
     return f;
 }
 
+namespace {
+
+// A closing keeps its documents' amounts as whole cents, as every stored closing has them.
+qint64 centavosGravados(const Decimal& valor) { return valor.rounded(2).units(2).value_or(0); }
+
+} // namespace
+
 QString documentosEmTexto(const QList<DocumentoFechado>& documentos)
 {
     QStringList linhas;
     for (const DocumentoFechado& d : documentos)
-        linhas
-            << QStringLiteral("%1;%2;%3;%4;%5").arg(d.empresa).arg(d.idNota).arg(d.base).arg(d.valor).arg(semSeparador(d.rotulo));
+        linhas << QStringLiteral("%1;%2;%3;%4;%5")
+                      .arg(d.empresa)
+                      .arg(d.idNota)
+                      .arg(centavosGravados(d.base))
+                      .arg(centavosGravados(d.valor))
+                      .arg(semSeparador(d.rotulo));
     return linhas.join(QLatin1Char('\n'));
 }
 
@@ -155,8 +168,8 @@ QList<DocumentoFechado> documentosDoTexto(const QString& texto)
         const QStringList c = l.split(QLatin1Char(';'));
         if (c.size() < 5)
             continue;
-        out.append(
-            {c.at(0).toInt(), c.at(1).toLongLong(), c.mid(4).join(QLatin1Char(';')), c.at(2).toLongLong(), c.at(3).toLongLong()});
+        out.append({c.at(0).toInt(), c.at(1).toLongLong(), c.mid(4).join(QLatin1Char(';')),
+                    Decimal::fromScaled(c.at(2).toLongLong(), 2), Decimal::fromScaled(c.at(3).toLongLong(), 2)});
     }
     return out;
 }
@@ -182,10 +195,10 @@ QList<Movimentacao> oQueMudou(const Fechamento& f, const Exportacao& e)
         if (!agora.contains(p.idNota))
             agora.insert(p.idNota, &p);
     // Per document: its counted ICMS summed over its lines, as closed and as now.
-    QMap<qint64, Centavos> baseAgora;
+    QMap<qint64, Decimal> baseAgora;
     for (const ParcelaRateio& p : e.rateio)
         baseAgora[p.idNota] += p.base;
-    QMap<qint64, Centavos> baseAntes;
+    QMap<qint64, Decimal> baseAntes;
     for (const DocumentoFechado& d : f.documentos)
         baseAntes[d.idNota] += d.base;
     for (auto it = antes.cbegin(); it != antes.cend(); ++it) {

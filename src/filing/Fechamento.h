@@ -12,8 +12,8 @@ struct DocumentoFechado {
     int empresa = 0;
     qint64 idNota = 0;
     QString rotulo;
-    Centavos base = 0;
-    Centavos valor = 0;
+    decimal::Decimal base;
+    decimal::Decimal valor;
 };
 
 // A figure of the output side of the statements a closed month came from (own consumption and
@@ -36,7 +36,7 @@ struct Fechamento {
     int ano = 0;
     int mes = 0;
     TipoEstorno tipo = TipoEstorno::ConsumoProprio;
-    Centavos valor = 0;
+    decimal::Decimal valor;
     QString codigo;
     QString sha256;
     int idAjuste = 0;

@@ -4,9 +4,9 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/Query.h"
+#include "decimal/Decimal.h"
 #include "estorno/queries/PrepararConsulta.h"
 #include "frame/SessionRoutines.h"
-#include "report/Decimal.h"
 
 #include <QHash>
 #include <QMap>
@@ -14,6 +14,8 @@
 #include <stdexcept>
 
 namespace filing {
+
+using decimal::Decimal;
 
 namespace {
 
@@ -85,14 +87,13 @@ void lerAnalitico(Apuracao& a, const estorno::ParametrosRelatorio& p, const QStr
     // The outputs behind the factor: own consumption 0 and total billing 1; benefited 2 and
     // without return 3.
     const qint64 primeiraSaida = consumo ? 0 : 2;
-    QMap<QPair<int, QString>, QPair<report::Decimal, report::Decimal>> saidas;
+    QMap<QPair<int, QString>, QPair<Decimal, Decimal>> saidas;
     for (; !q.eof(); q.next()) {
         const qint64 ordem = q.fieldByName(QStringLiteral("ORDER_TIPO")).asInteger();
         if (ordem == primeiraSaida || ordem == primeiraSaida + 1) {
             const int empresa = static_cast<int>(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
             auto& par = saidas[qMakePair(empresa, texto(q, "CFOP").trimmed())];
-            const report::Decimal v =
-                report::Decimal::parse(decimal(q, "VALOR_CONTABIL").toStdString()).value_or(report::Decimal());
+            const Decimal v = Decimal::parse(decimal(q, "VALOR_CONTABIL").toStdString()).value_or(Decimal());
             (ordem == primeiraSaida ? par.first : par.second) = (ordem == primeiraSaida ? par.first : par.second) + v;
             continue;
         }
@@ -289,7 +290,7 @@ std::optional<Fechamento> ultimoFechamento(const QString& cnpj, int ano, int mes
     f.ano = ano;
     f.mes = mes;
     f.tipo = tipo;
-    f.valor = centavosDeTexto(decimal(q, "VALOR")).value_or(0);
+    f.valor = centavosDeTexto(decimal(q, "VALOR")).value_or(Decimal());
     f.codigo = texto(q, "CODIGO_AJUSTE");
     f.sha256 = texto(q, "HASH_LINHAS");
     f.idAjuste = static_cast<int>(q.fieldByName(QStringLiteral("ID_AJUSTE_ESTORNO")).asInteger());
@@ -305,13 +306,7 @@ std::optional<Fechamento> ultimoFechamento(const QString& cnpj, int ano, int mes
 
 namespace {
 
-QString valorDecimal(Centavos v)
-{
-    return QStringLiteral("%1%2.%3")
-        .arg(v < 0 ? QStringLiteral("-") : QString())
-        .arg(std::abs(v) / 100)
-        .arg(std::abs(v) % 100, 2, 10, QLatin1Char('0'));
-}
+QString valorDecimal(const Decimal& v) { return QString::fromStdString(v.toString(2)); }
 
 // The server's closing routine numbers, versions and stamps the closing under its own lock and
 // with its own rights. The embedded engine does the same in one INSERT, which SQLite runs as one

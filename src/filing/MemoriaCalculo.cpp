@@ -1,11 +1,13 @@
 #include "MemoriaCalculo.h"
 
 #include "TextoEfd.h"
-#include "report/Decimal.h"
+#include "decimal/Decimal.h"
 
 #include <QMap>
 
 namespace filing {
+
+using decimal::Decimal;
 
 namespace {
 
@@ -39,7 +41,7 @@ QString percentual(const QString& fator, int casas = -1)
 {
     if (fator.trimmed().isEmpty())
         return QStringLiteral("—");
-    const std::optional<report::Decimal> d = report::Decimal::parse(fator.trimmed().toStdString());
+    const std::optional<Decimal> d = Decimal::parse(fator.trimmed().toStdString());
     const QString texto = casas < 0 || !d ? fator : QString::fromStdString(d->rounded(casas).toString());
     return decimalBr(texto, 2) + QLatin1Char('%');
 }
@@ -86,12 +88,9 @@ QString fatorFormula(const QString& fator)
     return fator.trimmed().isEmpty() ? QStringLiteral("indefinido") : percentual(fator, 4).chopped(1) + QStringLiteral(" %");
 }
 
-report::Decimal dec(const QString& texto)
-{
-    return report::Decimal::parse(texto.trimmed().toStdString()).value_or(report::Decimal());
-}
+Decimal dec(const QString& texto) { return Decimal::parse(texto.trimmed().toStdString()).value_or(Decimal()); }
 
-QString somaTexto(const report::Decimal& d, int casas = 2) { return decimalBr(QString::fromStdString(d.toString()), casas); }
+QString somaTexto(const Decimal& d, int casas = 2) { return decimalBr(QString::fromStdString(d.toString()), casas); }
 
 SecaoRelatorio apuracaoConsumo(const Exportacao& e)
 {
@@ -186,23 +185,23 @@ SecaoRelatorio saidasPorCfop(const Exportacao& e)
                       consumo ? QStringLiteral("Faturamento") : QStringLiteral("Saídas s/ retorno"), QString(), QString(),
                       QString()},
                      {}};
-    QMap<int, QMap<QString, QPair<report::Decimal, report::Decimal>>> porEmpresa;
+    QMap<int, QMap<QString, QPair<Decimal, Decimal>>> porEmpresa;
     for (const SaidasCfop& x : e.saidasPorCfop) {
         auto& par = porEmpresa[consumo ? 0 : x.empresa][x.cfop];
         par.first = par.first + dec(x.primeira);
         par.second = par.second + dec(x.segunda);
     }
     auto cfopTexto = [](const QString& c) { return c.size() == 4 ? c.left(1) + QLatin1Char('.') + c.mid(1) : c; };
-    report::Decimal total1, total2;
+    Decimal total1, total2;
     for (auto emp = porEmpresa.cbegin(); emp != porEmpresa.cend(); ++emp) {
-        report::Decimal emp1, emp2, grupo1, grupo2;
+        Decimal emp1, emp2, grupo1, grupo2;
         QString grupo;
         int noGrupo = 0;
         auto fecharGrupo = [&] {
             if (noGrupo > 1)
                 s.linhas << QStringList{QStringLiteral("Subtotal do grupo %1.%2xx").arg(grupo.left(1), grupo.mid(1, 1)),
                                         somaTexto(grupo1), somaTexto(grupo2)};
-            grupo1 = grupo2 = report::Decimal();
+            grupo1 = grupo2 = Decimal();
             noGrupo = 0;
         };
         for (auto it = emp->cbegin(); it != emp->cend(); ++it) {
@@ -246,7 +245,7 @@ QList<SecaoRelatorio> janelaMedias(const Exportacao& e)
             {QStringLiteral("Mês"), QStringLiteral("Saídas benef."), QStringLiteral("Saídas s/ retorno"), QString(), QString(),
              QString()},
             {}};
-        report::Decimal somaB, somaR;
+        Decimal somaB, somaR;
         int nB = 0, nR = 0;
         for (const MesMedia& m : e.janelaMedias) {
             if (m.empresa != l.empresa)
@@ -357,7 +356,7 @@ SecaoRelatorio rateio(const Exportacao& e)
                      {}};
     const bool e113 = e.situacao == Situacao::Lancar && e.ajuste && e.ajuste->modo == ModoAjuste::E111
                       && e.ajuste->detalhe != DetalheE113::Nenhum;
-    Centavos base = 0, valor = 0;
+    Decimal base, valor;
     for (const ParcelaRateio& p : e.rateio) {
         s.linhas << QStringList{documentoTexto(p), QString::number(p.empresa), valorBr(p.base), valorBr(p.valor),
                                 e113 && p.valor > 0 ? QStringLiteral("sim") : QStringLiteral("não")};
@@ -375,9 +374,9 @@ SecaoRelatorio devolucoes(const Exportacao& e)
                      {QStringLiteral("Documento"), QStringLiteral("Empresa"), QStringLiteral("ICMS"),
                       QStringLiteral("ICMS contado"), QString(), QString()},
                      {}};
-    Centavos total = 0;
+    Decimal total;
     for (const Movimento& m : e.devolucoes) {
-        const Centavos contado = centavosDeTexto(m.contado).value_or(0);
+        const Decimal contado = centavosDeTexto(m.contado).value_or(Decimal());
         total += contado;
         QString doc = QStringLiteral("%1 série %2 nº %3 de %4\n%5 %6")
                           .arg(m.especie, m.serie, m.documento, m.emissao.date().toString(QStringLiteral("dd/MM/yyyy")),
@@ -511,7 +510,7 @@ void acrescentarBasesFator(DocumentoSecoes& memoria, const ComparacaoBasesFator&
                      {}};
     // The factor to four places at most, the same text from either server's number of digits.
     auto fator = [](const QString& f) {
-        const std::optional<report::Decimal> d = report::Decimal::parse(f.trimmed().toStdString());
+        const std::optional<Decimal> d = Decimal::parse(f.trimmed().toStdString());
         return d ? decimalBr(QString::fromStdString(d->rounded(4).trimmed(2).toString()), 2) + QLatin1Char('%')
                  : QStringLiteral("—");
     };
@@ -523,12 +522,12 @@ void acrescentarBasesFator(DocumentoSecoes& memoria, const ComparacaoBasesFator&
                            l.motivoFator.trimmed().isEmpty() ? fator(l.fator) : QStringLiteral("indefinido"),
                            l.motivoFator.trimmed().isEmpty() ? numero(l.estorno) : QStringLiteral("indefinido")};
     };
-    report::Decimal credito, estorno;
+    Decimal credito, estorno;
     bool definido = true;
     for (const LinhaCredito& l : c.porEmpresa) {
         t.linhas << linha(QStringLiteral("Por código de empresa: empresa %1").arg(l.empresa), l);
-        credito = credito + report::Decimal::parse(l.credito.trimmed().toStdString()).value_or(report::Decimal());
-        const std::optional<report::Decimal> e = report::Decimal::parse(l.estorno.trimmed().toStdString());
+        credito = credito + Decimal::parse(l.credito.trimmed().toStdString()).value_or(Decimal());
+        const std::optional<Decimal> e = Decimal::parse(l.estorno.trimmed().toStdString());
         definido = definido && e.has_value();
         if (e)
             estorno = estorno + *e;
@@ -549,10 +548,10 @@ void acrescentarBasesFator(DocumentoSecoes& memoria, const ComparacaoBasesFator&
                                 ? QStringLiteral("por estabelecimento (configuração da UF)")
                                 : QStringLiteral("por código de empresa (configuração da UF, ou a UF sem configuração)")};
     const QString outro = c.porEstabelecimento.isEmpty() ? QString() : c.porEstabelecimento.first().estorno.trimmed();
-    const std::optional<report::Decimal> a = report::Decimal::parse(somaEstorno.toStdString());
-    const std::optional<report::Decimal> b = report::Decimal::parse(outro.toStdString());
+    const std::optional<Decimal> a = Decimal::parse(somaEstorno.toStdString());
+    const std::optional<Decimal> b = Decimal::parse(outro.toStdString());
     if (a && b)
-        p.linhas << QStringList{QStringLiteral("Diferença"), numero(QString::fromStdString((*b + a->negated()).toString()))
+        p.linhas << QStringList{QStringLiteral("Diferença"), numero(QString::fromStdString((*b - *a).toString()))
                                                                  + QStringLiteral(" (estabelecimento menos empresas)")};
     p.linhas << QStringList{
         QStringLiteral("Por que"),

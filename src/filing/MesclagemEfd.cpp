@@ -13,6 +13,8 @@
 
 namespace filing {
 
+using decimal::Decimal;
+
 namespace {
 
 QStringList camposDaLinha(const QString& linha) { return linha.mid(1, linha.size() - 2).split(QLatin1Char('|')); }
@@ -47,7 +49,7 @@ struct Grupo {
     int inicio = 0;
     int fim = 0; // one past the last line
     int linha = 0;
-    Centavos valor = 0;
+    Decimal valor;
     bool igual = false;    // today's lines
     bool anterior = false; // an earlier export of the month
 };
@@ -269,7 +271,7 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
         if (e111.campo(2) != codigo)
             continue;
         g.linha = e111.linha;
-        g.valor = lerValorEfd(e111.campo(4)).value_or(0);
+        g.valor = lerValorEfd(e111.campo(4)).value_or(Decimal());
         QStringList linhas;
         for (int i = g.inicio; i < g.fim; ++i) {
             RegistroEfd x = parcial.registros.at(i);
@@ -341,8 +343,8 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
     }
 
     // E116: what is paid must add up to fields 13 + 15.
-    const Centavos alvo = r.depois.recolher + r.debitoEspecial;
-    const Centavos delta = alvo - somaE116(parcial, ap);
+    const Decimal alvo = r.depois.recolher + r.debitoEspecial;
+    const Decimal delta = alvo - somaE116(parcial, ap);
     const QString obrigacao = m_cadastro.recolhimento ? m_cadastro.recolhimento->codigoObrigacao : QStringLiteral("000");
     if (delta != 0 && m_opcoes.manterE116) {
         r.avisos << QStringLiteral("E116 mantido como está (--e116 manter): a soma dos VL_OR é %1 e os campos 13 + 15 do E110 "
@@ -368,7 +370,7 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
                 for (int i : std::as_const(candidatos))
                     linhas << QStringLiteral("%1 (R$ %2, vencimento %3)")
                                   .arg(parcial.registros.at(i).linha)
-                                  .arg(valorBr(lerValorEfd(parcial.registros.at(i).campo(3)).value_or(0)),
+                                  .arg(valorBr(lerValorEfd(parcial.registros.at(i).campo(3)).value_or(Decimal())),
                                        parcial.registros.at(i).campo(4));
                 throw ErroEfd(
                     QStringLiteral("O arquivo tem %1 E116 da obrigação %2 (linhas %3) e não diz qual recebe a diferença "
@@ -381,8 +383,8 @@ ResultadoMescla MesclagemEfd::planejar(QIODevice& entrada)
         }
         if (alvoE116 >= 0) {
             RegistroEfd& e116 = parcial.registros[alvoE116];
-            const Centavos antes = lerValorEfd(e116.campo(3)).value_or(0);
-            const Centavos depois = antes + delta;
+            const Decimal antes = lerValorEfd(e116.campo(3)).value_or(Decimal());
+            const Decimal depois = antes + delta;
             if (depois < 0)
                 throw ErroEfd(QStringLiteral("O E116 da linha %1 (R$ %2) não comporta a redução de R$ %3 que os campos 13 + 15 "
                                              "pedem: acerte o E116 no ERP.")

@@ -39,13 +39,13 @@ struct ResultadoMescla {
     QByteArray arquivo; // the whole new file (mesclar() on bytes only)
     QByteArray blocoE;  // 0000 and block E alone, for the validator's block import
     bool substituiu = false;
-    Centavos valorSubstituido = 0;
+    decimal::Decimal valorSubstituido;
     bool jaEstava = false; // the file already held today's lines: nothing added
     // E110 fields 05, 11, 13 and 14 before and after.
     SaldosE110 antes, depois;
-    Centavos debitoEspecial = 0; // field 15
-    Centavos somaE116 = 0;       // after the merge
-    Centavos diferencaE116 = 0;  // (13 + 15) − Σ E116.VL_OR after the merge: 0 unless kept
+    decimal::Decimal debitoEspecial; // field 15
+    decimal::Decimal somaE116;       // after the merge
+    decimal::Decimal diferencaE116;  // (13 + 15) − Σ E116.VL_OR after the merge: 0 unless kept
     int linhasIncluidas = 0;
     QStringList alteracoesE116;     // every change to E116, in words
     QStringList cadastrosIncluidos; // the 0150, 0190 and 0200 lines written

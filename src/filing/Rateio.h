@@ -10,6 +10,6 @@ namespace filing {
 // largest remainders (the earlier base first among equals). The shares add up to `total` exactly,
 // none is negative and each is within a cent of its exact value. `total` and every base must not
 // be negative and the bases must not all be 0 (an empty list then).
-QList<Centavos> ratear(Centavos total, const QList<Centavos>& bases);
+QList<decimal::Decimal> ratear(const decimal::Decimal& total, const QList<decimal::Decimal>& bases);
 
 } // namespace filing

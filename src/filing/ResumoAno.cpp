@@ -9,6 +9,8 @@
 
 namespace filing {
 
+using decimal::Decimal;
+
 namespace {
 
 QString mesAno(int ano, int mes) { return QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano); }
@@ -100,7 +102,7 @@ DocumentoSecoes documentoResumo(const ResumoAno& r, const QString& usuario, cons
                          {QStringLiteral("Mês"), QStringLiteral("Valor agora"), QStringLiteral("Valor fechado"),
                           QStringLiteral("Fechado em"), QStringLiteral("Desde então"), QStringLiteral("Arquivo mesclado")},
                          {}};
-        Centavos agora = 0, fechado = 0;
+        Decimal agora, fechado;
         for (const LinhaResumo& l : r.linhas) {
             if (l.tipo != tipo)
                 continue;

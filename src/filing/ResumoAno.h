@@ -31,8 +31,8 @@ struct LinhaResumo {
     int mes = 0;
     TipoEstorno tipo = TipoEstorno::ConsumoProprio;
     Situacao situacao = Situacao::NadaALancar;
-    QString motivo;     // why nothing is filed now
-    Centavos valor = 0; // now
+    QString motivo;         // why nothing is filed now
+    decimal::Decimal valor; // now
     std::optional<Fechamento> fechado;
     QList<Movimentacao> movimento; // since the closing
     std::optional<Conferencia> conferido;

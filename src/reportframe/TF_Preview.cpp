@@ -3,7 +3,7 @@
 #include "PreviewGlyphs.h"
 #include "TNumEdit.h"
 
-#include "report/Decimal.h"
+#include "decimal/Decimal.h"
 #include "report/Document.h"
 #include "report/FormatSettings.h"
 #include "report/PageOutput.h"
@@ -368,8 +368,9 @@ void TF_Preview::habilitaImpressao(bool habilitada)
 QString TF_Preview::FloatToStr(long double value)
 {
     const double asDouble = static_cast<double>(value);
-    const report::Decimal d = static_cast<long double>(asDouble) == value ? report::Decimal::fromDouble(asDouble)
-                                                                          : report::Decimal::fromLongDouble(value, 15).trimmed(0);
+    const decimal::Decimal d = static_cast<long double>(asDouble) == value
+                                   ? decimal::Decimal::fromDouble(asDouble)
+                                   : decimal::Decimal::fromLongDouble(value, 15).trimmed(0);
     QString text = QString::fromStdString(d.toString());
     text.replace(QLatin1Char('.'), report::FormatSettings::current().decimalSeparator);
     return text;

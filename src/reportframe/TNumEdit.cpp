@@ -1,6 +1,6 @@
 #include "TNumEdit.h"
 
-#include "report/Decimal.h"
+#include "decimal/Decimal.h"
 #include "report/FormatSettings.h"
 
 #include <QApplication>
@@ -34,9 +34,9 @@ QString formatted(long double v, int decimals, bool grouped)
     // A value that came from a double (most do) is read as the double's shortest decimal text, so
     // 1.005 shows 1,01; any other value by its first 20 significant digits.
     const double asDouble = static_cast<double>(v);
-    const report::Decimal exact = static_cast<long double>(asDouble) == v ? report::Decimal::fromDouble(asDouble)
-                                                                          : report::Decimal::fromLongDouble(v, 20);
-    const report::Decimal d = exact.rounded(decimals);
+    const decimal::Decimal exact = static_cast<long double>(asDouble) == v ? decimal::Decimal::fromDouble(asDouble)
+                                                                           : decimal::Decimal::fromLongDouble(v, 20);
+    const decimal::Decimal d = exact.rounded(decimals);
     const std::string integer = d.integerDigits();
     QString out = d.isNegative() ? QStringLiteral("-") : QString();
     const int n = static_cast<int>(integer.size());

@@ -1,4 +1,5 @@
 #pragma once
+#include "decimal/Decimal.h"
 #include "filing/Apuracao.h"
 
 #include <QByteArray>
@@ -7,6 +8,9 @@
 // Samples shared by the filing suites: a month of own consumption of a São Paulo establishment
 // with two credited inputs, its settings, and a small EFD file of that month.
 namespace amostra {
+
+// An amount in cents, as these tables write the filing's figures.
+inline decimal::Decimal centavos(qint64 c) { return decimal::Decimal::fromScaled(c, 2); }
 
 // Valid keys: model 55, series 1 number 1234 of 29.960.102/0001-30, and series 2 number 5678 of
 // 36.429.326/0001-86 (both March 2025).

@@ -101,17 +101,22 @@ void TstFiling::allocationProperty()
     QFETCH(int, maximoBase);
     QRandomGenerator rng(semente);
     const int n = 1 + int(rng.bounded(60));
-    QList<Centavos> bases;
+    QList<qint64> bases; // in cents
     __int128 soma = 0;
     for (int i = 0; i < n; ++i) {
         // Zero bases too: they get nothing.
-        bases << (rng.bounded(5) == 0 ? 0 : Centavos(rng.bounded(maximoBase)) + 1);
+        bases << (rng.bounded(5) == 0 ? 0 : qint64(rng.bounded(maximoBase)) + 1);
         soma += bases.last();
     }
-    const Centavos total = Centavos(rng.bounded(100000000)) * (semente % 3 == 0 ? 1000 : 1);
-    const QList<Centavos> partes = ratear(total, bases);
+    const qint64 total = qint64(rng.bounded(100000000)) * (semente % 3 == 0 ? 1000 : 1);
+    QList<decimal::Decimal> valores;
+    for (qint64 b : bases)
+        valores << amostra::centavos(b);
+    QList<qint64> partes;
+    for (const decimal::Decimal& p : ratear(amostra::centavos(total), valores))
+        partes << p.units(2).value_or(-1);
     QCOMPARE(partes.size(), bases.size());
-    Centavos somaPartes = 0;
+    qint64 somaPartes = 0;
     for (int i = 0; i < n; ++i) {
         QVERIFY2(partes.at(i) >= 0, qPrintable(QStringLiteral("parte %1 negativa").arg(i)));
         // Within a cent of the exact share total × base / Σ bases.
@@ -119,7 +124,7 @@ void TstFiling::allocationProperty()
         const __int128 desvio = __int128(partes.at(i)) * soma - exato;
         QVERIFY2(desvio < soma && -desvio < soma, qPrintable(QStringLiteral("parte %1 a mais de um centavo").arg(i)));
         if (bases.at(i) == 0)
-            QCOMPARE(partes.at(i), Centavos(0));
+            QCOMPARE(partes.at(i), qint64(0));
         somaPartes += partes.at(i);
     }
     QCOMPARE(somaPartes, total);
@@ -274,7 +279,7 @@ void TstFiling::c197Line()
     QCOMPARE(e.linhas, QStringList{QStringLiteral("|C197|MG50000999|Estorno 03/2025 de R$ 1.234,57||||1234,57||")});
     QCOMPARE(e.nomeCampoE110(), QStringLiteral("03 (VL_AJ_DEBITOS)"));
     QVERIFY(e.nfe.has_value());
-    QCOMPARE(e.nfe->valor, Centavos(123457));
+    QCOMPARE(e.nfe->valor, amostra::centavos(123457));
     QCOMPARE(e.nfe->cfop, QStringLiteral("5949"));
     QCOMPARE(e.nfe->data, QDate(2025, 3, 31));
     QCOMPARE(e.nfe->informacoes,
@@ -336,7 +341,7 @@ void TstFiling::mergeRoundTrip()
 
     // E116 adds up to fields 13 + 15, and the change is told.
     QCOMPARE(r.alteracoesE116, QStringList{alteracao});
-    QCOMPARE(r.diferencaE116, Centavos(0));
+    QCOMPARE(r.diferencaE116, amostra::centavos(0));
     QCOMPARE(r.somaE116, r.depois.recolher);
     QCOMPARE(r.linhasIncluidas, 3);
     QVERIFY(ArquivoEfd::ler(r.arquivo).contadoresErrados().isEmpty());
@@ -408,7 +413,7 @@ void TstFiling::mergeReplacesOnlyWhenAsked()
     QVERIFY2(erro({}, anterior).contains(QStringLiteral("exportação anterior")), qPrintable(erro({}, anterior)));
     const ResultadoMescla r = mesclar(amostra::bytes(entrada), e, substituir, anterior);
     QVERIFY(r.substituiu);
-    QCOMPARE(r.valorSubstituido, Centavos(99999));
+    QCOMPARE(r.valorSubstituido, amostra::centavos(99999));
     const QString texto = QString::fromLatin1(r.arquivo);
     QVERIFY(!texto.contains(QLatin1String("ESTORNO DIGITADO")));
     QVERIFY(!texto.contains(QLatin1String("999,99")));

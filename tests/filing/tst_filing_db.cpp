@@ -10,10 +10,10 @@
 #include "ScriptedDialogs.h"
 #include "db/Connection.h"
 #include "db/Database.h"
+#include "decimal/Decimal.h"
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
 #include "filing/ResumoAno.h"
-#include "report/Decimal.h"
 #include "report/Viewer.h"
 #include "reportframe/TF_Preview.h"
 #include "reportwindow/TF_REstornoConsumoProprio.h"
@@ -281,21 +281,21 @@ void TstFilingDb::bothBasesSideBySide()
     const int ano = 2360;
     mes(f, ano);
     auto soma = [](const QList<filing::LinhaCredito>& linhas) {
-        filing::Centavos c = 0;
+        decimal::Decimal c;
         for (const filing::LinhaCredito& l : linhas)
-            c += filing::centavosDeTexto(l.estorno).value_or(-999999);
+            c += filing::centavosDeTexto(l.estorno).value_or(decimal::Decimal::fromScaled(-999999, 2));
         return c;
     };
     filing::ComparacaoBasesFator c = filing::compararBasesFator(2, ano, 3, f.databaseName());
     QCOMPARE(c.porEmpresa.size(), 2);
-    QCOMPARE(soma(c.porEmpresa), filing::Centavos(12056));
+    QCOMPARE(soma(c.porEmpresa), decimal::Decimal::fromScaled(12056, 2));
     QCOMPARE(c.porEstabelecimento.size(), 1);
     QCOMPARE(c.porEstabelecimento.first().empresa, 2);
     QCOMPARE(c.porEstabelecimento.first().credito, QStringLiteral("301.11"));
     QCOMPARE(c.porEstabelecimento.first().estorno, QStringLiteral("112.92"));
     QVERIFY(!c.porEstabelecimentoConfigurado);
     QCOMPARE(filing::exportar(filing::carregarApuracao(2, ano, 3, filing::TipoEstorno::Credito, f.databaseName())).valor,
-             filing::Centavos(12056));
+             decimal::Decimal::fromScaled(12056, 2));
 
     f.exec(QStringLiteral("INSERT INTO kavro_fis.efd_base_fator (uf, base) VALUES ('SP', 'ESTABELECIMENTO')"));
     c = filing::compararBasesFator(2, ano, 3, f.databaseName());
@@ -303,9 +303,9 @@ void TstFilingDb::bothBasesSideBySide()
         filing::carregarApuracao(2, ano, 3, filing::TipoEstorno::Credito, f.databaseName()));
     f.exec(QStringLiteral("DELETE FROM kavro_fis.efd_base_fator WHERE uf = 'SP'"));
     QVERIFY(c.porEstabelecimentoConfigurado);
-    QCOMPARE(soma(c.porEmpresa), filing::Centavos(12056));
+    QCOMPARE(soma(c.porEmpresa), decimal::Decimal::fromScaled(12056, 2));
     QCOMPARE(e.motivo, QString());
-    QCOMPARE(e.valor, filing::Centavos(11292));
+    QCOMPARE(e.valor, decimal::Decimal::fromScaled(11292, 2));
     QCOMPARE(e.linhas.size(), 3); // the establishment's amount over both companies' documents
 
     // The record prints both, side by side, after the month's figures, and why they differ.
@@ -346,9 +346,9 @@ void TstFilingDb::largeAmountsAreFiled()
     const filing::Exportacao e = filing::exportar(
         filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::Credito, f.databaseName()));
     QCOMPARE(e.motivo, QString());
-    QCOMPARE(e.valor, filing::Centavos(10000));
-    QCOMPARE(QString::fromStdString(report::Decimal::parse(e.linhasCredito.first().mediaSaidas.toStdString())
-                                        .value_or(report::Decimal())
+    QCOMPARE(e.valor, decimal::Decimal::fromScaled(10000, 2));
+    QCOMPARE(QString::fromStdString(decimal::Decimal::parse(e.linhasCredito.first().mediaSaidas.toStdString())
+                                        .value_or(decimal::Decimal())
                                         .trimmed(0)
                                         .toString()),
              QStringLiteral("109999999999999.89"));
@@ -422,7 +422,7 @@ void TstFilingDb::closingShowsWhatMoved()
     mes(f, ano);
     const filing::Exportacao antes = filing::exportar(
         filing::carregarApuracao(1, ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName()));
-    QCOMPARE(antes.valor, filing::Centavos(7528));
+    QCOMPARE(antes.valor, decimal::Decimal::fromScaled(7528, 2));
     // The user and time a client offers are not what is recorded: the database stamps its own.
     const QDateTime quando(QDate(ano, 4, 5), QTime(14, 30, 0));
     const QDateTime relogioAntes = filing::relogioDoServidor(f.databaseName());
@@ -432,7 +432,7 @@ void TstFilingDb::closingShowsWhatMoved()
         QStringLiteral("11222333000181"), ano, 3, filing::TipoEstorno::ConsumoProprio, f.databaseName());
     QVERIFY(lido.has_value());
     QCOMPARE(lido->id, id);
-    QCOMPARE(lido->valor, filing::Centavos(7528));
+    QCOMPARE(lido->valor, decimal::Decimal::fromScaled(7528, 2));
     QCOMPARE(lido->sha256, antes.sha256());
     QCOMPARE(lido->codigo, QStringLiteral("SP010309"));
     QCOMPARE(lido->idAjuste, 1);
@@ -949,8 +949,8 @@ void TstFilingDb::yearSummary()
             l = &x;
     QVERIFY(l);
     QCOMPARE(int(l->situacao), situacao);
-    QCOMPARE(l->valor, agora);
-    QCOMPARE(l->fechado ? l->fechado->valor : qint64(-1), fechado);
+    QCOMPARE(qint64(l->valor.units(2).value_or(-2)), agora); // cents
+    QCOMPARE(l->fechado ? qint64(l->fechado->valor.units(2).value_or(-2)) : qint64(-1), fechado);
     QCOMPARE(filing::movimentoCurto(*l), movimento);
     QCOMPARE(filing::conferenciaCurta(*l), conferencia);
 }

@@ -124,36 +124,40 @@ private slots:
 // forward.
 void TstFilingMerge::e110Balance_data()
 {
-    QTest::addColumn<Centavos>("debitos");
-    QTest::addColumn<Centavos>("creditos");
-    QTest::addColumn<Centavos>("deducoes");
-    QTest::addColumn<Centavos>("s11");
-    QTest::addColumn<Centavos>("s13");
-    QTest::addColumn<Centavos>("s14");
-    QTest::newRow("debit balance") << Centavos(1000000) << Centavos(800000) << Centavos(0) << Centavos(200000) << Centavos(200000)
-                                   << Centavos(0);
-    QTest::newRow("credit balance") << Centavos(800000) << Centavos(833826) << Centavos(0) << Centavos(0) << Centavos(0)
-                                    << Centavos(33826);
+    QTest::addColumn<decimal::Decimal>("debitos");
+    QTest::addColumn<decimal::Decimal>("creditos");
+    QTest::addColumn<decimal::Decimal>("deducoes");
+    QTest::addColumn<decimal::Decimal>("s11");
+    QTest::addColumn<decimal::Decimal>("s13");
+    QTest::addColumn<decimal::Decimal>("s14");
+    QTest::newRow("debit balance") << amostra::centavos(1000000) << amostra::centavos(800000) << amostra::centavos(0)
+                                   << amostra::centavos(200000) << amostra::centavos(200000) << amostra::centavos(0);
+    QTest::newRow("credit balance") << amostra::centavos(800000) << amostra::centavos(833826) << amostra::centavos(0)
+                                    << amostra::centavos(0) << amostra::centavos(0) << amostra::centavos(33826);
     QTest::newRow("credit balance and deductions")
-        << Centavos(800000) << Centavos(833826) << Centavos(600000) << Centavos(0) << Centavos(0) << Centavos(633826);
+        << amostra::centavos(800000) << amostra::centavos(833826) << amostra::centavos(600000) << amostra::centavos(0)
+        << amostra::centavos(0) << amostra::centavos(633826);
     QTest::newRow("deductions above the balance")
-        << Centavos(1000000) << Centavos(476350) << Centavos(600000) << Centavos(523650) << Centavos(0) << Centavos(76350);
+        << amostra::centavos(1000000) << amostra::centavos(476350) << amostra::centavos(600000) << amostra::centavos(523650)
+        << amostra::centavos(0) << amostra::centavos(76350);
     QTest::newRow("deductions below the balance")
-        << Centavos(1000000) << Centavos(476350) << Centavos(100000) << Centavos(523650) << Centavos(423650) << Centavos(0);
+        << amostra::centavos(1000000) << amostra::centavos(476350) << amostra::centavos(100000) << amostra::centavos(523650)
+        << amostra::centavos(423650) << amostra::centavos(0);
     // 20.000,00 of credit brought forward (field 10 is among the credits).
-    QTest::newRow("prior credit") << Centavos(1000000) << Centavos(476350 + 2000000) << Centavos(100000) << Centavos(0)
-                                  << Centavos(0) << Centavos(1576350);
+    QTest::newRow("prior credit") << amostra::centavos(1000000) << amostra::centavos(476350 + 2000000)
+                                  << amostra::centavos(100000) << amostra::centavos(0) << amostra::centavos(0)
+                                  << amostra::centavos(1576350);
 }
 
 void TstFilingMerge::e110Balance()
 {
-    QFETCH(Centavos, debitos);
-    QFETCH(Centavos, creditos);
-    QFETCH(Centavos, deducoes);
-    QFETCH(Centavos, s11);
-    QFETCH(Centavos, s13);
-    QFETCH(Centavos, s14);
-    const SaldosE110 s = saldosE110(debitos, 0, creditos, deducoes);
+    QFETCH(decimal::Decimal, debitos);
+    QFETCH(decimal::Decimal, creditos);
+    QFETCH(decimal::Decimal, deducoes);
+    QFETCH(decimal::Decimal, s11);
+    QFETCH(decimal::Decimal, s13);
+    QFETCH(decimal::Decimal, s14);
+    const SaldosE110 s = saldosE110(debitos, decimal::Decimal(), creditos, deducoes);
     QCOMPARE(s.saldoApurado, s11);
     QCOMPARE(s.recolher, s13);
     QCOMPARE(s.credorTransportar, s14);
@@ -163,12 +167,13 @@ void TstFilingMerge::e110Balance()
                             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), valorEfd(deducoes),
                             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
                            1};
-    const SaldosE110 l = calcularE110(e110, 0);
+    const SaldosE110 l = calcularE110(e110, decimal::Decimal());
     QCOMPARE(l.credorTransportar, s14);
-    const efdteste::Saldos g = efdteste::saldosGuia(debitos, 0, 0, 0, creditos, 0, 0, 0, 0, deducoes);
-    QCOMPARE(g.s11, s11);
-    QCOMPARE(g.s13, s13);
-    QCOMPARE(g.s14, s14);
+    auto cents = [](const decimal::Decimal& d) { return d.units(2).value_or(-1); };
+    const efdteste::Saldos g = efdteste::saldosGuia(cents(debitos), 0, 0, 0, cents(creditos), 0, 0, 0, 0, cents(deducoes));
+    QCOMPARE(amostra::centavos(g.s11), s11);
+    QCOMPARE(amostra::centavos(g.s13), s13);
+    QCOMPARE(amostra::centavos(g.s14), s14);
 }
 
 // A complete month's file merged with either reversal passes every whole-file rule, and the check
@@ -195,13 +200,13 @@ void TstFilingMerge::completeFile()
                            {QStringLiteral("F0007"), QStringLiteral("CLIENTE X"), QStringLiteral("44555666000199")}};
     if (caso == QLatin1String("deductions")) // 5.236,50 of balance with 6.000,00 of deductions
         o.creditos = 1000000 + 10000 + (tipo == 0 ? 123457 : 90000) - 523650,
-        o.ajustes << qMakePair(QStringLiteral("SP040001"), Centavos(600000));
+        o.ajustes << qMakePair(QStringLiteral("SP040001"), qint64(600000));
     if (caso == QLatin1String("prior credit"))
-        o.saldoCredorAnt = 2000000, o.ajustes << qMakePair(QStringLiteral("SP040001"), Centavos(100000));
+        o.saldoCredorAnt = 2000000, o.ajustes << qMakePair(QStringLiteral("SP040001"), qint64(100000));
     if (caso == QLatin1String("no E116")) // a credit balance: nothing paid until the reversal
         o.creditos = 1050000;
     if (caso == QLatin1String("special debit"))
-        o.ajustes << qMakePair(QStringLiteral("SP050001"), Centavos(25000));
+        o.ajustes << qMakePair(QStringLiteral("SP050001"), qint64(25000));
     const QByteArray entrada = efdteste::gerar(o);
     QCOMPARE(efdteste::violacoes(entrada), QStringList());
 
@@ -210,10 +215,10 @@ void TstFilingMerge::completeFile()
     const ResultadoMescla r = mesclar(entrada, e, {}, cadastro());
     QCOMPARE(efdteste::violacoes(r.arquivo), QStringList());
     QCOMPARE(naoConferem(conferir(r.arquivo, e)), QStringList());
-    QCOMPARE(r.diferencaE116, Centavos(0));
+    QCOMPARE(r.diferencaE116, amostra::centavos(0));
     // Nothing to pay before or after under deductions above the balance or a prior credit.
     QCOMPARE(r.alteracoesE116.isEmpty(), caso == QLatin1String("deductions") || caso == QLatin1String("prior credit"));
-    QCOMPARE(r.depois.estornosCredito, 10000 + e.valor);
+    QCOMPARE(r.depois.estornosCredito, amostra::centavos(10000) + e.valor);
 
     if (caso == QLatin1String("ERP codes")) {
         // The file's own code for the participant it knows; a 0150 from the register for the other.
@@ -224,12 +229,12 @@ void TstFilingMerge::completeFile()
         QCOMPARE(r.cadastrosIncluidos.size(), 1);
     }
     if (caso == QLatin1String("deductions")) { // 5.236,50 under 6.000,00 of deductions: 763,50 carried forward
-        QCOMPARE(r.depois.saldoApurado, Centavos(523650));
-        QCOMPARE(r.depois.recolher, Centavos(0));
-        QCOMPARE(r.depois.credorTransportar, Centavos(76350));
+        QCOMPARE(r.depois.saldoApurado, amostra::centavos(523650));
+        QCOMPARE(r.depois.recolher, amostra::centavos(0));
+        QCOMPARE(r.depois.credorTransportar, amostra::centavos(76350));
     }
     if (caso == QLatin1String("prior credit"))
-        QCOMPARE(r.depois.credorTransportar, 2000000 + 800000 + 100000 - 1000000 - 10000 - e.valor);
+        QCOMPARE(r.depois.credorTransportar, amostra::centavos(2000000 + 800000 + 100000 - 1000000 - 10000) - e.valor);
     if (caso == QLatin1String("no E116"))
         QVERIFY2(r.alteracoesE116.first().startsWith(QStringLiteral("E116 incluído: obrigação 000")),
                  qPrintable(r.alteracoesE116.first()));
@@ -580,7 +585,7 @@ void TstFilingMerge::c197Route()
     o.uf = QStringLiteral("MG");
     o.participantes = {{QStringLiteral("F0001"), QStringLiteral("A"), kCnpjA}};
     o.codigoC197 = QStringLiteral("MG50000999");
-    o.valorC197 = e.valor;
+    o.valorC197 = e.valor.units(2).value_or(0);
     const QByteArray certo = efdteste::gerar(o);
     QCOMPARE(efdteste::violacoes(certo), QStringList());
     QCOMPARE(naoConferem(conferir(certo, e)), QStringList());

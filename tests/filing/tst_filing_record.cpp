@@ -54,12 +54,12 @@ Exportacao figuras(const Apuracao& a)
     e.ano = a.ano;
     e.mes = a.mes;
     if (a.consumo) {
-        e.valor = centavosDeTexto(a.consumo->icmsEstornar).value_or(0);
-        e.credito = centavosDeTexto(a.consumo->credito).value_or(0);
+        e.valor = centavosDeTexto(a.consumo->icmsEstornar).value_or(decimal::Decimal());
+        e.credito = centavosDeTexto(a.consumo->credito).value_or(decimal::Decimal());
     }
     for (const LinhaCredito& l : a.credito) {
-        e.valor += centavosDeTexto(l.estorno).value_or(0);
-        e.credito += centavosDeTexto(l.credito).value_or(0);
+        e.valor += centavosDeTexto(l.estorno).value_or(decimal::Decimal());
+        e.credito += centavosDeTexto(l.credito).value_or(decimal::Decimal());
     }
     return e;
 }
@@ -302,7 +302,7 @@ void TstFilingRecord::movementHashesInsideTheirColumn()
     const Exportacao e = exportar(amostra::marco());
     Fechamento f = fechamentoDe(e, QStringLiteral("CONTADOR"), QDateTime(QDate(2025, 4, 2), QTime(10, 0)));
     f.sha256 = QString(64, QLatin1Char('a'));
-    f.valor += 1;
+    f.valor += amostra::centavos(1);
     const QString pdf = gravar(memoriaDeCalculo(e, QStringLiteral("CONTADOR"), QDateTime(QDate(2025, 4, 3), QTime(10, 0)), f),
                                QStringLiteral("movimento.pdf"));
     const QString bbox = pdfParaTexto(pdf, {QStringLiteral("-bbox")});

@@ -1,4 +1,3 @@
-#include "report/Decimal.h"
 #include "report/DisplayFormat.h"
 #include "report/FormatSettings.h"
 #include "report/MemoryPipeline.h"
@@ -7,7 +6,6 @@
 #include <QDateTime>
 #include <QTest>
 
-using report::Decimal;
 using report::DisplayFormat;
 using report::FormatSettings;
 
@@ -19,9 +17,6 @@ private slots:
     void formats_data();
     void formats();
     void separatorsFollowTheSettings();
-    void decimalRounding_data();
-    void decimalRounding();
-    void decimalSums();
 };
 
 void DisplayFormatTest::formats_data()
@@ -101,45 +96,6 @@ void DisplayFormatTest::separatorsFollowTheSettings()
     FormatSettings::setCurrent(us);
     QCOMPARE(DisplayFormat(QStringLiteral("#,0.00;-#,0.00")).format(-1234.5), QStringLiteral("-1,234.50"));
     QCOMPARE(DisplayFormat(QStringLiteral("dd/mm/yyyy")).format(QDate(2024, 3, 5)), QStringLiteral("05-03-2024"));
-}
-
-void DisplayFormatTest::decimalRounding_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("decimals");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("up") << "1.005" << 2 << "1.01";
-    QTest::newRow("down") << "1.0049" << 2 << "1.00";
-    QTest::newRow("negative away from zero") << "-1.005" << 2 << "-1.01";
-    QTest::newRow("to whole") << "2.5" << 0 << "3";
-    QTest::newRow("carry") << "9.999" << 2 << "10.00";
-    QTest::newRow("padding") << "7" << 3 << "7.000";
-    QTest::newRow("exponent") << "1.5e-3" << 3 << "0.002";
-    QTest::newRow("tiny to zero has no sign") << "-0.0001" << 2 << "0.00";
-}
-
-void DisplayFormatTest::decimalRounding()
-{
-    QFETCH(QString, text);
-    QFETCH(int, decimals);
-    QFETCH(QString, expected);
-    const auto d = Decimal::parse(text.toStdString());
-    QVERIFY(d.has_value());
-    QCOMPARE(QString::fromStdString(d->rounded(decimals).toString()), expected);
-}
-
-void DisplayFormatTest::decimalSums()
-{
-    Decimal sum;
-    for (int i = 0; i < 10; ++i)
-        sum = sum + Decimal::fromDouble(0.1);
-    QCOMPARE(QString::fromStdString(sum.toString()), QStringLiteral("1.0"));
-    sum = sum + *Decimal::parse("-1.25");
-    QCOMPARE(QString::fromStdString(sum.toString()), QStringLiteral("-0.25"));
-    QVERIFY(sum.isNegative());
-    QCOMPARE(QString::fromStdString((sum + *Decimal::parse("0.25")).toString()), QStringLiteral("0.00"));
-    QVERIFY(!Decimal::parse("12x").has_value());
-    QVERIFY(!Decimal::parse("").has_value());
 }
 
 QTEST_GUILESS_MAIN(DisplayFormatTest)

@@ -741,7 +741,7 @@ void TstSecurity::closingVersions()
     QCOMPARE(f->id, second);
     QCOMPARE(f->versao, 2);
     QCOMPARE(f->substitui, first);
-    QCOMPARE(f->valor, filing::Centavos(0));
+    QCOMPARE(f->valor, decimal::Decimal());
     QCOMPARE(f->sha256, QStringLiteral("(nada a lançar)"));
     QCOMPARE(f->usuario, filing::usuarioDaSessao(baseName));
     QCOMPARE(f->saidas, filing::saidasDe(zero));

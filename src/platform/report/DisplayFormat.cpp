@@ -9,6 +9,8 @@
 
 namespace report {
 
+using decimal::Decimal;
+
 namespace {
 
 bool isNumericType(int typeId)

@@ -21,10 +21,10 @@ public:
                    const FormatSettings& settings = FormatSettings::current()) const;
 
     // The decimal value of a numeric variant (exact text first); nullopt for anything else.
-    static std::optional<Decimal> decimalOf(const QVariant& value, const QString& decimalText = {});
+    static std::optional<decimal::Decimal> decimalOf(const QVariant& value, const QString& decimalText = {});
 
 private:
-    QString formatNumber(const Decimal& value, const FormatSettings& settings) const;
+    QString formatNumber(const decimal::Decimal& value, const FormatSettings& settings) const;
     QString formatDateTime(const QDate& date, const QTime& time, bool hasTime, const FormatSettings& settings) const;
 
     QString m_pattern;

@@ -4,14 +4,14 @@ namespace report {
 
 namespace {
 // Exact decimals travel in the row as a tagged text.
-struct ExactDecimal {
+struct DecimalText {
     QString text;
 };
 } // namespace
 
 } // namespace report
 
-Q_DECLARE_METATYPE(report::ExactDecimal)
+Q_DECLARE_METATYPE(report::DecimalText)
 
 namespace report {
 
@@ -19,7 +19,7 @@ MemoryPipeline::MemoryPipeline(const QStringList& fields) : m_fields(fields) {}
 
 void MemoryPipeline::addRow(const QVariantList& values) { m_rows.push_back(values); }
 
-QVariant MemoryPipeline::decimal(const QString& text) { return QVariant::fromValue(ExactDecimal{text}); }
+QVariant MemoryPipeline::decimal(const QString& text) { return QVariant::fromValue(DecimalText{text}); }
 
 void MemoryPipeline::close()
 {
@@ -49,8 +49,8 @@ QVariant MemoryPipeline::value(int field) const
     if (field >= row.size())
         return {};
     const QVariant& v = row.at(field);
-    if (v.metaType() == QMetaType::fromType<ExactDecimal>())
-        return v.value<ExactDecimal>().text.toDouble();
+    if (v.metaType() == QMetaType::fromType<DecimalText>())
+        return v.value<DecimalText>().text.toDouble();
     return v;
 }
 
@@ -62,8 +62,8 @@ QString MemoryPipeline::decimalText(int field) const
     if (field >= row.size())
         return {};
     const QVariant& v = row.at(field);
-    if (v.metaType() == QMetaType::fromType<ExactDecimal>())
-        return v.value<ExactDecimal>().text;
+    if (v.metaType() == QMetaType::fromType<DecimalText>())
+        return v.value<DecimalText>().text;
     return {};
 }
 

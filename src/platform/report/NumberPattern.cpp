@@ -2,6 +2,8 @@
 
 namespace report {
 
+using decimal::Decimal;
+
 NumberPattern::NumberPattern(const QString& pattern)
 {
     if (pattern.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
-#include "Decimal.h"
 #include "FormatSettings.h"
+#include "decimal/Decimal.h"
 
 #include <QString>
 #include <vector>
@@ -16,7 +16,7 @@ public:
     explicit NumberPattern(const QString& pattern = {});
 
     bool isEmpty() const { return m_sections.empty(); }
-    QString format(const Decimal& value, const FormatSettings& settings) const;
+    QString format(const decimal::Decimal& value, const FormatSettings& settings) const;
 
 private:
     struct Section {
@@ -31,7 +31,7 @@ private:
     };
     static Section parseSection(const QString& text);
     const Section& sectionOrFirst(std::size_t index) const;
-    static QString render(const Section& section, const Decimal& magnitude, const FormatSettings& settings);
+    static QString render(const Section& section, const decimal::Decimal& magnitude, const FormatSettings& settings);
 
     std::vector<Section> m_sections;
 };

@@ -1,10 +1,10 @@
 #pragma once
 #include "BandLayouter.h"
-#include "Decimal.h"
 #include "Document.h"
 #include "LayoutState.h"
 #include "Page.h"
 #include "RowCopy.h"
+#include "decimal/Decimal.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -41,7 +41,7 @@ private:
         int firstLevel = 0;
     };
     struct CalcState {
-        Decimal sum;
+        decimal::Decimal sum;
         long long count = 0;
     };
     struct Suppression {
