@@ -72,36 +72,36 @@ const Coluna kColunas[] = {
 // The listings show the printed page's columns (and the company code in the credit reversal's);
 // the month's figures, which the statement repeats on each of the month's rows, show in the month's
 // total rows only, as the printed month footer has them. The synthetic statements show every column.
-const char* const kListagemConsumo[] = {"MES",
-                                        "TIPO",
-                                        "DOCUMENTO",
-                                        "ESPECIE",
-                                        "SERIE",
-                                        "DATA_EMISSAO",
-                                        "CATEGORIA",
-                                        "CODIGO_PRODUTO",
-                                        "DESCRICAO_PRODUTO",
-                                        "VALOR_CONTABIL",
-                                        "CST_ICMS",
-                                        "CFOP",
-                                        "BASE_CALCULO_ICMS",
-                                        "ALIQUOTA_ICMS",
-                                        "ALIQUOTA_REDUCAO_ICMS",
-                                        "VALOR_ICMS",
-                                        "CREDITO",
-                                        "FATOR",
-                                        "ICMS_ESTORNAR"};
-const char* const kListagemCredito[] = {"CODIGO_EMPRESA", "MES",
-                                        "TIPO",           "DOCUMENTO",
-                                        "ESPECIE",        "SERIE",
-                                        "DATA_EMISSAO",   "CATEGORIA",
-                                        "CODIGO_PRODUTO", "DESCRICAO_PRODUTO",
-                                        "VALOR_CONTABIL", "CST_ICMS",
-                                        "CFOP",           "BASE_CALCULO_ICMS",
-                                        "ALIQUOTA_ICMS",  "ALIQUOTA_REDUCAO_ICMS",
-                                        "VALOR_ICMS",     "VALOR_ICMS_ESTORNAR",
-                                        "CREDITO",        "FATOR",
-                                        "ICMS_ESTORNAR",  "MOTIVO_FATOR"};
+const char* const kColunasAnaliticoConsumo[] = {"MES",
+                                                "TIPO",
+                                                "DOCUMENTO",
+                                                "ESPECIE",
+                                                "SERIE",
+                                                "DATA_EMISSAO",
+                                                "CATEGORIA",
+                                                "CODIGO_PRODUTO",
+                                                "DESCRICAO_PRODUTO",
+                                                "VALOR_CONTABIL",
+                                                "CST_ICMS",
+                                                "CFOP",
+                                                "BASE_CALCULO_ICMS",
+                                                "ALIQUOTA_ICMS",
+                                                "ALIQUOTA_REDUCAO_ICMS",
+                                                "VALOR_ICMS",
+                                                "CREDITO",
+                                                "FATOR",
+                                                "ICMS_ESTORNAR"};
+const char* const kColunasAnaliticoCredito[] = {"CODIGO_EMPRESA", "MES",
+                                                "TIPO",           "DOCUMENTO",
+                                                "ESPECIE",        "SERIE",
+                                                "DATA_EMISSAO",   "CATEGORIA",
+                                                "CODIGO_PRODUTO", "DESCRICAO_PRODUTO",
+                                                "VALOR_CONTABIL", "CST_ICMS",
+                                                "CFOP",           "BASE_CALCULO_ICMS",
+                                                "ALIQUOTA_ICMS",  "ALIQUOTA_REDUCAO_ICMS",
+                                                "VALOR_ICMS",     "VALOR_ICMS_ESTORNAR",
+                                                "CREDITO",        "FATOR",
+                                                "ICMS_ESTORNAR",  "MOTIVO_FATOR"};
 
 bool doMes(const QString& campo)
 {
@@ -171,8 +171,9 @@ public:
         m_data = m_livro.style(QStringLiteral("dd/mm/yyyy"));
         QStringList nomes;
         if (m_analitica)
-            for (const char* c : credito(v) ? QList<const char*>(std::begin(kListagemCredito), std::end(kListagemCredito))
-                                            : QList<const char*>(std::begin(kListagemConsumo), std::end(kListagemConsumo)))
+            for (const char* c :
+                 credito(v) ? QList<const char*>(std::begin(kColunasAnaliticoCredito), std::end(kColunasAnaliticoCredito))
+                            : QList<const char*>(std::begin(kColunasAnaliticoConsumo), std::end(kColunasAnaliticoConsumo)))
                 nomes << QLatin1String(c);
         else
             nomes = q.fieldNames();
