@@ -3,9 +3,7 @@
 #include "Measure.h"
 
 #include "db/Query.h"
-#include "estorno/PlanilhaRelatorio.h"
-#include "estorno/queries/CsvWriter.h"
-#include "estorno/queries/ParametrosRelatorio.h"
+#include "estorno/ExecucaoRelatorio.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,9 +23,10 @@ struct Figures {
     double fileMb = 0;
 };
 
-// One write of the statement's rows to `path`, kept in `best` when it is the fastest so far.
+// One write of the statement's rows to `path` through the run every caller makes, kept in `best`
+// when it is the fastest so far.
 void timed(const Probe& probe, estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& path,
-           const std::function<qint64(db::Query&)>& write, Figures& best)
+           const std::function<qint64(estorno::ExecucaoRelatorio&)>& write, Figures& best)
 {
     probe.self.resetPeak();
     if (probe.hasServer)
@@ -35,11 +34,12 @@ void timed(const Probe& probe, estorno::Variante v, const estorno::ParametrosRel
     const double cpu0 = probe.cpuSeconds();
     QElapsedTimer t;
     t.start();
-    db::Query q;
-    estorno::prepararRelatorio(q, v, p);
-    q.open();
-    const qint64 rows = write(q);
-    q.close();
+    estorno::ExecucaoRelatorio execucao(v);
+    execucao.definirTitulo({QStringLiteral("Empresa"), QString::number(qRound64(p.ano)), QStringLiteral("<Todos>")});
+    execucao.preparar(p);
+    execucao.abrir();
+    const qint64 rows = write(execucao);
+    execucao.consulta().close();
     const double wall = t.nsecsElapsed() / 1e6;
     const double cpu = probe.cpuSeconds() - cpu0;
     best.run.wallMs = std::min(best.run.wallMs, wall);
@@ -66,19 +66,15 @@ bool run(const Probe& probe, double empresa, int year, int repeat)
         for (int r = 0; r < repeat; ++r) {
             timed(
                 probe, v, p, csvPath,
-                [&](db::Query& q) {
+                [&](estorno::ExecucaoRelatorio& execucao) {
                     QFile out(csvPath);
                     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                         throw std::runtime_error("cannot write " + csvPath.toStdString());
-                    return estorno::CsvWriter::write(q, out);
+                    return execucao.paraCsv(out);
                 },
                 csv);
             timed(
-                probe, v, p, xlsxPath,
-                [&](db::Query& q) {
-                    return estorno::gravarPlanilha(
-                        v, q, {QStringLiteral("Empresa"), QString::number(year), QStringLiteral("<Todos>")}, xlsxPath);
-                },
+                probe, v, p, xlsxPath, [&](estorno::ExecucaoRelatorio& execucao) { return execucao.paraPlanilha(xlsxPath); },
                 xlsx);
         }
         const double ratio = xlsx.run.wallMs / csv.run.wallMs;
