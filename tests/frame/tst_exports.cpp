@@ -299,12 +299,12 @@ private slots:
     // engine's own text under the box's details.
     void hostStartOnABusyDatabase()
     {
-        const db::ConnectionSpec spec = m_fx.endpoint(Backend::Sqlite);
-        auto holder = db::Connection::open(spec);
+        const db::ConnectionSpec endpoint = m_fx.endpoint(Backend::Sqlite);
+        auto holder = db::Connection::open(endpoint);
         holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
         std::optional<db::DbError> failure;
         try {
-            HostSession session(spec);
+            HostSession session(endpoint);
             session.connection().exec(QStringLiteral("PRAGMA busy_timeout = 50"));
             session.writeSessionRows(1, 1);
         } catch (const db::DbError& e) {
