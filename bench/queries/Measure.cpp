@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
-void measure(db::Query& q, const Probe& probe, Run& best, bool values)
+void measureRun(const Probe& probe, Run& best, const std::function<qint64()>& work)
 {
     probe.self.resetPeak();
     if (probe.hasServer)
@@ -13,20 +13,7 @@ void measure(db::Query& q, const Probe& probe, Run& best, bool values)
     const double cpu0 = probe.cpuSeconds();
     QElapsedTimer t;
     t.start();
-    q.setUnidirectional(true);
-    q.open();
-    qint64 rows = 0;
-    qint64 items = 0;
-    const int itens = q.fieldIndex(QStringLiteral("ITENS"));
-    for (; !q.eof(); q.next()) {
-        if (values)
-            for (int i = 0; i < q.fieldCount(); ++i)
-                (void)q.field(i).value();
-        if (itens >= 0)
-            items += q.field(itens).asInteger();
-        ++rows;
-    }
-    q.close();
+    const qint64 rows = work();
     const double wall = t.nsecsElapsed() / 1e6;
     const double cpu = probe.cpuSeconds() - cpu0;
     best.wallMs = std::min(best.wallMs, wall);
@@ -35,5 +22,26 @@ void measure(db::Query& q, const Probe& probe, Run& best, bool values)
     if (probe.hasServer)
         best.serverMb = std::max(best.serverMb, probe.server.peakMb());
     best.rows = rows;
+}
+
+void measure(db::Query& q, const Probe& probe, Run& best, bool values)
+{
+    qint64 items = 0;
+    measureRun(probe, best, [&] {
+        q.setUnidirectional(true);
+        q.open();
+        qint64 rows = 0;
+        const int itens = q.fieldIndex(QStringLiteral("ITENS"));
+        for (; !q.eof(); q.next()) {
+            if (values)
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    (void)q.field(i).value();
+            if (itens >= 0)
+                items += q.field(itens).asInteger();
+            ++rows;
+        }
+        q.close();
+        return rows;
+    });
     best.items = items;
 }

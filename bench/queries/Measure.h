@@ -2,6 +2,7 @@
 #include "ProcessStats.h"
 
 #include <QtGlobal>
+#include <functional>
 #include <limits>
 
 namespace db {
@@ -31,6 +32,10 @@ struct Probe {
         return self.cpuSeconds() + (hasServer ? server.cpuSeconds() + postmaster.childrenCpuSeconds() : 0);
     }
 };
+
+// Runs `work` once and keeps the best of the runs so far: its wall and CPU time (this process and
+// the server's), the peak memory, and the rows `work` returns.
+void measureRun(const Probe& probe, Run& best, const std::function<qint64()>& work);
 
 // Opens the query, steps through every row (reading every value when `values` is set, as the CSV
 // export and the layouts do), and keeps the best of the runs so far.

@@ -5,11 +5,9 @@
 #include "db/Query.h"
 #include "estorno/ExecucaoRelatorio.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -28,24 +26,15 @@ struct Figures {
 void timed(const Probe& probe, estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& path,
            const std::function<qint64(estorno::ExecucaoRelatorio&)>& write, Figures& best)
 {
-    probe.self.resetPeak();
-    if (probe.hasServer)
-        probe.server.resetPeak();
-    const double cpu0 = probe.cpuSeconds();
-    QElapsedTimer t;
-    t.start();
-    estorno::ExecucaoRelatorio execucao(v);
-    execucao.definirTitulo({QStringLiteral("Empresa"), QString::number(qRound64(p.ano)), QStringLiteral("<Todos>")});
-    execucao.preparar(p);
-    execucao.abrir();
-    const qint64 rows = write(execucao);
-    execucao.consulta().close();
-    const double wall = t.nsecsElapsed() / 1e6;
-    const double cpu = probe.cpuSeconds() - cpu0;
-    best.run.wallMs = std::min(best.run.wallMs, wall);
-    best.run.cpuS = std::min(best.run.cpuS, cpu);
-    best.run.clientMb = std::max(best.run.clientMb, probe.self.peakMb());
-    best.run.rows = rows;
+    measureRun(probe, best.run, [&] {
+        estorno::ExecucaoRelatorio execucao(v);
+        execucao.definirTitulo({QStringLiteral("Empresa"), QString::number(qRound64(p.ano)), QStringLiteral("<Todos>")});
+        execucao.preparar(p);
+        execucao.abrir();
+        const qint64 rows = write(execucao);
+        execucao.consulta().close();
+        return rows;
+    });
     best.fileMb = double(QFileInfo(path).size()) / 1e6;
 }
 
