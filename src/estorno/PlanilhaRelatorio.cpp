@@ -5,6 +5,7 @@
 #include "xlsx/Workbook.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
@@ -154,7 +155,8 @@ struct Celula {
 class Escritor {
 public:
     Escritor(Variante v, db::Query& q, const QString& caminho)
-        : m_variante(v), m_analitica(analitica(v)), m_consulta(q), m_livro(caminho, xlsx::Workbook::Options{true}),
+        : m_variante(v), m_analitica(analitica(v)), m_consulta(q),
+          m_livro(caminho, xlsx::Workbook::Options{.constantMemory = true, .writerThread = true}),
           m_folha(m_livro.addSheet(QStringLiteral("Relatório")))
     {
         m_negrito = m_livro.style({}, true);
@@ -345,8 +347,12 @@ private:
 
     static decimal::Decimal decimal(const db::Field& f)
     {
-        if (f.isNull())
+        const QVariant v = f.value();
+        if (v.isNull())
             return {};
+        // A stored double as the decimal text would give it, without the text.
+        if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble()))
+            return decimal::Decimal::fromStoredDouble(v.toDouble());
         return decimal::Decimal::parse(f.decimalText().toStdString()).value_or(decimal::Decimal());
     }
 
@@ -405,7 +411,7 @@ private:
                 // The day, as the printed page shows it: a filter by date then groups by day.
                 const QDateTime quando = f.asDateTime();
                 if (quando.isValid())
-                    m_folha.date(m_linha, c, QDateTime(quando.date(), QTime(0, 0)), m_data);
+                    m_folha.date(m_linha, c, quando.date(), m_data);
                 else
                     m_folha.text(m_linha, c, f.asString());
                 break;

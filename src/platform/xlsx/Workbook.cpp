@@ -1,5 +1,7 @@
 #include "Workbook.h"
 
+#include "CellQueue.h"
+
 #include <xlsxwriter.h>
 
 #include <QFile>
@@ -61,38 +63,114 @@ void Sheet::widen(int column, int characters)
     m_widths[std::size_t(column)] = std::max(m_widths[std::size_t(column)], characters);
 }
 
+void Sheet::put(Cell&& cell)
+{
+    cell.sheet = this;
+    if (m_queue)
+        m_queue->push(std::move(cell));
+    else
+        write(cell);
+}
+
+void Sheet::sync()
+{
+    if (m_queue)
+        m_queue->drain();
+}
+
+void Sheet::write(const Cell& c)
+{
+    lxw_worksheet* s = sheetOf(m_sheet);
+    switch (c.kind) {
+    case Cell::Kind::Number:
+        check(worksheet_write_number(s, lxw_row_t(c.row), lxw_col_t(c.column), c.number, formatOf(c.format)),
+              "não foi possível gravar um número na planilha");
+        widen(c.column, numberWidth(c.number, c.decimals));
+        break;
+    case Cell::Kind::Text: {
+        const QByteArray utf8 = c.text.toUtf8();
+        check(worksheet_write_string(s, lxw_row_t(c.row), lxw_col_t(c.column), utf8.constData(), formatOf(c.format)),
+              "não foi possível gravar um texto na planilha");
+        if (c.fitsColumn)
+            widen(c.column, textWidth(c.text));
+        break;
+    }
+    case Cell::Kind::Date: {
+        lxw_datetime when{c.date[0], c.date[1], c.date[2], c.date[3], c.date[4], c.number};
+        check(worksheet_write_datetime(s, lxw_row_t(c.row), lxw_col_t(c.column), &when, formatOf(c.format)),
+              "não foi possível gravar uma data na planilha");
+        widen(c.column, 10);
+        break;
+    }
+    }
+}
+
 void Sheet::number(int row, int column, double value, const Style& style)
 {
     if (!std::isfinite(value))
         throw Error("número não finito na planilha");
-    check(worksheet_write_number(sheetOf(m_sheet), lxw_row_t(row), lxw_col_t(column), value, formatOf(style.m_format)),
-          "não foi possível gravar um número na planilha");
-    widen(column, numberWidth(value, style.m_decimals));
+    Cell c;
+    c.kind = Cell::Kind::Number;
+    c.row = row;
+    c.column = column;
+    c.number = value;
+    c.format = style.m_format;
+    c.decimals = style.m_decimals;
+    put(std::move(c));
 }
 
 void Sheet::text(int row, int column, const QString& value, const Style& style, bool fitsColumn)
 {
-    const QByteArray utf8 = value.toUtf8();
-    check(worksheet_write_string(sheetOf(m_sheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(), formatOf(style.m_format)),
-          "não foi possível gravar um texto na planilha");
-    if (fitsColumn)
-        widen(column, textWidth(value));
+    Cell c;
+    c.kind = Cell::Kind::Text;
+    c.row = row;
+    c.column = column;
+    c.text = value;
+    c.format = style.m_format;
+    c.fitsColumn = fitsColumn;
+    put(std::move(c));
+}
+
+void Sheet::date(int row, int column, const QDate& day, const Style& style)
+{
+    Cell c;
+    c.kind = Cell::Kind::Date;
+    c.row = row;
+    c.column = column;
+    c.date[0] = day.year();
+    c.date[1] = day.month();
+    c.date[2] = day.day();
+    c.format = style.m_format;
+    put(std::move(c));
 }
 
 void Sheet::date(int row, int column, const QDateTime& value, const Style& style)
 {
     const QDate d = value.date();
     const QTime t = value.time();
-    lxw_datetime when{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
-    check(worksheet_write_datetime(sheetOf(m_sheet), lxw_row_t(row), lxw_col_t(column), &when, formatOf(style.m_format)),
-          "não foi possível gravar uma data na planilha");
-    widen(column, 10);
+    Cell c;
+    c.kind = Cell::Kind::Date;
+    c.row = row;
+    c.column = column;
+    c.date[0] = d.year();
+    c.date[1] = d.month();
+    c.date[2] = d.day();
+    c.date[3] = t.hour();
+    c.date[4] = t.minute();
+    c.number = t.second() + t.msec() / 1000.0;
+    c.format = style.m_format;
+    put(std::move(c));
 }
 
-void Sheet::freezeRows(int rows) { worksheet_freeze_panes(sheetOf(m_sheet), lxw_row_t(rows), 0); }
+void Sheet::freezeRows(int rows)
+{
+    sync();
+    worksheet_freeze_panes(sheetOf(m_sheet), lxw_row_t(rows), 0);
+}
 
 void Sheet::autofilter(int firstRow, int firstColumn, int lastRow, int lastColumn)
 {
+    sync();
     check(worksheet_autofilter(sheetOf(m_sheet), lxw_row_t(firstRow), lxw_col_t(firstColumn), lxw_row_t(lastRow),
                                lxw_col_t(lastColumn)),
           "não foi possível pôr o filtro na planilha");
@@ -100,6 +178,7 @@ void Sheet::autofilter(int firstRow, int firstColumn, int lastRow, int lastColum
 
 void Sheet::setWidth(int column, double characters)
 {
+    sync();
     if (column >= int(m_fixed.size()))
         m_fixed.resize(std::size_t(column) + 1, 0);
     m_fixed[std::size_t(column)] = characters;
@@ -107,6 +186,7 @@ void Sheet::setWidth(int column, double characters)
 
 void Sheet::fitColumns(int minimum, int maximum)
 {
+    sync();
     const std::size_t columns = std::max(m_widths.size(), m_fixed.size());
     for (std::size_t c = 0; c < columns; ++c) {
         const double fixed = c < m_fixed.size() ? m_fixed[c] : 0;
@@ -127,11 +207,14 @@ Workbook::Workbook(const QString& path, Options options)
     m_workbook = workbook_new_opt(name.constData(), &o);
     if (!m_workbook)
         throw Error("não foi possível começar a planilha " + path.toStdString());
+    if (options.writerThread)
+        m_queue = std::make_unique<CellQueue>();
 }
 
 Workbook::~Workbook()
 {
     // A workbook never closed is freed without a file; what the library wrote aside goes with it.
+    m_queue.reset(); // the writing thread first: it may still hold cells of this workbook
     if (m_workbook)
         lxw_workbook_free(static_cast<lxw_workbook*>(m_workbook));
 }
@@ -142,7 +225,7 @@ Sheet& Workbook::addSheet(const QString& name)
     lxw_worksheet* s = workbook_add_worksheet(static_cast<lxw_workbook*>(m_workbook), utf8.constData());
     if (!s)
         throw Error("nome de aba recusado pela planilha: " + name.toStdString());
-    m_sheets.push_back(std::unique_ptr<Sheet>(new Sheet(s)));
+    m_sheets.push_back(std::unique_ptr<Sheet>(new Sheet(s, m_queue.get())));
     return *m_sheets.back();
 }
 
@@ -160,6 +243,8 @@ Style Workbook::style(const QString& numberFormat, bool bold)
 
 void Workbook::close()
 {
+    if (m_queue)
+        m_queue->drain();
     auto* w = static_cast<lxw_workbook*>(m_workbook);
     m_workbook = nullptr;
     check(workbook_close(w), "não foi possível gravar a planilha");

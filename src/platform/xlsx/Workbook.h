@@ -15,6 +15,8 @@ public:
 };
 
 class Workbook;
+class CellQueue;
+struct Cell;
 
 // How a cell looks: its number format ("#,##0.00", "dd/mm/yyyy"; empty for the general one) and
 // whether it is bold. Made by Workbook::style, valid while its workbook lives.
@@ -40,6 +42,8 @@ public:
     // not widen its column.
     void text(int row, int column, const QString& value, const Style& style = {}, bool fitsColumn = true);
     void date(int row, int column, const QDateTime& value, const Style& style);
+    // A day without its time (no time zone is consulted: a million rows would ask it a million times).
+    void date(int row, int column, const QDate& day, const Style& style);
     // Rows above `rows` stay in view while the rest scrolls.
     void freezeRows(int rows);
     void autofilter(int firstRow, int firstColumn, int lastRow, int lastColumn);
@@ -50,9 +54,14 @@ public:
 
 private:
     friend class Workbook;
-    explicit Sheet(void* worksheet) : m_sheet(worksheet) {}
+    friend class CellQueue;
+    Sheet(void* worksheet, CellQueue* queue) : m_sheet(worksheet), m_queue(queue) {}
+    void put(Cell&& cell);
+    void write(const Cell& cell); // on the writing thread when there is one
+    void sync();                  // every cell written before the sheet is touched otherwise
     void widen(int column, int characters);
     void* m_sheet;
+    CellQueue* m_queue;
     std::vector<int> m_widths;
     std::vector<double> m_fixed;
 };
@@ -64,6 +73,9 @@ class Workbook {
 public:
     struct Options {
         bool constantMemory = false;
+        // The cells are written by a second thread while the caller reads on (see CellQueue);
+        // errors then come from a later call or from close().
+        bool writerThread = false;
     };
     // Throws Error when the file cannot be begun.
     Workbook(const QString& path, Options options);
@@ -78,6 +90,7 @@ public:
 
 private:
     void* m_workbook = nullptr;
+    std::unique_ptr<CellQueue> m_queue;
     std::vector<std::unique_ptr<Sheet>> m_sheets;
 };
 
