@@ -25,9 +25,11 @@ QString mesAno(int ano, int mes) { return QStringLiteral("%1/%2").arg(mes, 2, 10
 class Escritor {
 public:
     explicit Escritor(QIODevice& saida) : m_saida(saida) {}
-    void linha(const QStringList& campos)
+    void linha(const QStringList& campos) { linha(QByteArrayView(linhaEfd(campos).toLatin1())); }
+    // A line as read (ISO-8859-1, between its bars), as it stands.
+    void linha(QByteArrayView texto)
     {
-        m_buffer += linhaEfd(campos).toLatin1();
+        m_buffer += texto;
         m_buffer += "\r\n";
         if (m_buffer.size() > (1 << 20))
             descarregar();
@@ -517,36 +519,35 @@ void MesclagemEfd::gravar(QIODevice& entrada, QIODevice& saida) const
     // the first line of a later type: 0150 (with 0175), 0190, 0200 (with 0205 to 0221).
     struct Novos {
         const QList<RegistroEfd>& linhas;
-        QLatin1String ultimoFilho;
+        QByteArrayView ultimoFilho;
         bool feito;
     };
-    Novos novos[] = {{m_novos0150, QLatin1String("0175"), m_novos0150.isEmpty()},
-                     {m_novos0190, QLatin1String("0190"), m_novos0190.isEmpty()},
-                     {m_novos0200, QLatin1String("0221"), m_novos0200.isEmpty()}};
+    Novos novos[] = {{m_novos0150, "0175", m_novos0150.isEmpty()},
+                     {m_novos0190, "0190", m_novos0190.isEmpty()},
+                     {m_novos0200, "0221", m_novos0200.isEmpty()}};
     bool escreveuE = false, escreveu9 = false;
-    RegistroEfd reg;
-    while (leitor.proximo(reg)) {
-        const QString t = reg.tipo();
-        const QChar bloco = t.at(0);
-        if (bloco == QLatin1Char('0')) {
+    LinhaEfd reg;
+    while (leitor.proximaLinha(reg)) {
+        const char bloco = reg.tipo.at(0);
+        if (bloco == '0') {
             for (Novos& n : novos)
-                if (!n.feito && t > n.ultimoFilho) {
+                if (!n.feito && reg.tipo > n.ultimoFilho) {
                     for (const RegistroEfd& l : n.linhas)
                         out.linha(l.campos);
                     n.feito = true;
                 }
-            if (t == QLatin1String("0990"))
-                out.linha({t, QString::number(m_linhasBloco0)});
+            if (reg.eh("0990"))
+                out.linha({QStringLiteral("0990"), QString::number(m_linhasBloco0)});
             else
-                out.linha(reg.campos);
-        } else if (bloco == QLatin1Char('E')) {
+                out.linha(reg.texto);
+        } else if (bloco == 'E') {
             if (!escreveuE)
                 for (const RegistroEfd& e : m_blocoE)
                     out.linha(e.campos);
             escreveuE = true;
-        } else if (bloco == QLatin1Char('9')) {
+        } else if (bloco == '9') {
             if (!escreveu9) {
-                out.linha(reg.campos); // 9001
+                out.linha(reg.texto); // 9001
                 for (const auto& [tipo, n] : m_9900)
                     out.linha({QStringLiteral("9900"), tipo, QString::number(n)});
                 out.linha({QStringLiteral("9990"), QString::number(m_linhasBloco9)});
@@ -554,7 +555,7 @@ void MesclagemEfd::gravar(QIODevice& entrada, QIODevice& saida) const
             }
             escreveu9 = true;
         } else {
-            out.linha(reg.campos);
+            out.linha(reg.texto);
         }
     }
     out.descarregar();
