@@ -2,15 +2,18 @@
 //   bench_efd [--mb N] [--dir DIR] [--repeat R] [--manter]
 // Generates a month's EFD file of about N MB (default 1024; see Gerador) in a temporary folder
 // under DIR (default the system's), then runs each step R times (default 3) as a child process
-// of its own, the best wall time counting: the floors, a plain read of the file and a plain copy
-// (read and write in 1 MiB blocks, the new file synced to disk as the merge's safe write does),
+// of its own, the best wall time counting: the floors, a plain read of the file, the same read
+// with the SHA-256 of its bytes (which the check records and the merge compares between its two
+// reads) and a plain copy (read and write in 1 MiB blocks, the new file synced to disk as the
+// merge's safe write does),
 // then the merge (`efd mescla`'s file work: plan, second read, the new file written aside,
 // synced and put in place) and the check of the merged file (`efd confere`'s file work; every
 // check must agree). The export merged and checked is built from fixed figures, so that no
 // database takes part. Wall time, CPU time (user + system of the child) and peak memory
-// (its maximum resident set) per step, with the ratios: check / read, merge / copy. The folder is
+// (its maximum resident set) per step, with the ratios: merge / copy, check / read and check /
+// read with SHA-256. The folder is
 // removed at the end unless --manter.
-//   bench_efd --passo leitura|copia|confere|mescla IN [OUT]
+//   bench_efd --passo leitura|sha|copia|confere|mescla IN [OUT]
 // runs one step in this process (what the children run).
 #include "Gerador.h"
 
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,10 +112,13 @@ int abrir(const QString& caminho, int modo)
     return fd;
 }
 
-// The floors: read() in blocks of the readers' size, and for the copy write() of each block and
-// an fsync at the end.
-int lerOuCopiar(const QString& de, const QString& para)
+// The floors: read() in blocks of the readers' size; with `sha` also the SHA-256 of the bytes
+// (OpenSSL's, as the reader's), for the copy write() of each block and an fsync at the end.
+int lerOuCopiar(const QString& de, const QString& para, bool sha = false)
 {
+    EVP_MD_CTX* contexto = EVP_MD_CTX_new();
+    if (!contexto || EVP_DigestInit_ex(contexto, EVP_sha256(), nullptr) != 1)
+        falhar(QStringLiteral("SHA-256"));
     std::vector<char> buffer(kBloco);
     const int in = abrir(de, O_RDONLY);
     const int out = para.isEmpty() ? -1 : abrir(para, O_WRONLY | O_CREAT | O_TRUNC);
@@ -123,6 +130,8 @@ int lerOuCopiar(const QString& de, const QString& para)
         if (n == 0)
             break;
         total += n;
+        if (sha)
+            EVP_DigestUpdate(contexto, buffer.data(), size_t(n));
         for (ssize_t feito = 0; out >= 0 && feito < n;) {
             const ssize_t w = ::write(out, buffer.data() + feito, size_t(n - feito));
             if (w <= 0)
@@ -133,7 +142,12 @@ int lerOuCopiar(const QString& de, const QString& para)
     if (out >= 0 && (::fsync(out) != 0 || ::close(out) != 0))
         falhar(QStringLiteral("gravação"));
     ::close(in);
-    std::printf("%lld bytes\n", static_cast<long long>(total));
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    EVP_DigestFinal_ex(contexto, resumo, &tamanho);
+    EVP_MD_CTX_free(contexto);
+    std::printf("%lld bytes%s%s\n", static_cast<long long>(total), sha ? ", SHA-256 " : "",
+                sha ? QByteArray(reinterpret_cast<const char*>(resumo), tamanho).toHex().constData() : "");
     return 0;
 }
 
@@ -232,6 +246,8 @@ int main(int argc, char** argv)
             const QString qual = args.value(passo + 1), in = args.value(passo + 2), out = args.value(passo + 3);
             if (qual == QLatin1String("leitura"))
                 return lerOuCopiar(in, QString());
+            if (qual == QLatin1String("sha"))
+                return lerOuCopiar(in, QString(), true);
             if (qual == QLatin1String("copia"))
                 return lerOuCopiar(in, out);
             if (qual == QLatin1String("confere"))
@@ -259,26 +275,31 @@ int main(int argc, char** argv)
             Medida melhor;
         };
         std::vector<Passo> passos{
-            {"leitura (piso de confere)", {QStringLiteral("--passo"), QStringLiteral("leitura"), base}, {}},
-            {"cópia com fsync (piso de mescla)", {QStringLiteral("--passo"), QStringLiteral("copia"), base, copia}, {}},
+            {"leitura", {QStringLiteral("--passo"), QStringLiteral("leitura"), base}, {}},
+            {"leitura + SHA-256", {QStringLiteral("--passo"), QStringLiteral("sha"), base}, {}},
+            {"cópia + fsync", {QStringLiteral("--passo"), QStringLiteral("copia"), base, copia}, {}},
             {"mescla", {QStringLiteral("--passo"), QStringLiteral("mescla"), base, mesclado}, {}},
-            {"confere (o arquivo mesclado)", {QStringLiteral("--passo"), QStringLiteral("confere"), mesclado}, {}},
+            {"confere", {QStringLiteral("--passo"), QStringLiteral("confere"), mesclado}, {}},
         };
+        const auto floor = [](const QStringList& a) { return a.at(1) == QLatin1String("leitura") || a.at(1) == QLatin1String("sha") || a.at(1) == QLatin1String("copia"); };
         for (int r = 0; r < repeticoes; ++r)
             for (Passo& p : passos) {
-                const Medida m = filho(p.args, r == 0 && p.args.at(1) != QLatin1String("leitura")
-                                                   && p.args.at(1) != QLatin1String("copia"));
+                const Medida m = filho(p.args, r == 0 && !floor(p.args));
                 if (r == 0 || m.wall < p.melhor.wall)
                     p.melhor = m;
-                std::printf("  %-34s run %d: %7.2f s wall %7.2f s CPU %7.1f MB\n", p.nome, r + 1, m.wall, m.cpu, m.mb);
+                std::printf("  %-18s run %d: %7.2f s wall %7.2f s CPU %7.1f MB\n", p.nome, r + 1, m.wall, m.cpu, m.mb);
             }
-        std::printf("\n| step | wall s | CPU s | peak MB | ratio (wall) | ratio (CPU) |\n|---|---|---|---|---|---|\n");
-        for (std::size_t i = 0; i < passos.size(); ++i) {
-            const Passo& p = passos[i];
-            const Medida& piso = i == 3 ? passos[0].melhor : i == 2 ? passos[1].melhor : p.melhor;
-            std::printf("| %s | %.2f | %.2f | %.1f | %.2fx | %.2fx |\n", p.nome, p.melhor.wall, p.melhor.cpu, p.melhor.mb,
-                        p.melhor.wall / piso.wall, piso.cpu > 0 ? p.melhor.cpu / piso.cpu : 0.0);
-        }
+        std::printf("\n| step | wall s | CPU s | peak MB | against | ratio (wall) | ratio (CPU) |\n|---|---|---|---|---|---|---|\n");
+        const auto linha = [](const Passo& p, const Passo* piso) {
+            std::printf("| %s | %.2f | %.2f | %.1f | %s | %s | %s |\n", p.nome, p.melhor.wall, p.melhor.cpu, p.melhor.mb,
+                        piso ? piso->nome : "", piso ? qPrintable(QString::asprintf("%.2fx", p.melhor.wall / piso->melhor.wall)) : "",
+                        piso && piso->melhor.cpu > 0 ? qPrintable(QString::asprintf("%.2fx", p.melhor.cpu / piso->melhor.cpu)) : "");
+        };
+        for (std::size_t i = 0; i < 3; ++i)
+            linha(passos[i], nullptr);
+        linha(passos[3], &passos[2]);
+        linha(passos[4], &passos[0]);
+        linha(passos[4], &passos[1]);
         std::printf("Goal: mescla within 2x the copy, confere within 2x the read (wall), peak memory under 100 MB.\n");
         return 0;
     } catch (const std::exception& e) {

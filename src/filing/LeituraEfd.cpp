@@ -7,7 +7,10 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <openssl/evp.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -67,7 +70,9 @@ Classe classificar(QByteArrayView linha)
 }
 
 // True when the bytes cannot be UTF-8 by their shape alone (a byte that starts no sequence, a
-// sequence cut short); false when they may be, which the full decoder then decides.
+// lead byte without its continuation bytes); false when they may be, which the full decoder then
+// decides. A sequence cut short by the line's end is left to the decoder too: it takes that as
+// the start of more, not as a fault.
 bool utf8Impossivel(QByteArrayView b)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(b.data());
@@ -85,8 +90,8 @@ bool utf8Impossivel(QByteArrayView b)
             seguintes = 3;
         else
             return true;
-        if (i + seguintes >= n && seguintes > 0)
-            return true;
+        if (i + seguintes >= n)
+            return false;
         for (int k = 1; k <= seguintes; ++k)
             if ((p[i + k] & 0xC0) != 0x80)
                 return true;
@@ -113,25 +118,107 @@ bool utf8Valido(const QByteArray& b)
 
 } // namespace
 
-LeitorEfd::LeitorEfd(QIODevice& dispositivo) : m_dispositivo(dispositivo), m_hash(EVP_MD_CTX_new())
-{
-    if (!m_hash || EVP_DigestInit_ex(m_hash, EVP_sha256(), nullptr) != 1)
-        throw ErroEfd(QStringLiteral("Não foi possível calcular o SHA-256 do arquivo EFD."));
-}
+// The file's SHA-256 beside the reading: from the second block on, each block read is digested on
+// a thread of its own while the reader parses its lines (on a large file the digest takes about
+// as long as the parsing). The bytes handed over must stay as they are until esperar().
+class Sha256Paralelo {
+public:
+    Sha256Paralelo() : m_contexto(EVP_MD_CTX_new())
+    {
+        if (!m_contexto || EVP_DigestInit_ex(m_contexto, EVP_sha256(), nullptr) != 1) {
+            EVP_MD_CTX_free(m_contexto);
+            throw ErroEfd(QStringLiteral("Não foi possível calcular o SHA-256 do arquivo EFD."));
+        }
+    }
+    ~Sha256Paralelo()
+    {
+        if (m_linha.joinable()) {
+            {
+                const std::lock_guard<std::mutex> trava(m_mutex);
+                m_parar = true;
+            }
+            m_sinal.notify_all();
+            m_linha.join();
+        }
+        EVP_MD_CTX_free(m_contexto);
+    }
+    Sha256Paralelo(const Sha256Paralelo&) = delete;
+    Sha256Paralelo& operator=(const Sha256Paralelo&) = delete;
 
-LeitorEfd::~LeitorEfd() { EVP_MD_CTX_free(m_hash); }
+    void acrescentar(const char* p, size_t n)
+    {
+        esperar();
+        EVP_DigestUpdate(m_contexto, p, n);
+    }
+    void acrescentarEmParalelo(const char* p, size_t n)
+    {
+        esperar();
+        if (!m_linha.joinable()) {
+            try {
+                m_linha = std::thread([this] { trabalhar(); });
+            } catch (const std::system_error&) {
+                EVP_DigestUpdate(m_contexto, p, n); // no thread to be had: here, then
+                return;
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> trava(m_mutex);
+            m_dados = p;
+            m_tamanho = n;
+            m_pendente = true;
+        }
+        m_sinal.notify_all();
+    }
+    void esperar()
+    {
+        std::unique_lock<std::mutex> trava(m_mutex);
+        m_sinal.wait(trava, [this] { return !m_pendente; });
+    }
+    QString hexadecimal()
+    {
+        esperar();
+        EVP_MD_CTX* copia = EVP_MD_CTX_new();
+        unsigned char resumo[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        const bool ok = copia && EVP_MD_CTX_copy_ex(copia, m_contexto) == 1 && EVP_DigestFinal_ex(copia, resumo, &n) == 1;
+        EVP_MD_CTX_free(copia);
+        if (!ok)
+            throw ErroEfd(QStringLiteral("Não foi possível calcular o SHA-256 do arquivo EFD."));
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(resumo), n).toHex());
+    }
 
-QString LeitorEfd::sha256() const
-{
-    EVP_MD_CTX* copia = EVP_MD_CTX_new();
-    unsigned char resumo[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    const bool ok = copia && EVP_MD_CTX_copy_ex(copia, m_hash) == 1 && EVP_DigestFinal_ex(copia, resumo, &n) == 1;
-    EVP_MD_CTX_free(copia);
-    if (!ok)
-        throw ErroEfd(QStringLiteral("Não foi possível calcular o SHA-256 do arquivo EFD."));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(resumo), n).toHex());
-}
+private:
+    void trabalhar()
+    {
+        std::unique_lock<std::mutex> trava(m_mutex);
+        for (;;) {
+            m_sinal.wait(trava, [this] { return m_pendente || m_parar; });
+            if (m_parar)
+                return;
+            trava.unlock();
+            EVP_DigestUpdate(m_contexto, m_dados, m_tamanho);
+            trava.lock();
+            m_pendente = false;
+            m_sinal.notify_all();
+        }
+    }
+
+    EVP_MD_CTX* m_contexto;
+    std::thread m_linha;
+    std::mutex m_mutex;
+    std::condition_variable m_sinal;
+    const char* m_dados = nullptr;
+    size_t m_tamanho = 0;
+    bool m_pendente = false;
+    bool m_parar = false;
+};
+
+LeitorEfd::LeitorEfd(QIODevice& dispositivo) : m_dispositivo(dispositivo), m_hash(std::make_unique<Sha256Paralelo>()) {}
+
+// The digest's thread stops before the block it may be reading goes.
+LeitorEfd::~LeitorEfd() { m_hash.reset(); }
+
+QString LeitorEfd::sha256() const { return m_hash->hexadecimal(); }
 
 // Reads the next block into m_bloco after what is left of the line under way. The first read
 // takes no more than the longest line and its end, so that a device that never ends a line
@@ -141,6 +228,7 @@ void LeitorEfd::lerBloco()
     constexpr qsizetype kBloco = 1 << 20;
     if (m_bloco.size() != kBloco + kMaximoLinha + 2)
         m_bloco.resize(kBloco + kMaximoLinha + 2);
+    m_hash->esperar(); // the digest may still be reading the bytes about to move
     if (m_inicio > 0) {
         std::memmove(m_bloco.data(), m_bloco.constData() + m_inicio, size_t(m_cheio - m_inicio));
         m_cheio -= m_inicio;
@@ -152,7 +240,10 @@ void LeitorEfd::lerBloco()
         m_fimDoDispositivo = true;
         return;
     }
-    EVP_DigestUpdate(m_hash, m_bloco.constData() + m_cheio, size_t(n));
+    if (m_lidos == 0)
+        m_hash->acrescentar(m_bloco.constData() + m_cheio, size_t(n));
+    else
+        m_hash->acrescentarEmParalelo(m_bloco.constData() + m_cheio, size_t(n));
     m_cheio += n;
     m_lidos += n;
 }
@@ -181,7 +272,7 @@ bool LeitorEfd::lerLinhaBruta(QByteArrayView& linha)
                 return false;
             linha = QByteArrayView(m_bloco.constData() + m_inicio, m_cheio - m_inicio);
             m_inicio = m_cheio;
-            EVP_DigestUpdate(m_hash, "\n", 1);
+            m_hash->acrescentar("\n", 1);
             return true;
         }
         procurado = m_cheio - m_inicio;
@@ -321,12 +412,13 @@ bool LeitorEfd::proximaLinha(LinhaEfd& linha)
         throw ErroEfd(QStringLiteral("Linha %1 do arquivo EFD quebrada: \"%2\" não é um tipo de registro.")
                           .arg(m_numero)
                           .arg(QString::fromLatin1(tipo)));
-    if (m_numero == 1 && tipo != QByteArrayView("0000"))
-        throw ErroEfd(QStringLiteral("O arquivo EFD não começa pelo registro 0000."));
-    if (tipo == QByteArrayView("9999"))
-        m_viu9999 = true;
     linha.texto = l;
     linha.tipo = tipo;
+    linha.codigo = LinhaEfd::codigoDe(tipo.data());
+    if (m_numero == 1 && !linha.eh("0000"))
+        throw ErroEfd(QStringLiteral("O arquivo EFD não começa pelo registro 0000."));
+    if (linha.eh("9999"))
+        m_viu9999 = true;
     linha.numero = m_numero;
     return true;
 }
@@ -425,9 +517,7 @@ void ResumoEfd::contar(quint32 tipo)
 
 void ResumoEfd::adicionar(const LinhaEfd& l)
 {
-    quint32 chave = 0;
-    std::memcpy(&chave, l.tipo.data(), 4);
-    contar(chave);
+    contar(l.codigo);
     // The C197 of our code with the C100 it belongs to; a C100 is split only then.
     if (!codigoC197.isEmpty()) {
         if (l.eh("C100")) {
@@ -448,7 +538,7 @@ void ResumoEfd::adicionar(const LinhaEfd& l)
         }
     }
     const char bloco = l.tipo.at(0);
-    if (bloco == 'E' || l.tipo.endsWith("990") || l.eh("9900") || l.eh("9999") || l.eh("0000") || l.eh("0150")
+    if (bloco == 'E' || l.fechaBloco() || l.eh("9900") || l.eh("9999") || l.eh("0000") || l.eh("0150")
         || l.eh("0190") || l.eh("0200"))
         guardar(l.registro());
 }
@@ -459,7 +549,8 @@ void ResumoEfd::fechar()
         qsizetype i = posicao(chave, m_contagens.size() - 1);
         while (m_contagens.at(i).tipo != chave)
             i = (i + 1) & (m_contagens.size() - 1);
-        const QString t = QString::fromLatin1(reinterpret_cast<const char*>(&chave), 4);
+        const char bytes[4] = {char(chave & 0xFF), char((chave >> 8) & 0xFF), char((chave >> 16) & 0xFF), char(chave >> 24)};
+        const QString t = QString::fromLatin1(bytes, 4);
         const qint64 n = m_contagens.at(i).n;
         qint64& antes = porTipo[t];
         if (antes == 0)

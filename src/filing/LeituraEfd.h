@@ -8,10 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QIODevice;
-struct evp_md_ctx_st;
 
 namespace filing {
+
+class Sha256Paralelo;
 
 // One line as read: its text in ISO-8859-1 from its first bar to its last ("|C170|...|"),
 // without the line end and the byte-order mark, and its record type; both valid until the
@@ -19,9 +22,16 @@ namespace filing {
 struct LinhaEfd {
     QByteArrayView texto;
     QByteArrayView tipo;
+    quint32 codigo = 0; // the type's four bytes as one number, to compare it at once
     int numero = 0;
 
-    bool eh(const char (&t)[5]) const { return tipo == QByteArrayView(t, 4); }
+    static constexpr quint32 codigoDe(const char* t)
+    {
+        return quint32(quint8(t[0])) | quint32(quint8(t[1])) << 8 | quint32(quint8(t[2])) << 16 | quint32(quint8(t[3])) << 24;
+    }
+    bool eh(const char (&t)[5]) const { return codigo == codigoDe(t); }
+    // A block's closing record (X990).
+    bool fechaBloco() const { return (codigo >> 8) == (codigoDe("0990") >> 8); }
     RegistroEfd registro() const; // split into fields
 };
 
@@ -68,7 +78,7 @@ private:
     qint64 m_lidos = 0;
     bool m_fimDoDispositivo = false;
     QByteArray m_convertida; // a line that needed decoding, as ISO-8859-1
-    evp_md_ctx_st* m_hash = nullptr;
+    std::unique_ptr<Sha256Paralelo> m_hash;
     Codificacao m_codificacao = Codificacao::Indefinida;
     int m_linhaCodificacao = 0;
     int m_numero = 0;

@@ -528,7 +528,7 @@ void MesclagemEfd::gravar(QIODevice& entrada, QIODevice& saida) const
     bool escreveuE = false, escreveu9 = false;
     LinhaEfd reg;
     while (leitor.proximaLinha(reg)) {
-        const char bloco = reg.tipo.at(0);
+        const char bloco = reg.tipo.front();
         if (bloco == '0') {
             for (Novos& n : novos)
                 if (!n.feito && reg.tipo > n.ultimoFilho) {
