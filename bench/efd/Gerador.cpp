@@ -86,8 +86,11 @@ qint64 gerarEfd(const QString& caminho, qint64 megabytes)
     s.linha("|0190|KG|QUILOGRAMA|");
     constexpr int kItens = 2000;
     for (int i = 1; i <= kItens; ++i)
-        s.linha("|0200|" + n(5000 + i) + (i % 3 ? "|PE\xC7" "A N\xBA " : "|BOBINA DE A\xC7O ") + n(i) + "|||"
-                + (i % 2 ? "UN" : "KG") + "|01|39201000|||||");
+        s.linha("|0200|" + n(5000 + i)
+                + (i % 3 ? "|PE\xC7"
+                           "A N\xBA "
+                         : "|BOBINA DE A\xC7O ")
+                + n(i) + "|||" + (i % 2 ? "UN" : "KG") + "|01|39201000|||||");
     s.linha("|0990|" + n(s.bloco('0')) + '|');
     s.linha("|B001|1|");
     s.linha("|B990|2|");
@@ -147,7 +150,9 @@ qint64 gerarEfd(const QString& caminho, qint64 megabytes)
     s.linha("|1990|" + n(s.bloco('1')) + '|');
     s.linha("|9001|0|");
     QList<QByteArray> tipos = s.ordem();
-    tipos << "9900" << "9990" << "9999";
+    tipos << "9900"
+          << "9990"
+          << "9999";
     const qint64 n9900 = tipos.size();
     for (const QByteArray& t : std::as_const(tipos)) {
         const qint64 c = t == "9900" ? n9900 : (t == "9990" || t == "9999") ? 1 : s.porTipo(t);

@@ -2,7 +2,8 @@
 //   bench_efd [--mb N] [--dir DIR] [--repeat R] [--manter]
 // Generates a month's EFD file of about N MB (default 1024; see Gerador) in a temporary folder
 // under DIR (default the system's), then runs each step R times (default 3) as a child process
-// of its own, the best wall time counting: the floors, a plain read of the file, the same read
+// of its own, the best wall time counting (the output of the run before removed first, so that
+// every write makes a new file): the floors, a plain read of the file, the same read
 // with the SHA-256 of its bytes (which the check records and the merge compares between its two
 // reads) and a plain copy (read and write in 1 MiB blocks, the new file synced to disk as the
 // merge's safe write does),
@@ -258,7 +259,8 @@ int main(int argc, char** argv)
         }
         const qint64 mb = argumento(args, QStringLiteral("--mb"), QStringLiteral("1024")).toLongLong();
         const int repeticoes = std::max(1, argumento(args, QStringLiteral("--repeat"), QStringLiteral("3")).toInt());
-        QTemporaryDir pasta(QDir(argumento(args, QStringLiteral("--dir"), QDir::tempPath())).filePath(QStringLiteral("bench-efd-XXXXXX")));
+        QTemporaryDir pasta(
+            QDir(argumento(args, QStringLiteral("--dir"), QDir::tempPath())).filePath(QStringLiteral("bench-efd-XXXXXX")));
         if (!pasta.isValid())
             falhar(QStringLiteral("não foi possível criar a pasta temporária"));
         pasta.setAutoRemove(!args.contains(QStringLiteral("--manter")));
@@ -281,19 +283,26 @@ int main(int argc, char** argv)
             {"mescla", {QStringLiteral("--passo"), QStringLiteral("mescla"), base, mesclado}, {}},
             {"confere", {QStringLiteral("--passo"), QStringLiteral("confere"), mesclado}, {}},
         };
-        const auto floor = [](const QStringList& a) { return a.at(1) == QLatin1String("leitura") || a.at(1) == QLatin1String("sha") || a.at(1) == QLatin1String("copia"); };
+        const auto floor = [](const QStringList& a) {
+            return a.at(1) == QLatin1String("leitura") || a.at(1) == QLatin1String("sha") || a.at(1) == QLatin1String("copia");
+        };
         for (int r = 0; r < repeticoes; ++r)
             for (Passo& p : passos) {
+                // Both writers make a new file: the one of the run before goes first, untimed.
+                if (p.args.size() > 3)
+                    QFile::remove(p.args.at(3));
                 const Medida m = filho(p.args, r == 0 && !floor(p.args));
                 if (r == 0 || m.wall < p.melhor.wall)
                     p.melhor = m;
                 std::printf("  %-18s run %d: %7.2f s wall %7.2f s CPU %7.1f MB\n", p.nome, r + 1, m.wall, m.cpu, m.mb);
             }
-        std::printf("\n| step | wall s | CPU s | peak MB | against | ratio (wall) | ratio (CPU) |\n|---|---|---|---|---|---|---|\n");
+        std::printf(
+            "\n| step | wall s | CPU s | peak MB | against | ratio (wall) | ratio (CPU) |\n|---|---|---|---|---|---|---|\n");
         const auto linha = [](const Passo& p, const Passo* piso) {
-            std::printf("| %s | %.2f | %.2f | %.1f | %s | %s | %s |\n", p.nome, p.melhor.wall, p.melhor.cpu, p.melhor.mb,
-                        piso ? piso->nome : "", piso ? qPrintable(QString::asprintf("%.2fx", p.melhor.wall / piso->melhor.wall)) : "",
-                        piso && piso->melhor.cpu > 0 ? qPrintable(QString::asprintf("%.2fx", p.melhor.cpu / piso->melhor.cpu)) : "");
+            std::printf(
+                "| %s | %.2f | %.2f | %.1f | %s | %s | %s |\n", p.nome, p.melhor.wall, p.melhor.cpu, p.melhor.mb,
+                piso ? piso->nome : "", piso ? qPrintable(QString::asprintf("%.2fx", p.melhor.wall / piso->melhor.wall)) : "",
+                piso && piso->melhor.cpu > 0 ? qPrintable(QString::asprintf("%.2fx", p.melhor.cpu / piso->melhor.cpu)) : "");
         };
         for (std::size_t i = 0; i < 3; ++i)
             linha(passos[i], nullptr);

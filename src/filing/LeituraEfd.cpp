@@ -10,8 +10,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <openssl/evp.h>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -255,8 +255,7 @@ bool LeitorEfd::lerLinhaBruta(QByteArrayView& linha)
 {
     qsizetype procurado = m_inicio;
     for (;;) {
-        const char* p = static_cast<const char*>(
-            std::memchr(m_bloco.constData() + procurado, '\n', size_t(m_cheio - procurado)));
+        const char* p = static_cast<const char*>(std::memchr(m_bloco.constData() + procurado, '\n', size_t(m_cheio - procurado)));
         if (p) {
             const qsizetype fim = p - m_bloco.constData();
             if (fim - m_inicio > kMaximoLinha)
@@ -538,8 +537,8 @@ void ResumoEfd::adicionar(const LinhaEfd& l)
         }
     }
     const char bloco = l.tipo.at(0);
-    if (bloco == 'E' || l.fechaBloco() || l.eh("9900") || l.eh("9999") || l.eh("0000") || l.eh("0150")
-        || l.eh("0190") || l.eh("0200"))
+    if (bloco == 'E' || l.fechaBloco() || l.eh("9900") || l.eh("9999") || l.eh("0000") || l.eh("0150") || l.eh("0190")
+        || l.eh("0200"))
         guardar(l.registro());
 }
 
