@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace filing {
 
@@ -21,27 +22,33 @@ QStringList camposDaLinha(const QString& linha) { return linha.mid(1, linha.size
 
 QString mesAno(int ano, int mes) { return QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano); }
 
-// Writes lines to a device in chunks, so that the new file is never held whole.
+// Writes lines to a device in chunks, so that the new file is never held whole: whole MiBs at a
+// time from one buffer kept for the whole file (the page cache takes aligned writes in large
+// pages, and a buffer let go after each write came back as fresh pages to fault in).
 class Escritor {
 public:
-    explicit Escritor(QIODevice& saida) : m_saida(saida) {}
+    explicit Escritor(QIODevice& saida) : m_saida(saida) { m_buffer.reserve(2 * kBloco); }
     void linha(const QStringList& campos) { linha(QByteArrayView(linhaEfd(campos).toLatin1())); }
     // A line as read (ISO-8859-1, between its bars), as it stands.
     void linha(QByteArrayView texto)
     {
-        m_buffer += texto;
-        m_buffer += "\r\n";
-        if (m_buffer.size() > (1 << 20))
-            descarregar();
+        m_buffer.append(texto.data(), texto.size());
+        m_buffer.append("\r\n", 2);
+        if (m_buffer.size() >= kBloco)
+            descarregar(false);
     }
-    void descarregar()
+    void descarregar(bool tudo = true)
     {
-        if (!m_buffer.isEmpty() && m_saida.write(m_buffer) != m_buffer.size())
+        const qsizetype n = tudo ? m_buffer.size() : m_buffer.size() / kBloco * kBloco;
+        if (n > 0 && m_saida.write(m_buffer.constData(), n) != n)
             throw ErroEfd(QStringLiteral("Não foi possível gravar o arquivo novo: %1").arg(m_saida.errorString()));
-        m_buffer.clear();
+        const qsizetype resto = m_buffer.size() - n;
+        std::memmove(m_buffer.data(), m_buffer.constData() + n, size_t(resto));
+        m_buffer.resize(resto);
     }
 
 private:
+    static constexpr qsizetype kBloco = 1 << 20;
     QIODevice& m_saida;
     QByteArray m_buffer;
 };
