@@ -2,15 +2,38 @@
 #include "ArquivoEfd.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
+#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QIODevice;
 
 namespace filing {
+
+class Sha256Paralelo;
+
+// One line as read: its text in ISO-8859-1 from its first bar to its last ("|C170|...|"),
+// without the line end and the byte-order mark, and its record type; both valid until the
+// reader's next call.
+struct LinhaEfd {
+    QByteArrayView texto;
+    QByteArrayView tipo;
+    quint32 codigo = 0; // the type's four bytes as one number, to compare it at once
+    int numero = 0;
+
+    static constexpr quint32 codigoDe(const char* t)
+    {
+        return quint32(quint8(t[0])) | quint32(quint8(t[1])) << 8 | quint32(quint8(t[2])) << 16 | quint32(quint8(t[3])) << 24;
+    }
+    bool eh(const char (&t)[5]) const { return codigo == codigoDe(t); }
+    // A block's closing record (X990).
+    bool fechaBloco() const { return (codigo >> 8) == (codigoDe("0990") >> 8); }
+    RegistroEfd registro() const; // split into fields
+};
 
 // Reads an EFD file line by line from a device, so that a file of any size is read in bounded
 // memory. Each line is checked as it comes: between bars, a record type, no control character,
@@ -23,9 +46,15 @@ public:
     static constexpr qsizetype kMaximoLinha = 64 * 1024;
 
     explicit LeitorEfd(QIODevice& dispositivo);
+    ~LeitorEfd();
+    LeitorEfd(const LeitorEfd&) = delete;
+    LeitorEfd& operator=(const LeitorEfd&) = delete;
 
     // The next record; false after 9999 (and the one empty line tolerated after it).
     bool proximo(RegistroEfd& registro);
+    // The same line unsplit, for who needs few of its fields: a large file is read without a
+    // string per line.
+    bool proximaLinha(LinhaEfd& linha);
 
     int linhas() const { return m_numero; }
     bool convertidoDeUtf8() const { return m_codificacao == Codificacao::Utf8; }
@@ -35,12 +64,21 @@ public:
 
 private:
     enum class Codificacao { Indefinida, Latin1, Utf8 };
-    QByteArray lerLinhaBruta(bool& fim);
+    bool lerLinhaBruta(QByteArrayView& linha);
+    void lerBloco();
+    bool latin1Direto(QByteArrayView linha);
+    QByteArrayView decodificarDevagar(QByteArrayView bruta);
     QString decodificar(const QByteArray& linha);
 
     QIODevice& m_dispositivo;
-    QByteArray m_buffer;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    // What was read and not yet taken: [m_inicio, m_cheio) of m_bloco.
+    QByteArray m_bloco;
+    qsizetype m_inicio = 0;
+    qsizetype m_cheio = 0;
+    qint64 m_lidos = 0;
+    bool m_fimDoDispositivo = false;
+    QByteArray m_convertida; // a line that needed decoding, as ISO-8859-1
+    std::unique_ptr<Sha256Paralelo> m_hash;
     Codificacao m_codificacao = Codificacao::Indefinida;
     int m_linhaCodificacao = 0;
     int m_numero = 0;
@@ -79,11 +117,29 @@ public:
     QString sha256;
 
     void adicionar(const RegistroEfd& registro);
+    // The same for a line as read; only the records kept above are split into fields. The counts
+    // are in porTipo, porBloco, total and ordemTipos after fechar().
+    void adicionar(const LinhaEfd& linha);
+    void fechar();
     // Counters that disagree with the lines (empty when all agree), as ArquivoEfd words them.
     QStringList contadoresErrados() const;
 
 private:
+    void guardar(const RegistroEfd& registro);
+    void contar(quint32 tipo);
+
     RegistroEfd m_c100;
+    // The last C100 as read, split only when a C197 of our code follows it.
+    QByteArray m_c100Bruto;
+    int m_c100Linha = 0;
+    // Counts by record type (its four bytes), in a small open table: a hash of a string per line
+    // cost more than the rest of the reading.
+    struct Contagem {
+        quint32 tipo = 0;
+        qint64 n = 0;
+    };
+    QList<Contagem> m_contagens = QList<Contagem>(1024);
+    QList<quint32> m_ordem;
 };
 
 // Reads the whole file from the device (at its start) into a summary. Throws ErroEfd.

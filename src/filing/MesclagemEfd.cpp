@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace filing {
 
@@ -21,25 +22,33 @@ QStringList camposDaLinha(const QString& linha) { return linha.mid(1, linha.size
 
 QString mesAno(int ano, int mes) { return QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano); }
 
-// Writes lines to a device in chunks, so that the new file is never held whole.
+// Writes lines to a device in chunks, so that the new file is never held whole: whole MiBs at a
+// time from one buffer kept for the whole file (the page cache takes aligned writes in large
+// pages, and a buffer let go after each write came back as fresh pages to fault in).
 class Escritor {
 public:
-    explicit Escritor(QIODevice& saida) : m_saida(saida) {}
-    void linha(const QStringList& campos)
+    explicit Escritor(QIODevice& saida) : m_saida(saida) { m_buffer.reserve(2 * kBloco); }
+    void linha(const QStringList& campos) { linha(QByteArrayView(linhaEfd(campos).toLatin1())); }
+    // A line as read (ISO-8859-1, between its bars), as it stands.
+    void linha(QByteArrayView texto)
     {
-        m_buffer += linhaEfd(campos).toLatin1();
-        m_buffer += "\r\n";
-        if (m_buffer.size() > (1 << 20))
-            descarregar();
+        m_buffer.append(texto.data(), texto.size());
+        m_buffer.append("\r\n", 2);
+        if (m_buffer.size() >= kBloco)
+            descarregar(false);
     }
-    void descarregar()
+    void descarregar(bool tudo = true)
     {
-        if (!m_buffer.isEmpty() && m_saida.write(m_buffer) != m_buffer.size())
+        const qsizetype n = tudo ? m_buffer.size() : m_buffer.size() / kBloco * kBloco;
+        if (n > 0 && m_saida.write(m_buffer.constData(), n) != n)
             throw ErroEfd(QStringLiteral("Não foi possível gravar o arquivo novo: %1").arg(m_saida.errorString()));
-        m_buffer.clear();
+        const qsizetype resto = m_buffer.size() - n;
+        std::memmove(m_buffer.data(), m_buffer.constData() + n, size_t(resto));
+        m_buffer.resize(resto);
     }
 
 private:
+    static constexpr qsizetype kBloco = 1 << 20;
     QIODevice& m_saida;
     QByteArray m_buffer;
 };
@@ -517,36 +526,35 @@ void MesclagemEfd::gravar(QIODevice& entrada, QIODevice& saida) const
     // the first line of a later type: 0150 (with 0175), 0190, 0200 (with 0205 to 0221).
     struct Novos {
         const QList<RegistroEfd>& linhas;
-        QLatin1String ultimoFilho;
+        QByteArrayView ultimoFilho;
         bool feito;
     };
-    Novos novos[] = {{m_novos0150, QLatin1String("0175"), m_novos0150.isEmpty()},
-                     {m_novos0190, QLatin1String("0190"), m_novos0190.isEmpty()},
-                     {m_novos0200, QLatin1String("0221"), m_novos0200.isEmpty()}};
+    Novos novos[] = {{m_novos0150, "0175", m_novos0150.isEmpty()},
+                     {m_novos0190, "0190", m_novos0190.isEmpty()},
+                     {m_novos0200, "0221", m_novos0200.isEmpty()}};
     bool escreveuE = false, escreveu9 = false;
-    RegistroEfd reg;
-    while (leitor.proximo(reg)) {
-        const QString t = reg.tipo();
-        const QChar bloco = t.at(0);
-        if (bloco == QLatin1Char('0')) {
+    LinhaEfd reg;
+    while (leitor.proximaLinha(reg)) {
+        const char bloco = reg.tipo.front();
+        if (bloco == '0') {
             for (Novos& n : novos)
-                if (!n.feito && t > n.ultimoFilho) {
+                if (!n.feito && reg.tipo > n.ultimoFilho) {
                     for (const RegistroEfd& l : n.linhas)
                         out.linha(l.campos);
                     n.feito = true;
                 }
-            if (t == QLatin1String("0990"))
-                out.linha({t, QString::number(m_linhasBloco0)});
+            if (reg.eh("0990"))
+                out.linha({QStringLiteral("0990"), QString::number(m_linhasBloco0)});
             else
-                out.linha(reg.campos);
-        } else if (bloco == QLatin1Char('E')) {
+                out.linha(reg.texto);
+        } else if (bloco == 'E') {
             if (!escreveuE)
                 for (const RegistroEfd& e : m_blocoE)
                     out.linha(e.campos);
             escreveuE = true;
-        } else if (bloco == QLatin1Char('9')) {
+        } else if (bloco == '9') {
             if (!escreveu9) {
-                out.linha(reg.campos); // 9001
+                out.linha(reg.texto); // 9001
                 for (const auto& [tipo, n] : m_9900)
                     out.linha({QStringLiteral("9900"), tipo, QString::number(n)});
                 out.linha({QStringLiteral("9990"), QString::number(m_linhasBloco9)});
@@ -554,7 +562,7 @@ void MesclagemEfd::gravar(QIODevice& entrada, QIODevice& saida) const
             }
             escreveu9 = true;
         } else {
-            out.linha(reg.campos);
+            out.linha(reg.texto);
         }
     }
     out.descarregar();

@@ -12,6 +12,7 @@
 #include "filing/LeituraEfd.h"
 #include "filing/MesclagemEfd.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTest>
 
@@ -113,6 +114,8 @@ private slots:
     void readerFaults_data();
     void readerFaults();
     void endlessInput();
+    void lineShapes_data();
+    void lineShapes();
     void recordInjection_data();
     void recordInjection();
     void keysAndTemplates_data();
@@ -473,6 +476,102 @@ void TstFilingMerge::endlessInput()
     const QString erro = erroDe([&] { resumirEfd(zero); });
     QVERIFY2(erro.startsWith(QStringLiteral("A linha 1 do arquivo EFD passa de 65536 bytes")), qPrintable(erro));
     QVERIFY(zero.pos() <= LeitorEfd::kMaximoLinha + 2);
+}
+
+// The shapes a file's lines come in, read as bytes: every line end, a last line without one, the
+// encodings, lines across the reader's blocks and at the longest a line may be. A file merges into
+// the same new file as the plain one (CR LF, ISO-8859-1) with the same lines, and its digest is
+// of its bytes as given, with an LF after a last line that has none; a fault is refused with the
+// message it always had.
+void TstFilingMerge::lineShapes_data()
+{
+    QTest::addColumn<QByteArray>("entrada");
+    QTest::addColumn<QByteArray>("esperado"); // the merged file; empty when refused
+    QTest::addColumn<QString>("erro");
+    QTest::addColumn<bool>("lfNoDigesto");
+    efdteste::Opcoes o;
+    o.participantes = {{kCnpjA, QStringLiteral("FORNECEDOR AÇÃO"), kCnpjA}, {kCnpjB, QStringLiteral("B"), kCnpjB}};
+    const QByteArray plano = efdteste::gerar(o);
+    o.notas = 6000; // about 1.7 MB: lines across the reader's 1 MiB blocks
+    const QByteArray grande = efdteste::gerar(o);
+    const Exportacao e = exportacao(0);
+    const QByteArray mesclado = mesclar(plano, e, {}, cadastro()).arquivo;
+    const QByteArray mescladoGrande = mesclar(grande, e, {}, cadastro()).arquivo;
+    const auto lf = [](QByteArray b) { return b.replace("\r\n", "\n"); };
+    const auto utf8 = [](const QByteArray& b) { return QString::fromLatin1(b).toUtf8(); };
+    QVERIFY(plano.contains("|0100|"));
+    QVERIFY(plano.contains("\xC7\xC3O"));
+    const QList<QByteArray> linhas = plano.split('\n');
+    const int n = int(linhas.size()) - 1;
+
+    QTest::newRow("CR LF") << plano << mesclado << QString() << false;
+    QTest::newRow("LF") << lf(plano) << mesclado << QString() << false;
+    QTest::newRow("last line without its end") << plano.chopped(2) << mesclado << QString() << true;
+    QTest::newRow("LF, last line without its end") << lf(plano).chopped(1) << mesclado << QString() << true;
+    QTest::newRow("one empty line after 9999") << plano + "\r\n" << mesclado << QString() << false;
+    QTest::newRow("UTF-8") << utf8(plano) << mesclado << QString() << false;
+    QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF" + utf8(plano) << mesclado << QString() << false;
+    QTest::newRow("across blocks, CR LF") << grande << mescladoGrande << QString() << false;
+    QTest::newRow("across blocks, LF, last line without its end") << lf(grande).chopped(1) << mescladoGrande << QString() << true;
+    QTest::newRow("across blocks, UTF-8") << utf8(grande) << mescladoGrande << QString() << false;
+
+    // The longest line a record may take (65536 bytes with its CR), and one byte more.
+    const qsizetype i0100 = plano.indexOf("|0100|");
+    const QByteArray l0100 = plano.mid(i0100, plano.indexOf("\r\n", i0100) - i0100);
+    const QByteArray longa = "|0100|" + QByteArray(65535 - 7, 'C') + '|';
+    QTest::newRow("line of 65536 bytes") << QByteArray(plano).replace(l0100, longa) << QByteArray(mesclado).replace(l0100, longa)
+                                         << QString() << false;
+    QTest::newRow("line of 65537 bytes")
+        << QByteArray(plano).replace(l0100, longa + 'C') << QByteArray()
+        << QStringLiteral("A linha 4 do arquivo EFD passa de 65536 bytes sem fim de linha: nenhum registro é tão longo, não é um "
+                          "arquivo EFD (ou está danificado).")
+        << false;
+
+    // A UTF-8 sequence cut by the line's end is the decoder's to judge (it reads it as a
+    // character it cannot place), not ISO-8859-1 at sight.
+    QTest::newRow("UTF-8 cut at the line's end")
+        << QByteArray(plano).replace(l0100, l0100 + "\xC3") << QByteArray()
+        << QStringLiteral("A linha 4 do arquivo EFD tem o caractere U+fffd, que o ISO-8859-1 da EFD não tem.") << false;
+    QTest::newRow("ISO-8859-1 that reads as UTF-8 first")
+        << QByteArray(plano).replace("|0100|CONTADOR|", "|0100|CONTADOR \xC3\xA9|") << QByteArray()
+        << QStringLiteral("A linha 5 do arquivo EFD não é UTF-8, mas a linha 4 é: o arquivo mistura codificações.") << false;
+    const QByteArray c1 = QByteArray(plano).replace("A\xC7\xC3O", "A\x85\xC3O");
+    const qsizetype i0150 = c1.indexOf("|0150|");
+    QTest::newRow("C1 control in ISO-8859-1")
+        << c1 << QByteArray()
+        << QStringLiteral("A linha 5 do arquivo EFD tem um caractere de controle (0x85) na coluna %1: o ISO-8859-1 da EFD "
+                          "não o tem (arquivo em outra codificação?).")
+               .arg(c1.indexOf('\x85', i0150) - i0150 + 1)
+        << false;
+    QTest::newRow("9999 one line short")
+        << QByteArray(plano).replace(QByteArray("|9999|") + QByteArray::number(n) + '|',
+                                     QByteArray("|9999|") + QByteArray::number(n - 1) + '|')
+        << QByteArray()
+        << QStringLiteral("Os contadores do arquivo de entrada não conferem:\n9999 diz %1 linhas; o arquivo tem %2.")
+               .arg(n - 1)
+               .arg(n)
+        << false;
+    QTest::newRow("a line after 9999")
+        << plano + "|9999|1|\r\n"
+        << QByteArray() << QStringLiteral("Há conteúdo depois do registro 9999 (linha %1 do arquivo EFD).").arg(n + 1) << false;
+}
+
+void TstFilingMerge::lineShapes()
+{
+    QFETCH(QByteArray, entrada);
+    QFETCH(QByteArray, esperado);
+    QFETCH(QString, erro);
+    QFETCH(bool, lfNoDigesto);
+    const Exportacao e = exportacao(0);
+    ResultadoMescla r;
+    QCOMPARE(erroDe([&] { r = mesclar(entrada, e, {}, cadastro()); }), erro);
+    if (!erro.isEmpty())
+        return;
+    QCOMPARE(r.arquivo, esperado);
+    const QByteArray digesto =
+        QCryptographicHash::hash(lfNoDigesto ? entrada + '\n' : entrada, QCryptographicHash::Sha256).toHex();
+    QCOMPARE(r.sha256Entrada, QString::fromLatin1(digesto));
+    QCOMPARE(naoConferem(conferir(r.arquivo, e)), QStringList());
 }
 
 // A stored field that would break its line or its field is refused by document, and nothing is
