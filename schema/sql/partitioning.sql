@@ -36,15 +36,16 @@ DROP TABLE kavro_fis.nota_fiscal_sem_particao;
 -- Documents of a year that has no partition of its own yet.
 CREATE TABLE kavro_fis.nota_fiscal_outros_anos PARTITION OF kavro_fis.nota_fiscal DEFAULT;
 
--- No two documents with one id: the new ids are locked (so that two sessions writing the same id
--- queue) and then looked for across every year.
+-- No two documents with one id: the new ids' buckets are locked (so that two sessions writing
+-- the same id queue; 256 buckets, so that a load of many documents in one transaction holds a
+-- bounded number of locks) and the ids then looked for across every year.
 CREATE FUNCTION kavro_fis.nota_fiscal_id_unico() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     v_id bigint;
 BEGIN
-    PERFORM pg_catalog.pg_advisory_xact_lock(20260001, pg_catalog.hashint8(n.id_nota_fiscal))
-       FROM (SELECT DISTINCT id_nota_fiscal FROM novos ORDER BY 1) n;
+    PERFORM pg_catalog.pg_advisory_xact_lock(20260001, b.balde)
+       FROM (SELECT DISTINCT pg_catalog.hashint8(id_nota_fiscal) & 255 AS balde FROM novos ORDER BY 1) b;
     SELECT nf.id_nota_fiscal INTO v_id
       FROM kavro_fis.nota_fiscal nf
      WHERE nf.id_nota_fiscal IN (SELECT id_nota_fiscal FROM novos)
