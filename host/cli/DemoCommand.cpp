@@ -22,10 +22,10 @@ int runDemoDb(const QStringList& args)
         throw UsageError(QStringLiteral("opção repetida: --particionar"));
     QStringList rest = args;
     rest.removeAll(particionar);
-    const CliOptions o(rest,
-                       {QStringLiteral("pg"), QStringLiteral("scale"), QStringLiteral("seed"), QStringLiteral("year"),
-                        QStringLiteral("anos")},
-                       1);
+    const CliOptions o(
+        rest,
+        {QStringLiteral("pg"), QStringLiteral("scale"), QStringLiteral("seed"), QStringLiteral("year"), QStringLiteral("anos")},
+        1);
     kavroserver::DemoOptions options;
     options.scale = o.intValue(QStringLiteral("scale"), options.scale);
     options.seed = static_cast<quint32>(o.intValue(QStringLiteral("seed"), static_cast<int>(options.seed)));

@@ -280,19 +280,21 @@ bool addDocumentYearPartition(QSqlDatabase& db, int year)
                 .arg(from, to));
     run(db, QStringLiteral("DELETE FROM kavro_fis.nota_fiscal_outros_anos WHERE data_emissao >= %1 AND data_emissao < %2")
                 .arg(from, to));
-    run(db, QStringLiteral("CREATE TABLE %1 PARTITION OF kavro_fis.nota_fiscal FOR VALUES FROM (%2) TO (%3)").arg(name, from, to));
+    run(db,
+        QStringLiteral("CREATE TABLE %1 PARTITION OF kavro_fis.nota_fiscal FOR VALUES FROM (%2) TO (%3)").arg(name, from, to));
     run(db, QStringLiteral("INSERT INTO kavro_fis.nota_fiscal SELECT * FROM nota_fiscal_ano_movido"));
     run(db, QStringLiteral("DROP TABLE nota_fiscal_ano_movido"));
     // The partition grants what the partitioned table grants, to the same roles, and nothing to
     // anyone else: a partition read by its own name is held to the same rights.
     run(db, QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(name));
-    run(db, QStringLiteral("DO $$ DECLARE a record; BEGIN "
-                           "FOR a IN SELECT g.grantee, g.privilege_type FROM pg_catalog.pg_class c, "
-                           "LATERAL pg_catalog.aclexplode(c.relacl) g "
-                           "WHERE c.oid = 'kavro_fis.nota_fiscal'::regclass AND g.grantee <> c.relowner LOOP "
-                           "EXECUTE pg_catalog.format('GRANT %s ON %1 TO %s', a.privilege_type, "
-                           "CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(a.grantee)) END); "
-                           "END LOOP; END $$")
+    run(db, QStringLiteral(
+                "DO $$ DECLARE a record; BEGIN "
+                "FOR a IN SELECT g.grantee, g.privilege_type FROM pg_catalog.pg_class c, "
+                "LATERAL pg_catalog.aclexplode(c.relacl) g "
+                "WHERE c.oid = 'kavro_fis.nota_fiscal'::regclass AND g.grantee <> c.relowner LOOP "
+                "EXECUTE pg_catalog.format('GRANT %s ON %1 TO %s', a.privilege_type, "
+                "CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(a.grantee)) END); "
+                "END LOOP; END $$")
                 .arg(name));
     return true;
 }

@@ -61,7 +61,8 @@ void check(bool ok, const QSqlError& e, const char* what)
 
 } // namespace
 
-static db::ConnectionSpec freshDemoDatabase(db::Backend backend, bool demo, int scale, int year, int historyYears, bool partitioned);
+static db::ConnectionSpec freshDemoDatabase(db::Backend backend, bool demo, int scale, int year, int historyYears,
+                                            bool partitioned);
 
 void addBackendRows(const char* suffix)
 {
@@ -90,7 +91,8 @@ db::ConnectionSpec freshHistoryDatabase(db::Backend backend, int scale, int year
     return freshDemoDatabase(backend, true, scale, year, historyYears, partitioned);
 }
 
-static db::ConnectionSpec freshDemoDatabase(db::Backend backend, bool demo, int scale, int year, int historyYears, bool partitioned)
+static db::ConnectionSpec freshDemoDatabase(db::Backend backend, bool demo, int scale, int year, int historyYears,
+                                            bool partitioned)
 {
     ensureRolePassword();
     const int n = ++g_counter;

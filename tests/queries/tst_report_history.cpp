@@ -151,17 +151,22 @@ private slots:
             const QString partition = QStringLiteral("kavro_fis.nota_fiscal_%1").arg(year);
             QVERIFY(count(b, 3, true, QStringLiteral("SELECT COUNT(*) FROM %1").arg(partition)) > 0);
             QCOMPARE(count(b, 3, true,
-                           QStringLiteral("SELECT COUNT(*) FROM %1 WHERE to_char(data_emissao, 'YYYY') <> '%2'").arg(partition).arg(year)),
+                           QStringLiteral("SELECT COUNT(*) FROM %1 WHERE to_char(data_emissao, 'YYYY') <> '%2'")
+                               .arg(partition)
+                               .arg(year)),
                      qint64(0));
-            QCOMPARE(count(b, 3, true, QStringLiteral("SELECT COUNT(*) FROM kavro_fis.nota_fiscal WHERE to_char(data_emissao, 'YYYY') = "
-                                                      "'%1' AND tableoid <> '%2'::regclass")
-                                           .arg(year)
-                                           .arg(partition)),
+            QCOMPARE(count(b, 3, true,
+                           QStringLiteral("SELECT COUNT(*) FROM kavro_fis.nota_fiscal WHERE to_char(data_emissao, 'YYYY') = "
+                                          "'%1' AND tableoid <> '%2'::regclass")
+                               .arg(year)
+                               .arg(partition)),
                      qint64(0));
-            QCOMPARE(count(b, 3, true, QStringLiteral("SELECT has_table_privilege('kavro_user', '%1', 'SELECT')::int").arg(partition)),
-                     qint64(1));
-            QCOMPARE(count(b, 3, true, QStringLiteral("SELECT has_table_privilege('kavro_user', '%1', 'INSERT')::int").arg(partition)),
-                     qint64(0));
+            QCOMPARE(
+                count(b, 3, true, QStringLiteral("SELECT has_table_privilege('kavro_user', '%1', 'SELECT')::int").arg(partition)),
+                qint64(1));
+            QCOMPARE(
+                count(b, 3, true, QStringLiteral("SELECT has_table_privilege('kavro_user', '%1', 'INSERT')::int").arg(partition)),
+                qint64(0));
             QCOMPARE(count(b, 3, true,
                            QStringLiteral("SELECT COUNT(*) FROM pg_class c, aclexplode(c.relacl) g WHERE c.oid = '%1'::regclass "
                                           "AND g.grantee = 0")
