@@ -19,7 +19,7 @@ int runDemoDb(const QStringList& args)
     const QString particionar = QStringLiteral("--particionar");
     const qsizetype switches = args.count(particionar);
     if (switches > 1)
-        throw UsageError(QStringLiteral("opção repetida: --particionar"));
+        throw UsageError(QStringLiteral("--particionar foi dada mais de uma vez"));
     QStringList rest = args;
     rest.removeAll(particionar);
     const CliOptions o(
