@@ -12,18 +12,18 @@
 #include <QSqlQuery>
 #include <cstdio>
 
-db::ConnectionSpec BenchDatabase::sqlite(const QString& folder, int scale, int year)
+db::ConnectionSpec BenchDatabase::sqlite(const QString& folder, int scale, int year, int years)
 {
     const db::ConnectionSpec endpoint = db::ConnectionSpec::sqlite(folder);
     if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("kavro_fis.sqlite")))) {
         QDir().mkpath(folder);
         kavroserver::installSqlite(folder);
-        generate(endpoint, scale, year);
+        generate(endpoint, scale, year, years);
     }
     return endpoint;
 }
 
-db::ConnectionSpec BenchDatabase::postgres(const QString& conninfo, int scale, int year)
+db::ConnectionSpec BenchDatabase::postgres(const QString& conninfo, int scale, int year, int years, bool partitioned)
 {
     const db::ConnectionSpec endpoint = db::ConnectionSpec::postgres(conninfo);
     bool installed = false;
@@ -34,15 +34,17 @@ db::ConnectionSpec BenchDatabase::postgres(const QString& conninfo, int scale, i
                     && q.value(0).toBool();
         if (!installed) {
             QSqlDatabase qdb = c->qt();
-            kavroserver::installPostgres(qdb);
+            kavroserver::PostgresInstallOptions install;
+            install.partitionDocumentsByYear = partitioned;
+            kavroserver::installPostgres(qdb, install);
         }
     }
     if (!installed)
-        generate(endpoint, scale, year);
+        generate(endpoint, scale, year, years);
     return endpoint;
 }
 
-void BenchDatabase::generate(const db::ConnectionSpec& endpoint, int scale, int year)
+void BenchDatabase::generate(const db::ConnectionSpec& endpoint, int scale, int year, int years)
 {
     QElapsedTimer t;
     t.start();
@@ -52,9 +54,11 @@ void BenchDatabase::generate(const db::ConnectionSpec& endpoint, int scale, int 
     options.seed = 7;
     options.scale = scale;
     options.currentYear = year;
+    options.historyYears = years;
     const auto backend = endpoint.backend == db::Backend::Sqlite ? kavroserver::Backend::Sqlite : kavroserver::Backend::Postgres;
     const kavroserver::DemoSummary summary = kavroserver::generateDemo(qdb, backend, options);
-    std::printf("generated %lld document items (scale %d) in %.0f s\n", static_cast<long long>(summary.documentItems), scale,
+    std::printf("generated %lld document items (scale %d, years %d to %d) in %.0f s\n",
+                static_cast<long long>(summary.documentItems), scale, summary.years.first(), summary.years.last(),
                 t.elapsed() / 1000.0);
     std::fflush(stdout);
 }

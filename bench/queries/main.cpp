@@ -1,8 +1,11 @@
 // bench_queries: the four report statements against their floors on a year of one million items.
-//   bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--empresa N] [--repeat R] [--set NAME=VALUE]...
+//   bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--anos N] [--particionar] [--empresa N]
+//                 [--repeat R] [--set NAME=VALUE]...
 //                 [--explain] [--only Analitico|Sintetico|AnaliticoEstornoCredito|SinteticoEstornoCredito]
 //                 [--first-page [--png DIR]] [--xlsx]
-// A database without schema is filled first with the demo data (see BenchDatabase). Each statement
+// A database without schema is filled first with the demo data (see BenchDatabase): the year and
+// the N years before it (--anos, default 1), on PostgreSQL with the documents partitioned by year
+// with --particionar (both only matter for a database still empty). Each statement
 // and its floor (Floor: the sums for the synthetic statements, the sorted listing for the analytic
 // ones) run in turn, R times; the best run of each counts. Wall time, CPU time (this process, plus
 // the server backend on PostgreSQL) and peak memory are printed per statement, with the ratio to
@@ -84,8 +87,9 @@ int main(int argc, char** argv)
     const QString sqliteDir = option(args, QStringLiteral("sqlite"));
     const QString conninfo = option(args, QStringLiteral("pg"));
     if (sqliteDir.isEmpty() == conninfo.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--empresa N] "
-                             "[--repeat R] [--set NAME=VALUE]... [--explain | --first-page [--png DIR]]\n");
+        std::fprintf(stderr, "usage: bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--anos N] "
+                             "[--particionar] [--empresa N] [--repeat R] [--set NAME=VALUE]... "
+                             "[--explain | --first-page [--png DIR]]\n");
         return 2;
     }
     const int year = option(args, QStringLiteral("ano"), QString::number(QDate::currentDate().year())).toInt();
@@ -93,13 +97,16 @@ int main(int argc, char** argv)
     // company 1's scope is 1 000 000 / 12 / 2.
     const int scale = option(args, QStringLiteral("scale"), QStringLiteral("41667")).toInt();
     const double empresa = option(args, QStringLiteral("empresa"), QStringLiteral("1")).toDouble();
+    const int years = std::max(1, option(args, QStringLiteral("anos"), QStringLiteral("1")).toInt());
+    const bool partitioned = args.contains(QStringLiteral("--particionar"));
     const int repeat = std::max(1, option(args, QStringLiteral("repeat"), QStringLiteral("3")).toInt());
     if (qEnvironmentVariableIsEmpty("ESTORNOS_ROLE_PASSWORD"))
         qputenv("ESTORNOS_ROLE_PASSWORD", QByteArray::number(QRandomGenerator::global()->generate64(), 36));
 
     try {
-        const db::ConnectionSpec endpoint = sqliteDir.isEmpty() ? BenchDatabase::postgres(conninfo, scale, year)
-                                                                : BenchDatabase::sqlite(sqliteDir, scale, year);
+        const db::ConnectionSpec endpoint = sqliteDir.isEmpty()
+                                                ? BenchDatabase::postgres(conninfo, scale, year, years, partitioned)
+                                                : BenchDatabase::sqlite(sqliteDir, scale, year, years);
         auto connection = db::Connection::open(endpoint);
         db::Database base(QStringLiteral("Data_Base"));
         base.attachHandle(connection.get());

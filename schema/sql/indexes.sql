@@ -3,6 +3,10 @@
 -- Written in the server's form; on SQLite the schema moves from the table to the index name.
 
 CREATE INDEX ix_nf_empresa_emissao ON kavro_fis.nota_fiscal (codigo_empresa, entrada_saida, data_emissao);
+-- A year's documents by issue date, whatever the companies in scope: the server may resolve the
+-- scope (a semi-join on the company's CGC) after reading the documents, and then the company-led
+-- index above gives it no date range and the plan reads every year of history.
+CREATE INDEX ix_nf_emissao ON kavro_fis.nota_fiscal (entrada_saida, data_emissao);
 CREATE INDEX ix_nf_empresa_saida_entrada ON kavro_fis.nota_fiscal (codigo_empresa, entrada_saida, data_saida_entrada);
 -- Returns and booked inputs are picked by category: each configured category reads only its own documents.
 CREATE INDEX ix_nf_empresa_categoria_pedido ON kavro_fis.nota_fiscal (codigo_empresa, entrada_saida, sequencial_categoria_pedido, data_saida_entrada);

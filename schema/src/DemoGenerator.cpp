@@ -67,6 +67,7 @@ DemoSummary generateDemo(QSqlDatabase& db, Backend backend, const DemoOptions& o
         throw std::runtime_error("a geração de dados de demonstração pede uma conexão aberta");
     const int year = options.currentYear > 0 ? options.currentYear : QDate::currentDate().year();
     const int scale = std::max(options.scale, 5);
+    const int history = std::max(options.historyYears, 1);
 
     DemoSummary summary;
     {
@@ -74,6 +75,11 @@ DemoSummary generateDemo(QSqlDatabase& db, Backend backend, const DemoOptions& o
         if (!db.transaction())
             throw std::runtime_error(db.lastError().text().toStdString());
         try {
+            // Partitioned documents get a partition for each year written (the rest, inputs issued
+            // in the December before the first year, goes to the default one).
+            if (backend == Backend::Postgres)
+                for (int y = year - history; y <= year; ++y)
+                    addDocumentYearPartition(db, y);
             SplitMix64 rng(options.seed);
             DemoReferenceData reference(db, rng);
             reference.writeCatalog();
@@ -92,6 +98,13 @@ DemoSummary generateDemo(QSqlDatabase& db, Backend backend, const DemoOptions& o
                         documents.month(company, y, month, scale);
             items.flush();
             reference.writeHistory(companies, year - 1, documents);
+            // Older years draw on the random source after the two years above, which so keep the
+            // rows they have with a history of one year.
+            for (int y = year - history; y < year - 1; ++y)
+                for (int month = 1; month <= 12; ++month)
+                    for (const auto& company : companies)
+                        documents.month(company, y, month, scale);
+            items.flush();
             writeDemoParticipants(db);
 
             if (!db.commit())
@@ -105,7 +118,8 @@ DemoSummary generateDemo(QSqlDatabase& db, Backend backend, const DemoOptions& o
             throw;
         }
     }
-    summary.years = {year - 1, year};
+    for (int y = year - history; y <= year; ++y)
+        summary.years << y;
     // The login that made the demo can use it through the module: the module's role step is
     // SET ROLE kavro_user, which asks for membership.
     if (backend == Backend::Postgres)

@@ -73,13 +73,17 @@ void quietServerLog(QSqlDatabase& db)
                            "EXCEPTION WHEN insufficient_privilege THEN NULL; END $$"));
 }
 
-void installObjects(QSqlDatabase& db, Backend backend, const QString& password)
+void installObjects(QSqlDatabase& db, Backend backend, const QString& password, bool partitioned = false)
 {
     if (backend == Backend::Postgres)
         for (const char* schema : {"kavro", "kavro_fis", "kavro_mat", "kavro_ven"})
             run(db, QStringLiteral("CREATE SCHEMA ") + QLatin1String(schema));
-    for (const char* script : schemaScripts)
+    for (const char* script : schemaScripts) {
         runScript(db, QLatin1String(script), backend);
+        // Partitioned before the indexes, which the server then builds on every partition.
+        if (partitioned && qstrcmp(script, "tables.sql") == 0)
+            runScript(db, QStringLiteral("partitioning.sql"), backend);
+    }
     // The views name their tables without a schema, so they resolve inside kavro_fis.
     if (backend == Backend::Postgres)
         run(db, QStringLiteral("SET LOCAL search_path TO kavro_fis, public"));
@@ -87,6 +91,10 @@ void installObjects(QSqlDatabase& db, Backend backend, const QString& password)
     if (backend == Backend::Postgres) {
         run(db, QStringLiteral("SET LOCAL search_path TO DEFAULT"));
         runScript(db, QStringLiteral("postgres_routines.sql"), backend);
+        // Trigger routines are run by the server, never called.
+        if (partitioned)
+            run(db, QStringLiteral("REVOKE EXECUTE ON FUNCTION kavro_fis.nota_fiscal_id_unico(), "
+                                   "kavro_fis.nota_fiscal_item_documento(), kavro_fis.nota_fiscal_com_itens() FROM kavro_user"));
     } else {
         runScript(db, QStringLiteral("sqlite_session.sql"), backend);
     }
@@ -220,7 +228,9 @@ void installSqlite(const QString& folder)
     QSqlDatabase::removeDatabase(name);
 }
 
-void installPostgres(QSqlDatabase& db)
+void installPostgres(QSqlDatabase& db) { installPostgres(db, PostgresInstallOptions{}); }
+
+void installPostgres(QSqlDatabase& db, const PostgresInstallOptions& options)
 {
     if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL"))
         throw std::runtime_error("a instalação no servidor pede uma conexão QPSQL aberta");
@@ -228,13 +238,65 @@ void installPostgres(QSqlDatabase& db)
         throw std::runtime_error(db.lastError().text().toStdString());
     try {
         quietServerLog(db);
-        installObjects(db, Backend::Postgres, QString());
+        installObjects(db, Backend::Postgres, QString(), options.partitionDocumentsByYear);
         if (!db.commit())
             throw std::runtime_error(db.lastError().text().toStdString());
     } catch (...) {
         db.rollback();
         throw;
     }
+}
+
+bool documentsPartitioned(QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_partitioned_table "
+                               "WHERE partrelid = 'kavro_fis.nota_fiscal'::regclass)"))
+        || !q.next())
+        throw std::runtime_error(("partições das notas: " + q.lastError().databaseText()).toStdString());
+    return q.value(0).toBool();
+}
+
+bool addDocumentYearPartition(QSqlDatabase& db, int year)
+{
+    if (year < 1 || year > 9998)
+        throw std::runtime_error("ano fora do intervalo de partições: " + std::to_string(year));
+    if (!documentsPartitioned(db))
+        return false;
+    const QString name = QStringLiteral("kavro_fis.nota_fiscal_%1").arg(year, 4, 10, QLatin1Char('0'));
+    QSqlQuery exists(db);
+    if (!exists.exec(QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(name)) || !exists.next())
+        throw std::runtime_error(("partições das notas: " + exists.lastError().databaseText()).toStdString());
+    if (exists.value(0).toBool())
+        return true;
+    // The year's documents that the default partition holds move into the new one (named
+    // directly, the default partition fires none of the partitioned table's statement triggers).
+    const QString from = QStringLiteral("'%1-01-01'").arg(year, 4, 10, QLatin1Char('0'));
+    const QString to = QStringLiteral("'%1-01-01'").arg(year + 1, 4, 10, QLatin1Char('0'));
+    run(db, QStringLiteral("CREATE TEMPORARY TABLE nota_fiscal_ano_movido AS "
+                           "SELECT * FROM kavro_fis.nota_fiscal_outros_anos WHERE data_emissao >= %1 AND data_emissao < %2")
+                .arg(from, to));
+    run(db, QStringLiteral("DELETE FROM kavro_fis.nota_fiscal_outros_anos WHERE data_emissao >= %1 AND data_emissao < %2")
+                .arg(from, to));
+    run(db,
+        QStringLiteral("CREATE TABLE %1 PARTITION OF kavro_fis.nota_fiscal FOR VALUES FROM (%2) TO (%3)").arg(name, from, to));
+    run(db, QStringLiteral("INSERT INTO kavro_fis.nota_fiscal SELECT * FROM nota_fiscal_ano_movido"));
+    run(db, QStringLiteral("DROP TABLE nota_fiscal_ano_movido"));
+    // The partition grants what the partitioned table grants, to the same roles, and nothing to
+    // anyone else: a partition read by its own name is held to the same rights.
+    run(db, QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(name));
+    run(db, QStringLiteral(
+                "DO $$ DECLARE a record; BEGIN "
+                "FOR a IN SELECT g.grantee, g.privilege_type FROM pg_catalog.pg_class c, "
+                "LATERAL pg_catalog.aclexplode(c.relacl) g "
+                "WHERE c.oid = 'kavro_fis.nota_fiscal'::regclass AND g.grantee <> c.relowner LOOP "
+                "EXECUTE pg_catalog.format('GRANT %s ON %1 TO %s', a.privilege_type, "
+                "CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(a.grantee)) END); "
+                "END LOOP; END $$")
+                .arg(name));
+    return true;
 }
 
 } // namespace kavroserver

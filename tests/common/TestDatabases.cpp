@@ -61,6 +61,9 @@ void check(bool ok, const QSqlError& e, const char* what)
 
 } // namespace
 
+static db::ConnectionSpec freshDemoDatabase(db::Backend backend, bool demo, int scale, int year, int historyYears,
+                                            bool partitioned);
+
 void addBackendRows(const char* suffix)
 {
     QTest::addColumn<int>("backend");
@@ -80,12 +83,24 @@ void ensureRolePassword()
 
 db::ConnectionSpec freshDatabase(db::Backend backend, bool demo, int scale, int year)
 {
+    return freshDemoDatabase(backend, demo, scale, year, 1, false);
+}
+
+db::ConnectionSpec freshHistoryDatabase(db::Backend backend, int scale, int year, int historyYears, bool partitioned)
+{
+    return freshDemoDatabase(backend, true, scale, year, historyYears, partitioned);
+}
+
+static db::ConnectionSpec freshDemoDatabase(db::Backend backend, bool demo, int scale, int year, int historyYears,
+                                            bool partitioned)
+{
     ensureRolePassword();
     const int n = ++g_counter;
     kavroserver::DemoOptions options;
     options.seed = 7;
     options.scale = scale;
     options.currentYear = year;
+    options.historyYears = historyYears;
     if (backend == db::Backend::Sqlite) {
         // Folders live as long as the test process.
         static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
@@ -126,7 +141,9 @@ db::ConnectionSpec freshDatabase(db::Backend backend, bool demo, int scale, int 
         qdb.close();
         qdb.setDatabaseName(dbname);
         check(qdb.open(), qdb.lastError(), "connect to the test database");
-        kavroserver::installPostgres(qdb);
+        kavroserver::PostgresInstallOptions install;
+        install.partitionDocumentsByYear = partitioned;
+        kavroserver::installPostgres(qdb, install);
         if (demo)
             kavroserver::generateDemo(qdb, kavroserver::Backend::Postgres, options);
         qdb.close();

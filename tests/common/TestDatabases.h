@@ -17,6 +17,10 @@ const char* backendName(db::Backend b);
 // year when 0). Each call gives a new database.
 db::ConnectionSpec freshDatabase(db::Backend backend, bool demo = false, int scale = 4, int year = 0);
 
+// The same with the demo data's `historyYears` years before `year`, and on PostgreSQL the
+// documents partitioned by year when `partitioned` is set.
+db::ConnectionSpec freshHistoryDatabase(db::Backend backend, int scale, int year, int historyYears, bool partitioned = false);
+
 // Sets a random role password for this process unless one is configured.
 void ensureRolePassword();
 

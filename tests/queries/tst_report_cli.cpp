@@ -128,6 +128,13 @@ private slots:
             << cli << QStringList{"demo-db", "/nonexistent/a", "/nonexistent/b"} << "argumento a mais: '/nonexistent/b'";
         QTest::newRow("demo-db, twice") << cli << QStringList{"demo-db", "/nonexistent/a", "--scale", "1", "--scale", "2"}
                                         << "--scale foi dada mais de uma vez";
+        QTest::newRow("demo-db, partitioned twice")
+            << cli << QStringList{"demo-db", "--pg", "dbname=nenhum", "--particionar", "--particionar"}
+            << "--particionar foi dada mais de uma vez";
+        QTest::newRow("demo-db, partitioned SQLite")
+            << cli << QStringList{"demo-db", "/nonexistent/a", "--particionar"} << "--particionar é do PostgreSQL";
+        QTest::newRow("demo-db, no years") << cli << QStringList{"demo-db", "/nonexistent/a", "--anos", "0"}
+                                           << "--anos vai de 1 a 50";
         QTest::newRow("efd confere, extra") << cli << QStringList{"efd", "confere"} + month + QStringList{"--efd", "x", "sobra"}
                                             << "argumento a mais";
         QTest::newRow("efd mescla, twice") << cli << QStringList{"efd", "mescla"} + month + QStringList{"--efd", "x",     "--out",

@@ -14,8 +14,12 @@ struct DemoOptions {
     // Document items per company and month (raised to 5 when lower, so that every movement set
     // keeps its rows in every month).
     int scale = 20;
-    // The later of the two years covered; 0 means this year by the local clock.
+    // The reported year, the last one covered; 0 means this year by the local clock.
     int currentYear = 0;
+    // Years of documents before currentYear (at least 1: the year before, whose totals the
+    // averages' history stores), each with the same volume. The years before the first one are
+    // written after it, so that the last two years hold the same rows whatever this number.
+    int historyYears = 1;
 };
 
 struct DemoSummary {

@@ -21,6 +21,24 @@ void installSqlite(const QString& folder);
 
 void installPostgres(QSqlDatabase& db);
 
+struct PostgresInstallOptions {
+    // kavro_fis.nota_fiscal partitioned by range of data_emissao, one partition a year (added by
+    // addDocumentYearPartition) and a default one for the years without their own. The items
+    // stay one table; triggers keep their reference to the document and the document's single
+    // id (see partitioning.sql).
+    bool partitionDocumentsByYear = false;
+};
+void installPostgres(QSqlDatabase& db, const PostgresInstallOptions& options);
+
+// Whether kavro_fis.nota_fiscal of the connection's PostgreSQL database is partitioned.
+bool documentsPartitioned(QSqlDatabase& db);
+
+// Adds the partition of documents issued in `year` (kavro_fis.nota_fiscal_YYYY), with the rights
+// the partitioned table grants, when the documents are partitioned and the year has none yet;
+// documents of that year already in the default partition move into it (run it inside a
+// transaction to have all of that or nothing). Returns whether the documents are partitioned.
+bool addDocumentYearPartition(QSqlDatabase& db, int year);
+
 // Every table of the substitute schema, qualified and in lower case ("kavro_fis.empresa"),
 // parents before children.
 QStringList schemaTables();
