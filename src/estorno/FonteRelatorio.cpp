@@ -52,9 +52,9 @@ FonteRelatorio::FonteRelatorio(const QString& base, Finalidade finalidade) : m_p
     if (principal.backend() != db::Backend::Postgres)
         return;
     try {
-        auto espera = std::make_unique<db::StandbyDatabase>(
-            principal, conninfo, db::setting(QStringLiteral("server/report_replica_password")),
-            segundos(QStringLiteral("server/report_replica_connect_timeout"), 3));
+        auto espera = std::make_unique<db::StandbyDatabase>(principal, conninfo,
+                                                            db::setting(QStringLiteral("server/report_replica_password")),
+                                                            segundos(QStringLiteral("server/report_replica_connect_timeout"), 3));
         const QString lugar = espera->describe();
         const std::optional<double> atraso = espera->replayLagSeconds();
         const int limite = segundos(QStringLiteral("server/report_replica_max_lag"), 60);

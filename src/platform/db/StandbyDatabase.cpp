@@ -32,25 +32,29 @@ QVector<QVariant> oneRow(Connection& c, const QString& sql, const QVector<QVaria
 // What a session of the primary holds that the statements may read: the zone and styles that
 // make dates and times, the schemas names are looked up in, the ERP's session values (date
 // format, current company). The standby's session starts from the server's defaults instead.
-const char* const kSessionSettings[] = {"TimeZone", "DateStyle", "IntervalStyle", "search_path",
-                                        "kavro.nls_formato_data", "kavro.empresa"};
+const char* const kSessionSettings[] = {"TimeZone",     "DateStyle", "IntervalStyle", "search_path", "kavro.nls_formato_data",
+                                        "kavro.empresa"};
 
 } // namespace
 
-StandbyDatabase::StandbyDatabase(Connection& primary, const QString& conninfo, const QString& password,
-                                 int connectTimeoutSeconds)
+StandbyDatabase::StandbyDatabase(Connection& primary, const QString& conninfo, const QString& password, int connectTimeoutSeconds)
 {
     if (primary.backend() != Backend::Postgres)
         throw DbError(QStringLiteral("Somente um servidor PostgreSQL tem servidor em espera para os relatórios."));
     PgConninfo info = PgConninfo::parse(conninfo);
-    m_described = info.describe();
 
-    // The login the primary's session runs as, and what the statements read of its session.
-    QStringList sql{QStringLiteral("session_user::text"), QStringLiteral("current_database()::text")};
+    // The login the primary's session runs as, its cluster, and what the statements read of its
+    // session.
+    QStringList sql{QStringLiteral("session_user::text"), QStringLiteral("current_database()::text"),
+                    QStringLiteral("(SELECT system_identifier::text FROM pg_control_system())")};
     for (const char* name : kSessionSettings)
         sql << QStringLiteral("current_setting('%1', true)").arg(QLatin1String(name));
     const QVector<QVariant> own = oneRow(primary, QStringLiteral("SELECT ") + sql.join(QStringLiteral(", ")));
     const QString login = own.at(0).toString();
+    // Without its own, the standby's database is the primary's.
+    if (!info.has(QStringLiteral("dbname")))
+        info.set(QStringLiteral("dbname"), own.at(1).toString());
+    m_described = info.describe();
     const QString named = info.value(QStringLiteral("user"));
     if (!named.isEmpty() && named != login)
         throw DbError(QStringLiteral("O servidor em espera %1 foi configurado para o usuário \"%2\", mas a conexão do "
@@ -59,10 +63,6 @@ StandbyDatabase::StandbyDatabase(Connection& primary, const QString& conninfo, c
     info.set(QStringLiteral("user"), login);
     if (!info.has(QStringLiteral("connect_timeout")))
         info.set(QStringLiteral("connect_timeout"), QString::number(qMax(2, connectTimeoutSeconds)));
-    // Without its own, the standby's database is the primary's.
-    if (!info.has(QStringLiteral("dbname")))
-        info.set(QStringLiteral("dbname"), own.at(1).toString());
-    m_described = info.describe();
 
     ConnectionSpec spec = ConnectionSpec::postgres(info.text());
     spec.user = login;
@@ -70,7 +70,9 @@ StandbyDatabase::StandbyDatabase(Connection& primary, const QString& conninfo, c
     m_connection = Connection::open(spec, primary.session());
     serverRoleStep(*m_connection);
 
-    const QVector<QVariant> standby = oneRow(*m_connection, QStringLiteral("SELECT pg_is_in_recovery(), current_database()::text"));
+    const QVector<QVariant> standby = oneRow(*m_connection,
+                                             QStringLiteral("SELECT pg_is_in_recovery(), current_database()::text, "
+                                                            "(SELECT system_identifier::text FROM pg_control_system())"));
     if (!standby.at(0).toBool())
         throw DbError(QStringLiteral("O servidor %1 não é um servidor em espera (hot standby) em recuperação: os relatórios "
                                      "não leem de outro servidor primário.")
@@ -78,8 +80,13 @@ StandbyDatabase::StandbyDatabase(Connection& primary, const QString& conninfo, c
     if (standby.at(1).toString() != own.at(1).toString())
         throw DbError(QStringLiteral("O servidor em espera %1 abre o banco \"%2\", e a conexão do programa o banco \"%3\".")
                           .arg(m_described, standby.at(1).toString(), own.at(1).toString()));
+    // A copy of the primary's cluster keeps its system identifier: another server's rows are never
+    // taken for the primary's.
+    if (standby.at(2).toString() != own.at(2).toString())
+        throw DbError(QStringLiteral("O servidor %1 não é uma cópia do servidor principal (identificadores %2 e %3).")
+                          .arg(m_described, standby.at(2).toString(), own.at(2).toString()));
     for (int i = 0; i < int(std::size(kSessionSettings)); ++i) {
-        const QVariant value = own.at(2 + i);
+        const QVariant value = own.at(3 + i);
         if (value.isNull())
             continue;
         oneRow(*m_connection, QStringLiteral("SELECT set_config($1, $2, false)"),
@@ -106,13 +113,12 @@ std::optional<double> StandbyDatabase::replayLagSeconds()
     // primary has sent, however long ago its last transaction was (an idle primary sends none).
     // The receiver's pid is visible to every user; its other columns may not be.
     const QVector<QVariant> row = oneRow(
-        *m_connection,
-        QStringLiteral("SELECT CASE WHEN NOT pg_is_in_recovery() THEN 0"
-                       " WHEN pg_last_wal_receive_lsn() IS NOT NULL"
-                       " AND pg_last_wal_receive_lsn() <= pg_last_wal_replay_lsn()"
-                       " AND EXISTS (SELECT 1 FROM pg_stat_wal_receiver WHERE pid IS NOT NULL) THEN 0"
-                       " ELSE GREATEST(0, EXTRACT(EPOCH FROM clock_timestamp() - pg_last_xact_replay_timestamp()))"
-                       " END::float8"));
+        *m_connection, QStringLiteral("SELECT CASE WHEN NOT pg_is_in_recovery() THEN 0"
+                                      " WHEN pg_last_wal_receive_lsn() IS NOT NULL"
+                                      " AND pg_last_wal_receive_lsn() <= pg_last_wal_replay_lsn()"
+                                      " AND EXISTS (SELECT 1 FROM pg_stat_wal_receiver WHERE pid IS NOT NULL) THEN 0"
+                                      " ELSE GREATEST(0, EXTRACT(EPOCH FROM clock_timestamp() - pg_last_xact_replay_timestamp()))"
+                                      " END::float8"));
     if (row.at(0).isNull())
         return std::nullopt;
     bool ok = false;
