@@ -2,6 +2,7 @@
 // server its standby (pg_basebackup -R). The same outputs from both, the run's statements on the
 // standby, the fall back to the primary and the notice of a lagging replay. The embedded engine
 // has no standby: PostgreSQL only.
+#include "ScriptedDialogs.h"
 #include "TestDatabases.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -9,6 +10,11 @@
 #include "db/RoleStep.h"
 #include "estorno/ExecucaoRelatorio.h"
 #include "estorno/FonteRelatorio.h"
+#include "report/Document.h"
+#include "report/Report.h"
+#include "reportframe/TF_Preview.h"
+#include "reportwindow/TF_REstornoConsumoProprio.h"
+#include "ui/ModuleApp.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -54,6 +61,8 @@ private slots:
     void execucaoNoServidorEmEspera();
     void voltaAoPrincipal_data();
     void voltaAoPrincipal();
+    void janela_data();
+    void janela();
     void atrasoAvisado();
 
 private:
@@ -99,7 +108,8 @@ void TestReplica::alcancar(bool aplicado)
 {
     const QString lsn = valor(false, QStringLiteral("SELECT pg_current_wal_lsn()::text")).toString();
     const QString sql = QStringLiteral("SELECT %1 >= '%2'::pg_lsn")
-                            .arg(aplicado ? QStringLiteral("pg_last_wal_replay_lsn()") : QStringLiteral("pg_last_wal_receive_lsn()"),
+                            .arg(aplicado ? QStringLiteral("pg_last_wal_replay_lsn()")
+                                          : QStringLiteral("pg_last_wal_receive_lsn()"),
                                  lsn);
     // A wait for the stream, not a measure: the standby takes what the primary has written.
     QElapsedTimer t;
@@ -137,9 +147,18 @@ void TestReplica::cleanupTestCase()
 
 QStringList TestReplica::relatorio(const QString& tipo, const QString& opcao) const
 {
-    return {QStringLiteral("relatorio"), QStringLiteral("--pg"),   m_principal,       QStringLiteral("--empresa"),
-            QStringLiteral("1"),         QStringLiteral("--ano"),  m_ano,             QStringLiteral("--mes"),
-            QStringLiteral("00"),        QStringLiteral("--tipo"), tipo,              QStringLiteral("--opcao"),
+    return {QStringLiteral("relatorio"),
+            QStringLiteral("--pg"),
+            m_principal,
+            QStringLiteral("--empresa"),
+            QStringLiteral("1"),
+            QStringLiteral("--ano"),
+            m_ano,
+            QStringLiteral("--mes"),
+            QStringLiteral("00"),
+            QStringLiteral("--tipo"),
+            tipo,
+            QStringLiteral("--opcao"),
             opcao};
 }
 
@@ -185,9 +204,9 @@ void TestReplica::mesmasSaidas_data()
                                        << QStringLiteral("csv") << true;
     for (const QString& tipo : {QStringLiteral("consumo"), QStringLiteral("credito")})
         QTest::newRow(qPrintable(QStringLiteral("efd exporta %1").arg(tipo)))
-            << QStringList{QStringLiteral("efd"), QStringLiteral("exporta"), QStringLiteral("--pg"),    m_principal,
-                           QStringLiteral("--empresa"), QStringLiteral("1"),  QStringLiteral("--ano"),  m_ano,
-                           QStringLiteral("--mes"),     QStringLiteral("11"), QStringLiteral("--tipo"), tipo}
+            << QStringList{QStringLiteral("efd"),       QStringLiteral("exporta"), QStringLiteral("--pg"),   m_principal,
+                           QStringLiteral("--empresa"), QStringLiteral("1"),       QStringLiteral("--ano"),  m_ano,
+                           QStringLiteral("--mes"),     QStringLiteral("11"),      QStringLiteral("--tipo"), tipo}
             << QStringLiteral("out") << (tipo == QLatin1String("consumo"));
 }
 
@@ -277,12 +296,74 @@ void TestReplica::voltaAoPrincipal()
     const Saida r = rodar(args, QStringLiteral("csv"), replica,
                           {{QStringLiteral("ESTORNOS_SERVER_REPORT_REPLICA_CONNECT_TIMEOUT"), QStringLiteral("2")}});
     QCOMPARE(r.codigo, 0);
-    QVERIFY2(r.erros.contains(
-                 QStringLiteral("Servidor em espera dos relatórios indisponível; relatório lido do servidor principal.")),
-             qPrintable(r.erros));
+    QVERIFY2(
+        r.erros.contains(QStringLiteral("Servidor em espera dos relatórios indisponível; relatório lido do servidor principal.")),
+        qPrintable(r.erros));
     QVERIFY2(r.erros.contains(motivo, Qt::CaseInsensitive), qPrintable(r.erros));
     QVERIFY(principal.arquivo.count('\n') > 1);
     QCOMPARE(r.arquivo, principal.arquivo);
+}
+
+void TestReplica::janela_data()
+{
+    QTest::addColumn<QString>("replica");
+    QTest::addColumn<bool>("naReplica");
+    QTest::addColumn<QString>("aviso");
+    QTcpServer livre;
+    QVERIFY(livre.listen(QHostAddress::LocalHost));
+    const quint16 fechada = livre.serverPort();
+    livre.close();
+    QTest::newRow("servidor em espera") << m_espera << true << QString();
+    QTest::newRow("servidor parado")
+        << QStringLiteral("host=127.0.0.1 port=%1").arg(fechada) << false
+        << QStringLiteral("Servidor em espera dos relatórios indisponível; relatório lido do servidor principal.");
+}
+
+// The report window's preview reads where the command line does, and its notice is a box shown
+// before the pages.
+void TestReplica::janela()
+{
+    QFETCH(QString, replica);
+    QFETCH(bool, naReplica);
+    QFETCH(QString, aviso);
+    ScriptedDialogs dialogos{ScriptedDialogs::Loop::None};
+    QStringList erros;
+    ui::ModuleApp::instance().setExceptionHandler([&](QObject*, const std::exception& e) { erros << e.what(); });
+    const auto semTratador = qScopeGuard([] { ui::ModuleApp::instance().resetExceptionHandler(); });
+    auto host = db::Connection::open(db::ConnectionSpec::postgres(m_principal));
+    db::serverRoleStep(*host);
+    host->exec(QStringLiteral("SELECT kavro.pkg_kavro_set_empresa(1)"));
+    db::Database base(QStringLiteral("Data_Base"));
+    base.attachHandle(host.get());
+    qputenv("ESTORNOS_SERVER_REPORT_REPLICA", replica.toUtf8());
+    const auto semReplica = qScopeGuard([] { qunsetenv("ESTORNOS_SERVER_REPORT_REPLICA"); });
+
+    std::unique_ptr<TF_REstornoConsumoProprio> w(new TF_REstornoConsumoProprio());
+    w->show();
+    int paginas = 0;
+    QStringList antesDasPaginas;
+    dialogos.act = [&](QDialog* d) {
+        auto* preview = qobject_cast<TF_Preview*>(d);
+        QVERIFY(preview);
+        antesDasPaginas = dialogos.messages;
+        QTRY_VERIFY(preview->Executed);
+        paginas = w->RB_RelatorioSintetico->document()->pageCount();
+    };
+    QTest::mouseClick(w->B_Visualiza, Qt::LeftButton);
+    QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('|'))));
+    QCOMPARE(dialogos.shown, QStringList{QStringLiteral("F_Preview")});
+    QCOMPARE(paginas, 1);
+    if (aviso.isEmpty()) {
+        QCOMPARE(antesDasPaginas, QStringList());
+    } else {
+        QCOMPARE(antesDasPaginas.size(), 1);
+        QVERIFY2(antesDasPaginas.first().startsWith(aviso), qPrintable(antesDasPaginas.first()));
+    }
+    // The run's query stays on the connection it read from until the next run.
+    db::Query onde(w->Qr_RelatorioSintetico->databaseName());
+    onde.setSql(QStringLiteral("SELECT pg_is_in_recovery() AS R"));
+    onde.open();
+    QCOMPARE(onde.field(0).asString(), naReplica ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void TestReplica::atrasoAvisado()
