@@ -8,6 +8,7 @@
 #include "db/Settings.h"
 #include "db/StandbyDatabase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace estorno {
