@@ -58,6 +58,7 @@ private slots:
     void cleanupTestCase();
     void mesmasSaidas_data();
     void mesmasSaidas();
+    void execucaoNoServidorEmEspera_data();
     void execucaoNoServidorEmEspera();
     void voltaAoPrincipal_data();
     void voltaAoPrincipal();
@@ -227,11 +228,22 @@ void TestReplica::mesmasSaidas()
     QVERIFY2(!replica.erros.contains(QStringLiteral("atraso de replicação")), qPrintable(replica.erros));
 }
 
+void TestReplica::execucaoNoServidorEmEspera_data()
+{
+    QTest::addColumn<bool>("passo");
+    QTest::addColumn<QString>("papel");
+    QTest::newRow("com o passo do módulo") << true << QStringLiteral("kavro_user");
+    QTest::newRow("sem passo") << false << conninfoValue(m_principal, QStringLiteral("user"));
+}
+
 void TestReplica::execucaoNoServidorEmEspera()
 {
-    // As the host: its own connection with the role step, published as Data_Base.
+    QFETCH(bool, passo);
+    QFETCH(QString, papel);
+    // As the host: its own connection, with the role step or without, published as Data_Base.
     auto host = db::Connection::open(db::ConnectionSpec::postgres(m_principal));
-    db::serverRoleStep(*host);
+    if (passo)
+        db::serverRoleStep(*host);
     db::Database base(QStringLiteral("Data_Base"));
     base.attachHandle(host.get());
     qputenv("ESTORNOS_SERVER_REPORT_REPLICA", m_espera.toUtf8());
@@ -251,11 +263,11 @@ void TestReplica::execucaoNoServidorEmEspera()
     execucao.preparar(p);
     QVERIFY(execucao.fonte() && execucao.fonte()->naReplica());
     QCOMPARE(execucao.fonte()->aviso(), QString());
-    // The run's statement is on the standby, as the role the host's step took; the host's own
-    // connection is the primary's.
+    // The run's statement is on the standby, as the role the host's session acts as; the host's
+    // own connection is the primary's.
     QCOMPARE(execucao.consulta().databaseName(), execucao.fonte()->base());
-    QCOMPARE(emRecuperacao(execucao.fonte()->base()), (QStringList{QStringLiteral("true"), QStringLiteral("kavro_user")}));
-    QCOMPARE(emRecuperacao(QStringLiteral("Data_Base")).value(0), QStringLiteral("false"));
+    QCOMPARE(emRecuperacao(execucao.fonte()->base()), (QStringList{QStringLiteral("true"), papel}));
+    QCOMPARE(emRecuperacao(QStringLiteral("Data_Base")), (QStringList{QStringLiteral("false"), papel}));
     QVERIFY(execucao.abrir());
 
     // A closing's reads stay on the primary.
@@ -273,7 +285,8 @@ void TestReplica::voltaAoPrincipal_data()
     QVERIFY(livre.listen(QHostAddress::LocalHost));
     const quint16 fechada = livre.serverPort();
     livre.close();
-    QTest::newRow("servidor parado") << QStringLiteral("host=127.0.0.1 port=%1").arg(fechada)
+    // Its password is never shown.
+    QTest::newRow("servidor parado") << QStringLiteral("host=127.0.0.1 port=%1 password=segredo-da-replica").arg(fechada)
                                      << QStringLiteral("Connection refused");
     QTest::newRow("servidor mudo") << QString() << QStringLiteral("timeout");
     QTest::newRow("primário") << m_principal << QStringLiteral("não é um servidor em espera");
@@ -300,6 +313,7 @@ void TestReplica::voltaAoPrincipal()
         r.erros.contains(QStringLiteral("Servidor em espera dos relatórios indisponível; relatório lido do servidor principal.")),
         qPrintable(r.erros));
     QVERIFY2(r.erros.contains(motivo, Qt::CaseInsensitive), qPrintable(r.erros));
+    QVERIFY2(!r.erros.contains(QStringLiteral("segredo")), qPrintable(r.erros));
     QVERIFY(principal.arquivo.count('\n') > 1);
     QCOMPARE(r.arquivo, principal.arquivo);
 }

@@ -46,7 +46,8 @@ StandbyDatabase::StandbyDatabase(Connection& primary, const QString& conninfo, c
     // The login the primary's session runs as, its cluster, and what the statements read of its
     // session.
     QStringList sql{QStringLiteral("session_user::text"), QStringLiteral("current_database()::text"),
-                    QStringLiteral("(SELECT system_identifier::text FROM pg_control_system())")};
+                    QStringLiteral("(SELECT system_identifier::text FROM pg_control_system())"),
+                    QStringLiteral("current_user::text")};
     for (const char* name : kSessionSettings)
         sql << QStringLiteral("current_setting('%1', true)").arg(QLatin1String(name));
     const QVector<QVariant> own = oneRow(primary, QStringLiteral("SELECT ") + sql.join(QStringLiteral(", ")));
@@ -68,11 +69,18 @@ StandbyDatabase::StandbyDatabase(Connection& primary, const QString& conninfo, c
     spec.user = login;
     spec.password = password;
     m_connection = Connection::open(spec, primary.session());
-    serverRoleStep(*m_connection);
+    // The primary session's role step, taken again: the module's own (kavro_user, with the ERP's
+    // wording when refused), another role the host's session acts as, or none.
+    const QString role = own.at(3).toString();
+    if (role == QLatin1String("kavro_user"))
+        serverRoleStep(*m_connection);
+    else if (role != login)
+        oneRow(*m_connection, QStringLiteral("SELECT set_config('role', $1, false)"), {role});
 
     const QVector<QVariant> standby = oneRow(*m_connection,
                                              QStringLiteral("SELECT pg_is_in_recovery(), current_database()::text, "
-                                                            "(SELECT system_identifier::text FROM pg_control_system())"));
+                                                            "(SELECT system_identifier::text FROM pg_control_system()), "
+                                                            "current_user::text"));
     if (!standby.at(0).toBool())
         throw DbError(QStringLiteral("O servidor %1 não é um servidor em espera (hot standby) em recuperação: os relatórios "
                                      "não leem de outro servidor primário.")
@@ -85,8 +93,11 @@ StandbyDatabase::StandbyDatabase(Connection& primary, const QString& conninfo, c
     if (standby.at(2).toString() != own.at(2).toString())
         throw DbError(QStringLiteral("O servidor %1 não é uma cópia do servidor principal (identificadores %2 e %3).")
                           .arg(m_described, standby.at(2).toString(), own.at(2).toString()));
+    if (standby.at(3).toString() != role)
+        throw DbError(QStringLiteral("No servidor em espera %1 a sessão age como \"%2\", e no servidor principal como \"%3\".")
+                          .arg(m_described, standby.at(3).toString(), role));
     for (int i = 0; i < int(std::size(kSessionSettings)); ++i) {
-        const QVariant value = own.at(3 + i);
+        const QVariant value = own.at(4 + i);
         if (value.isNull())
             continue;
         oneRow(*m_connection, QStringLiteral("SELECT set_config($1, $2, false)"),

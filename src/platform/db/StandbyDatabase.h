@@ -11,14 +11,16 @@ class Database;
 // A hot standby of the PostgreSQL server behind a primary connection, for statements that only
 // read: a connection of its own there, published in the primary's session under a name of its own
 // for as long as this lives. The server's rights stay the boundary: the standby is reached as the
-// primary's login and takes the same role step, so it grants no more than the primary would.
+// primary's login and takes the same role step (the role the primary's session acts as), so it
+// grants no more than the primary would.
 class StandbyDatabase {
 public:
     // Opens `conninfo` as the primary connection's login (a user the conninfo names must be that
     // login), with `password` when given and a short connect timeout unless the conninfo names
-    // one; takes the role step, carries over the primary session's settings the statements read
-    // (time zone, date style, search path, the ERP's session values) and checks that the server is
-    // a standby in recovery. Throws DbError, its text fit to show (no password), when it cannot.
+    // one; takes the primary session's role step, carries over the settings of the primary's
+    // session the statements read (time zone, date style, search path, the ERP's session values)
+    // and checks that the server is a standby in recovery, of the primary's cluster, on the same
+    // database. Throws DbError, its text fit to show (no password), when it cannot.
     StandbyDatabase(Connection& primary, const QString& conninfo, const QString& password = QString(),
                     int connectTimeoutSeconds = 3);
     ~StandbyDatabase();
