@@ -44,6 +44,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString command = palavraAtual(args.takeFirst());
+    avisosDaFonteNoTerminal();
     try {
         if (command == QLatin1String("demo-db"))
             return runDemoDb(args);

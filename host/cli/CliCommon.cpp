@@ -1,7 +1,10 @@
 #include "CliCommon.h"
 
+#include "estorno/FonteRelatorio.h"
+
 #include <QHash>
 #include <cstdio>
+#include <unistd.h>
 
 #include "ProcessSecrets.h"
 
@@ -78,4 +81,14 @@ estorno::Variante varianteDaLinhaDeComando(const QString& tipo, const QString& o
     if (!tipoConhecido)
         throw UsageError(QStringLiteral("--tipo é consumo ou credito, não '%1'").arg(terminalText(tipo)));
     throw UsageError(QStringLiteral("--opcao é sintetico ou analitico, não '%1'").arg(terminalText(opcao)));
+}
+
+void avisosDaFonteNoTerminal()
+{
+    // On standard error, out of the way of a CSV or the lines piped from standard output; on a
+    // line of its own when a progress line stands there.
+    estorno::FonteRelatorio::definirOuvinte([](const QString& aviso) {
+        std::fprintf(stderr, "%s%s\n", isatty(STDERR_FILENO) ? "\r\x1b[K" : "", qPrintable(terminalText(aviso)));
+        std::fflush(stderr);
+    });
 }

@@ -41,6 +41,10 @@ QString palavraAtual(const QString& palavra);
 // The variant named by --tipo and --opcao; throws UsageError for a word it does not know.
 estorno::Variante varianteDaLinhaDeComando(const QString& tipo, const QString& opcao);
 
+// The notices of where a run read its statements (a lagging standby, the fall back to the
+// primary) printed on standard error as they come.
+void avisosDaFonteNoTerminal();
+
 int runDemoDb(const QStringList& args);
 int runInfo(const QStringList& args);
 int runReport(const QStringList& args);

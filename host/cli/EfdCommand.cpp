@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/RoleStep.h"
+#include "estorno/FonteRelatorio.h"
 #include "filing/CadastroEfd.h"
 #include "filing/ConferenciaEfd.h"
 #include "filing/FonteApuracao.h"
@@ -198,7 +199,11 @@ int exportarLinhas(const QStringList& args)
         if (!arquivo.isEmpty() && !report::safefile::isStandardOutput(arquivo))
             report::safefile::checkedTarget(arquivo);
     Sessao sessao(o);
-    const filing::Exportacao e = exportacaoDe(p);
+    // The statements' rows from the standby when one is configured; a month being closed reads the
+    // primary's own rows, which its closing is stamped against.
+    const estorno::FonteRelatorio fonte(QStringLiteral("Data_Base"), fechar ? estorno::FonteRelatorio::Finalidade::Fechamento
+                                                                            : estorno::FonteRelatorio::Finalidade::Leitura);
+    const filing::Exportacao e = filing::exportar(filing::carregarApuracao(p.empresa, p.ano, p.mes, p.tipo, fonte.base()));
     if (e.situacao == filing::Situacao::Recusada)
         throw std::runtime_error(QStringLiteral("%1/%2 não pode ser lançado: %3")
                                      .arg(p.mes, 2, 10, QLatin1Char('0'))
@@ -211,7 +216,7 @@ int exportarLinhas(const QStringList& args)
     const std::optional<filing::Fechamento> fechado = filing::ultimoFechamento(e.estabelecimento.cnpj, p.ano, p.mes, p.tipo);
     filing::DocumentoSecoes memoria = filing::memoriaDeCalculo(e, usuario, agora, fechado);
     if (p.tipo == filing::TipoEstorno::Credito)
-        filing::acrescentarBasesFator(memoria, filing::compararBasesFator(p.empresa, p.ano, p.mes));
+        filing::acrescentarBasesFator(memoria, filing::compararBasesFator(p.empresa, p.ano, p.mes, fonte.base()));
 
     // The lines, the record and its CSV belong together: all are written aside first and put in
     // place together, so that a failure in any leaves every earlier file as it was.

@@ -1,5 +1,6 @@
 #include "ExecucaoRelatorio.h"
 
+#include "FonteRelatorio.h"
 #include "LayoutVariante.h"
 #include "ListasRelatorio.h"
 #include "PlanilhaRelatorio.h"
@@ -14,13 +15,13 @@ namespace estorno {
 
 ExecucaoRelatorio::ExecucaoRelatorio(Variante v)
     : m_variante(v), m_consultaPropria(std::make_unique<db::Query>()), m_layoutProprio(layoutVariante(v).criar()),
-      m_consulta(m_consultaPropria.get()), m_layout(m_layoutProprio.get())
+      m_consulta(m_consultaPropria.get()), m_layout(m_layoutProprio.get()), m_basePrincipal(m_consulta->databaseName())
 {
     ligar();
 }
 
 ExecucaoRelatorio::ExecucaoRelatorio(Variante v, db::Query& consulta, report::Report& layout)
-    : m_variante(v), m_consulta(&consulta), m_layout(&layout)
+    : m_variante(v), m_consulta(&consulta), m_layout(&layout), m_basePrincipal(consulta.databaseName())
 {
     ligar();
 }
@@ -52,7 +53,15 @@ void ExecucaoRelatorio::carregarTitulo()
         m_titulo.usuario = UsuarioBanco();
 }
 
-void ExecucaoRelatorio::preparar(const ParametrosRelatorio& p) { prepararConsulta(*m_consulta, m_variante, p); }
+void ExecucaoRelatorio::preparar(const ParametrosRelatorio& p)
+{
+    // The last run's rows and connection go before this run chooses its own.
+    m_consulta->close();
+    m_fonte.reset();
+    m_fonte = std::make_unique<FonteRelatorio>(m_basePrincipal);
+    m_consulta->setDatabaseName(m_fonte->base());
+    prepararConsulta(*m_consulta, m_variante, p);
+}
 
 bool ExecucaoRelatorio::abrir()
 {

@@ -19,6 +19,8 @@ class QueryPipeline;
 
 namespace estorno {
 
+class FonteRelatorio;
+
 // One run of a variant: its statement, its title block, the pipeline between them and its layout,
 // to the screen, the printer, a PDF, a spreadsheet or a CSV. The report window keeps one per variant over its own
 // query and layout; the command line, the benchmark and the filing make one that owns both.
@@ -43,8 +45,11 @@ public:
     void definirTitulo(const TituloRelatorio& titulo);
     const TituloRelatorio& titulo() const { return m_titulo; }
     void carregarTitulo();
-    // Gives the query the variant's statement for the parameters and binds them; abrir runs it.
+    // Gives the query the variant's statement for the parameters and binds them, on the
+    // connection the run reads from (FonteRelatorio); abrir runs it.
     void preparar(const ParametrosRelatorio& p);
+    // Where the prepared run reads; null before preparar.
+    const FonteRelatorio* fonte() const { return m_fonte.get(); }
     // Runs the statement; false when it found no rows.
     bool abrir();
 
@@ -66,6 +71,8 @@ private:
     report::Report* m_layout;
     std::unique_ptr<report::QueryPipeline> m_pipeline;
     TituloRelatorio m_titulo;
+    QString m_basePrincipal;                 // the query's own database: the host's connection
+    std::unique_ptr<FonteRelatorio> m_fonte; // the run's, until the next one
 };
 
 // The title block as the report window's lists would show it for the parameters, read from the

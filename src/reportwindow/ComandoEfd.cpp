@@ -2,6 +2,7 @@
 
 #include "PreviewDocumento.h"
 #include "TF_REstornoConsumoProprio.h"
+#include "estorno/FonteRelatorio.h"
 #include "filing/FonteApuracao.h"
 #include "filing/MemoriaCalculo.h"
 #include "frame/SessionFunctions.h"
@@ -38,7 +39,10 @@ void ExecutaComandoEfd(TF_REstornoConsumoProprio& w)
     const filing::TipoEstorno tipo = w.RdG_Tipo->itemIndex() == 0 ? filing::TipoEstorno::ConsumoProprio
                                                                   : filing::TipoEstorno::Credito;
 
-    const filing::Exportacao e = filing::exportar(filing::carregarApuracao(empresa, ano, mes.toInt(), tipo));
+    // The statements' rows from the standby when one is configured (a notice says when it lags or
+    // is out of reach); the closings the record names are the primary's.
+    const estorno::FonteRelatorio fonte;
+    const filing::Exportacao e = filing::exportar(filing::carregarApuracao(empresa, ano, mes.toInt(), tipo, fonte.base()));
     if (e.situacao == filing::Situacao::Recusada) {
         ui::Dialogs::warning(&w, e.motivo);
         ui::abortSilently();
@@ -51,7 +55,7 @@ void ExecutaComandoEfd(TF_REstornoConsumoProprio& w)
     filing::DocumentoSecoes memoria = filing::memoriaDeCalculo(
         e, UsuarioBanco(), DataHoraServidor(), filing::ultimoFechamento(e.estabelecimento.cnpj, ano, e.mes, tipo));
     if (tipo == filing::TipoEstorno::Credito)
-        filing::acrescentarBasesFator(memoria, filing::compararBasesFator(empresa, ano, e.mes));
+        filing::acrescentarBasesFator(memoria, filing::compararBasesFator(empresa, ano, e.mes, fonte.base()));
     VisualizaDocumentoEfd(w, memoria);
 
     const QString sugerido = QStringLiteral("efd-%1-%2-%3-%4.txt")

@@ -7,6 +7,7 @@
 #include "ComandoResumoEfd.h"
 #include "db/Query.h"
 #include "estorno/ExecucaoRelatorio.h"
+#include "estorno/FonteRelatorio.h"
 #include "estorno/LayoutVariante.h"
 #include "estorno/ListasRelatorio.h"
 #include "estorno/RelatorioEmArquivo.h"
@@ -20,6 +21,7 @@
 #include "ui/SilentAbort.h"
 #include "ui/SpinEdit.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QToolButton>
 
@@ -107,6 +109,11 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* parent) : TF_Print
         this->*kMembros[indice(v)].layout = estorno::layoutVariante(v).criar();
         m_execucoes[indice(v)] = std::make_unique<estorno::ExecucaoRelatorio>(v, consulta(v), layout(v));
     }
+
+    // What a run says of where it read (a lagging standby, the fall back to the primary): a box
+    // over the window in front, before the pages.
+    estorno::FonteRelatorio::definirOuvinte(
+        [](const QString& aviso) { ui::Dialogs::information(QApplication::activeWindow(), aviso); });
 
     // Both toolbar commands run this window's handler.
     bindingImprime = [this](QObject* s) { B_VisualizaClick(s); };
