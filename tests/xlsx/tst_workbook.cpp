@@ -34,7 +34,8 @@ class TstWorkbook : public QObject {
     {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QStringLiteral("import sys,zipfile;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys,zipfile;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
                  arquivo, QLatin1String(nome)});
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             return {};
