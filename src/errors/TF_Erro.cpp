@@ -9,6 +9,7 @@
 #include "db/Dialect.h"
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
+#include "ui/Accessible.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/ModuleApp.h"
@@ -64,11 +65,13 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
     texto.setColor(QPalette::Text, kNavy);
     Memo1->setPalette(texto);
     Memo1->setFocusPolicy(Qt::StrongFocus);
+    ui::describe(Memo1, QStringLiteral("Mensagem"), QStringLiteral("O erro ocorrido, nas palavras do sistema"));
 
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setGeometry(270, 169, 100, 25);
     SpeedButton1->setText(QStringLiteral("&OK"));
+    ui::describe(SpeedButton1, SpeedButton1->text(), QStringLiteral("Fecha a janela de erro"));
     SpeedButton1->setAutoRaise(true);          // flat
     SpeedButton1->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
     SpeedButton1->setCursor(Qt::PointingHandCursor);

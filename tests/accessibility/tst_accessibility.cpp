@@ -1,3 +1,4 @@
+#include "errors/TF_Erro.h"
 #include "report/Viewer.h"
 #include "reportframe/TF_Preview.h"
 #include "reportwindow/TF_REstornoConsumoProprio.h"
@@ -5,6 +6,7 @@
 #include "search/TF_PesquisaGlobal2.h"
 #include "search/TF_PesquisaGlobal5.h"
 #include "search/TF_PesquisaGlobal5Report.h"
+#include "ui/LongRun.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpinEdit.h"
 
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -63,6 +66,7 @@ private slots:
         QTest::newRow("word search 2") << Factory([] { return new TF_PesquisaGlobal2(); }) << 11;
         QTest::newRow("word search 5") << Factory([] { return new TF_PesquisaGlobal5(); }) << 11;
         QTest::newRow("search 5 report") << Factory([] { return new TF_PesquisaGlobal5Report(); }) << 16;
+        QTest::newRow("error window") << Factory([] { return new TF_Erro(); }) << 2;
     }
     void everyControlIsNamed()
     {
@@ -82,6 +86,18 @@ private slots:
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("no accessible name or description: ") + unnamed.join(u", ")));
         QVERIFY2(controls >= atLeast, qPrintable(QString::number(controls)));
+    }
+
+    // The progress window of a long run, once it shows, names its Cancel.
+    void progressWindowIsNamed()
+    {
+        QWidget owner;
+        ui::LongRun run(&owner);
+        QTRY_VERIFY_WITH_TIMEOUT((run.stopRequested(), run.window() != nullptr), 5000);
+        const QList<QPushButton*> buttons = run.window()->findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->accessibleName(), QStringLiteral("Cancelar"));
+        QVERIFY(!buttons.first()->accessibleDescription().isEmpty());
     }
 
     // The name is the caption a person sees, without the Alt letter's ampersand.

@@ -1,5 +1,6 @@
 #include "LongRun.h"
 
+#include "Accessible.h"
 #include "SilentAbort.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,7 @@ void LongRun::showWindow()
     m_count->setMinimumWidth(320);
     auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), w);
     cancel->setObjectName(QStringLiteral("B_Cancelar"));
+    describe(cancel, cancel->text(), QStringLiteral("Interrompe o relatório; nada do que já foi feito é guardado"));
     QObject::connect(cancel, &QPushButton::clicked, w, [this] { m_cancelled = true; });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
