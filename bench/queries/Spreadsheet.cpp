@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "estorno/ExecucaoRelatorio.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -16,26 +17,49 @@ namespace Spreadsheet {
 
 namespace {
 
+// Where one write's time went: until the statement's first row, until its last row was handed to
+// the writer, and until the file was complete (the spreadsheet then packs and deflates its sheet).
+struct Phases {
+    double openMs = 0;
+    double lastRowMs = 0;
+    double doneMs = 0;
+};
+
 struct Figures {
     Run run;
     double fileMb = 0;
+    Phases phases; // of the best run
 };
 
 // One write of the statement's rows to `path` through the run every caller makes, kept in `best`
 // when it is the fastest so far.
 void timed(const Probe& probe, estorno::Variante v, const estorno::ParametrosRelatorio& p, const QString& path,
-           const std::function<qint64(estorno::ExecucaoRelatorio&)>& write, Figures& best)
+           const std::function<qint64(estorno::ExecucaoRelatorio&, const std::function<void(qint64)>&)>& write, Figures& best)
 {
+    const double before = best.run.wallMs;
+    Phases phases;
     measureRun(probe, best.run, [&] {
+        QElapsedTimer clock;
+        clock.start();
         estorno::ExecucaoRelatorio execucao(v);
         execucao.definirTitulo({QStringLiteral("Empresa"), QString::number(qRound64(p.ano)), QStringLiteral("<Todos>")});
         execucao.preparar(p);
         execucao.abrir();
-        const qint64 rows = write(execucao);
+        phases.openMs = double(clock.nsecsElapsed()) / 1e6;
+        const qint64 rows = write(execucao, [&](qint64) { phases.lastRowMs = double(clock.nsecsElapsed()) / 1e6; });
+        phases.doneMs = double(clock.nsecsElapsed()) / 1e6;
         execucao.consulta().close();
         return rows;
     });
+    if (best.run.wallMs != before)
+        best.phases = phases;
     best.fileMb = double(QFileInfo(path).size()) / 1e6;
+}
+
+void printPhases(const char* what, const Phases& x)
+{
+    std::printf("  %-4s best run: first row %.0f ms, last row handed over %.0f ms, file complete %.0f ms\n", what, x.openMs,
+                x.lastRowMs, x.doneMs);
 }
 
 } // namespace
@@ -55,15 +79,18 @@ bool run(const Probe& probe, double empresa, int year, int repeat)
         for (int r = 0; r < repeat; ++r) {
             timed(
                 probe, v, p, csvPath,
-                [&](estorno::ExecucaoRelatorio& execucao) {
+                [&](estorno::ExecucaoRelatorio& execucao, const std::function<void(qint64)>& rows) {
                     QFile out(csvPath);
                     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                         throw std::runtime_error("cannot write " + csvPath.toStdString());
-                    return execucao.paraCsv(out);
+                    return execucao.paraCsv(out, rows);
                 },
                 csv);
             timed(
-                probe, v, p, xlsxPath, [&](estorno::ExecucaoRelatorio& execucao) { return execucao.paraPlanilha(xlsxPath); },
+                probe, v, p, xlsxPath,
+                [&](estorno::ExecucaoRelatorio& execucao, const std::function<void(qint64)>& rows) {
+                    return execucao.paraPlanilha(xlsxPath, rows);
+                },
                 xlsx);
         }
         const double ratio = xlsx.run.wallMs / csv.run.wallMs;
@@ -73,6 +100,8 @@ bool run(const Probe& probe, double empresa, int year, int repeat)
                     qPrintable(estorno::nomeConsulta(v).mid(12)), static_cast<long long>(xlsx.run.rows), csv.run.wallMs,
                     csv.run.cpuS, xlsx.run.wallMs, xlsx.run.cpuS, ratio, xlsx.run.cpuS / csv.run.cpuS, xlsx.run.clientMb,
                     csv.fileMb, xlsx.fileMb, met ? "met" : "NOT met");
+        printPhases("csv", csv.phases);
+        printPhases("xlsx", xlsx.phases);
         std::fflush(stdout);
     }
     std::printf("each: the statement opened, every row written to the file; cpu: this process%s; best of the runs\n",
