@@ -131,7 +131,14 @@ void Sheet::text(int row, int column, const QString& value, const Style& style, 
     put(std::move(c));
 }
 
-void Sheet::date(int row, int column, const QDate& day, const Style& style)
+void Sheet::date(int row, int column, const QDate& day, const Style& style) { date(row, column, day, QTime(0, 0), style); }
+
+void Sheet::date(int row, int column, const QDateTime& value, const Style& style)
+{
+    date(row, column, value.date(), value.time(), style);
+}
+
+void Sheet::date(int row, int column, const QDate& day, const QTime& time, const Style& style)
 {
     Cell c;
     c.kind = Cell::Kind::Date;
@@ -140,24 +147,9 @@ void Sheet::date(int row, int column, const QDate& day, const Style& style)
     c.date[0] = day.year();
     c.date[1] = day.month();
     c.date[2] = day.day();
-    c.format = style.m_format;
-    put(std::move(c));
-}
-
-void Sheet::date(int row, int column, const QDateTime& value, const Style& style)
-{
-    const QDate d = value.date();
-    const QTime t = value.time();
-    Cell c;
-    c.kind = Cell::Kind::Date;
-    c.row = row;
-    c.column = column;
-    c.date[0] = d.year();
-    c.date[1] = d.month();
-    c.date[2] = d.day();
-    c.date[3] = t.hour();
-    c.date[4] = t.minute();
-    c.number = t.second() + t.msec() / 1000.0;
+    c.date[3] = time.hour();
+    c.date[4] = time.minute();
+    c.number = time.second() + time.msec() / 1000.0;
     c.format = style.m_format;
     put(std::move(c));
 }

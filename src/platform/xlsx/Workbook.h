@@ -57,6 +57,7 @@ private:
     friend class CellQueue;
     Sheet(void* worksheet, CellQueue* queue) : m_sheet(worksheet), m_queue(queue) {}
     void put(Cell&& cell);
+    void date(int row, int column, const QDate& day, const QTime& time, const Style& style);
     void write(const Cell& cell); // on the writing thread when there is one
     void sync();                  // every cell written before the sheet is touched otherwise
     void widen(int column, int characters);
