@@ -65,10 +65,10 @@ StandbyDatabase::StandbyDatabase(Connection& primary, const QString& conninfo, c
     if (!info.has(QStringLiteral("connect_timeout")))
         info.set(QStringLiteral("connect_timeout"), QString::number(qMax(2, connectTimeoutSeconds)));
 
-    ConnectionSpec spec = ConnectionSpec::postgres(info.text());
-    spec.user = login;
-    spec.password = password;
-    m_connection = Connection::open(spec, primary.session());
+    ConnectionSpec endpoint = ConnectionSpec::postgres(info.text());
+    endpoint.user = login;
+    endpoint.password = password;
+    m_connection = Connection::open(endpoint, primary.session());
     // The primary session's role step, taken again: the module's own (kavro_user, with the ERP's
     // wording when refused), another role the host's session acts as, or none.
     const QString role = own.at(3).toString();
