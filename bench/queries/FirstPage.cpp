@@ -76,6 +76,27 @@ void firstPage(estorno::Variante v, const estorno::ParametrosRelatorio& p, const
         best = m;
 }
 
+// The rows as a run reads them for its outputs (a year's listing month by month), every value read.
+void readAsTheRunDoes(estorno::Variante v, const estorno::ParametrosRelatorio& p, const Probe& probe, Run& best)
+{
+    measureRun(probe, best, [&] {
+        estorno::ExecucaoRelatorio execucao(v);
+        db::Query& q = execucao.consulta();
+        execucao.preparar(p);
+        qint64 rows = 0;
+        if (!execucao.abrir())
+            return rows;
+        do {
+            for (; !q.eof(); q.next()) {
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    (void)q.field(i).value();
+                ++rows;
+            }
+        } while (execucao.proximaParte());
+        return rows;
+    });
+}
+
 } // namespace
 
 namespace FirstPage {
@@ -92,37 +113,40 @@ bool run(const Probe& probe, double empresa, int year, int repeat, const QString
         QDir().mkpath(pngDir);
 
     std::printf("first page of the preview against the statement alone (best of %d)\n", repeat);
-    std::printf("%-16s %5s %7s | %9s | %9s %9s %9s | %7s | %-11s %s\n", "listing", "month", "rows", "stmt ms", "laid ms",
-                "shown ms", "stop ms", "rows@p1", "goal", "");
+    std::printf("%-16s %5s %7s | %9s %9s %6s | %9s %9s %9s | %7s | %-6s %s\n", "listing", "month", "rows", "stmt ms", "parts ms",
+                "ratio", "laid ms", "shown ms", "stop ms", "rows@p1", "goal", "");
     bool allMet = true;
     for (const estorno::Variante v : {estorno::Variante::AnaliticoConsumo, estorno::Variante::AnaliticoCredito}) {
         for (const QString& mes : {QStringLiteral("06"), QStringLiteral("00")}) {
             const estorno::ParametrosRelatorio p{empresa, double(year), mes};
             const TituloRelatorio titulo = estorno::tituloDoBanco(p);
             Run statement;
+            Run parts;
             Moments page;
             for (int i = 0; i < repeat; ++i) {
                 db::Query q;
                 estorno::prepararConsulta(q, v, p);
                 measure(q, probe, statement);
+                readAsTheRunDoes(v, p, probe, parts);
                 const QString png = pngDir.isEmpty()
                                         ? QString()
                                         : QDir(pngDir).filePath(QStringLiteral("%1-%2.png").arg(estorno::nomeConsulta(v), mes));
                 firstPage(v, p, titulo, viewer, page, png);
             }
             const bool wholeYear = mes == QStringLiteral("00");
-            const double goalMs = wholeYear ? statement.wallMs + 1000 : 2000;
+            const double goalMs = wholeYear ? 1000 : 500;
             const bool met = page.shownMs <= goalMs;
             allMet = allMet && met;
-            std::printf("%-16s %5s %7lld | %9.0f | %9.0f %9.0f %9.0f | %7lld | %-11s %s\n",
+            std::printf("%-16s %5s %7lld | %9.0f %9.0f %6.2f | %9.0f %9.0f %9.0f | %7lld | %-6s %s\n",
                         estorno::credito(v) ? "credit reversal" : "own consumption", qPrintable(mes),
-                        static_cast<long long>(statement.rows), statement.wallMs, page.laidOutMs, page.shownMs, page.stopMs,
-                        static_cast<long long>(page.rowsRead),
-                        qPrintable(wholeYear ? QStringLiteral("stmt + 1 s") : QStringLiteral("2 s")), met ? "met" : "NOT met");
+                        static_cast<long long>(statement.rows), statement.wallMs, parts.wallMs, parts.wallMs / statement.wallMs,
+                        page.laidOutMs, page.shownMs, page.stopMs, static_cast<long long>(page.rowsRead),
+                        wholeYear ? "1 s" : "0.5 s", met ? "met" : "NOT met");
             std::fflush(stdout);
         }
     }
-    std::printf("stmt: statement opened and every value of every row read; laid/shown: from the click (statement "
+    std::printf("stmt: the statement for the month or the year opened and every value of every row read; parts: the "
+                "same rows as a run reads them (a year month by month); laid/shown: from the click (statement "
                 "prepared) to page 1 laid out / painted in the preview's viewer; stop: the run stopped after page 1 "
                 "and its rows let go; rows@p1: rows the layout had read when page 1 was laid out\n");
     return allMet;

@@ -1,7 +1,7 @@
 // bench_queries: the four report statements against their floors on a year of one million items.
 //   bench_queries (--sqlite DIR | --pg CONNINFO) [--scale N] [--ano YYYY] [--anos N] [--particionar] [--empresa N]
 //                 [--repeat R] [--set NAME=VALUE]...
-//                 [--explain] [--only Analitico|Sintetico|AnaliticoEstornoCredito|SinteticoEstornoCredito]
+//                 [--explain [--mes MM]] [--only Analitico|Sintetico|AnaliticoEstornoCredito|SinteticoEstornoCredito]
 //                 [--first-page [--png DIR]] [--xlsx]
 // A database without schema is filled first with the demo data (see BenchDatabase): the year and
 // the N years before it (--anos, default 1), on PostgreSQL with the documents partitioned by year
@@ -10,10 +10,11 @@
 // ones) run in turn, R times; the best run of each counts. Wall time, CPU time (this process, plus
 // the server backend on PostgreSQL) and peak memory are printed per statement, with the ratio to
 // its floor and the goal (1.5x for every statement, client memory under 100 MB); beside the full
-// read, the time to step through the rows without reading their values. --explain prints each statement with the
-// server's plan instead (PostgreSQL: as run, with times); --first-page times the preview's first
-// page of the listings instead (see FirstPage); --xlsx writes the year's listings as CSV and as a
-// spreadsheet instead (see Spreadsheet).
+// read, the time to step through the rows without reading their values. --explain prints each
+// statement with the server's plan instead (PostgreSQL: as run, with times), for the year or the
+// month --mes; --first-page times the preview's first page of the listings instead (see
+// FirstPage); --xlsx writes the year's listings as CSV and as a spreadsheet instead (see
+// Spreadsheet).
 #include "BenchDatabase.h"
 #include "FirstPage.h"
 #include "Floor.h"
@@ -129,7 +130,10 @@ int main(int argc, char** argv)
 
         if (args.contains(QStringLiteral("--explain"))) {
             for (const estorno::Variante v : estorno::todasVariantes())
-                explain(v, estorno::ParametrosRelatorio{empresa, double(year), QStringLiteral("00")}, pg);
+                explain(v,
+                        estorno::ParametrosRelatorio{empresa, double(year),
+                                                     option(args, QStringLiteral("mes"), QStringLiteral("00"))},
+                        pg);
             return 0;
         }
 

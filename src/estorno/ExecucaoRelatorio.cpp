@@ -4,6 +4,8 @@
 #include "LayoutVariante.h"
 #include "ListasRelatorio.h"
 #include "PlanilhaRelatorio.h"
+#include "db/Connection.h"
+#include "db/Database.h"
 #include "db/Query.h"
 #include "frame/SessionFunctions.h"
 #include "queries/CsvWriter.h"
@@ -39,6 +41,8 @@ void ExecucaoRelatorio::ligar()
     // The listings' pipelines close the query when they end: their rows are read forward, once.
     m_pipeline = std::make_unique<report::QueryPipeline>(*m_consulta, QLatin1String(descricao(m_variante).pipeline));
     m_pipeline->setCloseDataSource(descricao(m_variante).adiante);
+    // A layout run again (a preview printed after its run was stopped) reads from the first part.
+    m_pipeline->setParts([this] { abrir(); }, [this] { return proximaParte(); });
     m_layout->setPipeline(m_pipeline.get());
     const ComponentesTitulo* componentes = layoutVariante(m_variante).titulo;
     m_layout->setBeforePrint([this, componentes] { PreencherTitulo(*m_layout, *componentes, m_titulo); });
@@ -60,13 +64,55 @@ void ExecucaoRelatorio::preparar(const ParametrosRelatorio& p)
     m_fonte.reset();
     m_fonte = std::make_unique<FonteRelatorio>(m_basePrincipal);
     m_consulta->setDatabaseName(m_fonte->base());
+    m_modo = Partes::Inteira;
+    if (analitica(m_variante) && todosOsMeses(p.mes)) {
+        m_mesDoAno = p.mes;
+        // The embedded engine runs each month's statement in this thread, as the rows are read:
+        // twelve statements cost what the year's one does. A server sorts a month while the rows
+        // of the one before wait to be read, and its process cannot run ahead of them: twelve
+        // statements would leave the reading idle twelve times, so after January it sends the
+        // year's, whose January rows were read already.
+        m_modo = m_consulta->database().connection().backend() == db::Backend::Postgres ? Partes::JaneiroEAno : Partes::PorMes;
+    }
     prepararConsulta(*m_consulta, m_variante, p);
 }
 
 bool ExecucaoRelatorio::abrir()
 {
+    m_partes = m_modo;
+    if (m_partes != Partes::Inteira) {
+        m_consulta->setString(QStringLiteral("MES"), QStringLiteral("01"));
+        m_proximoMes = 2;
+    }
     m_consulta->open();
+    while (m_consulta->isEmpty() && proximaParte()) {}
     return !m_consulta->isEmpty();
+}
+
+bool ExecucaoRelatorio::proximaParte()
+{
+    switch (m_partes) {
+    case Partes::Inteira: return false;
+    case Partes::PorMes:
+        if (m_proximoMes > 12)
+            return false;
+        m_consulta->close();
+        m_consulta->setString(QStringLiteral("MES"), QStringLiteral("%1").arg(m_proximoMes++, 2, 10, QLatin1Char('0')));
+        m_consulta->open();
+        return true;
+    case Partes::JaneiroEAno: {
+        m_partes = Partes::Inteira;
+        m_consulta->close();
+        m_consulta->setString(QStringLiteral("MES"), m_mesDoAno);
+        m_consulta->open();
+        // The listing comes in month order: its January rows lead, and were the first part.
+        const int mes = m_consulta->fieldIndex(QStringLiteral("MES"));
+        while (!m_consulta->eof() && m_consulta->field(mes).asString() == QLatin1String("01"))
+            m_consulta->next();
+        return true;
+    }
+    }
+    return false;
 }
 
 void ExecucaoRelatorio::paraTela() { m_layout->setDeviceType(report::Report::DeviceScreen); }
@@ -89,12 +135,13 @@ int ExecucaoRelatorio::paraPdf(const QString& arquivo, const report::ProgressHan
 
 qint64 ExecucaoRelatorio::paraCsv(QIODevice& out, const std::function<void(qint64)>& linhasEscritas)
 {
-    return CsvWriter::write(*m_consulta, out, linhasEscritas);
+    return CsvWriter::write(*m_consulta, out, linhasEscritas, [this] { return proximaParte(); });
 }
 
 qint64 ExecucaoRelatorio::paraPlanilha(const QString& caminho, const std::function<void(qint64)>& linhasEscritas)
 {
-    return gravarPlanilha(m_variante, *m_consulta, {m_titulo.empresa, m_titulo.ano, m_titulo.mes}, caminho, linhasEscritas);
+    return gravarPlanilha(m_variante, *m_consulta, {m_titulo.empresa, m_titulo.ano, m_titulo.mes}, caminho, linhasEscritas,
+                          [this] { return proximaParte(); });
 }
 
 TituloRelatorio tituloDoBanco(const ParametrosRelatorio& p)

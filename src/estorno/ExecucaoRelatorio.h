@@ -50,8 +50,15 @@ public:
     void preparar(const ParametrosRelatorio& p);
     // Where the prepared run reads; null before preparar.
     const FonteRelatorio* fonte() const { return m_fonte.get(); }
-    // Runs the statement; false when it found no rows.
+    // Runs the statement (from its first part); false when it found no rows.
     bool abrir();
+    // A listing of every month is read in parts, so that its first rows come after one month's
+    // sort, not the year's: the same statement for January, then for each next month as the one
+    // before ends (on a server: then the year's, from February on). The rows are the year's, in
+    // the same order. The outputs go on by themselves; a reader of consulta() calls this at the
+    // query's end: it reopens the query on the next part and says whether there was one (false
+    // for a run read at once).
+    bool proximaParte();
 
     // The outputs, once the statement is open. Database failures throw db::DbError.
     void paraTela();
@@ -73,6 +80,11 @@ private:
     TituloRelatorio m_titulo;
     QString m_basePrincipal;                 // the query's own database: the host's connection
     std::unique_ptr<FonteRelatorio> m_fonte; // the run's, until the next one
+    enum class Partes { Inteira, PorMes, JaneiroEAno };
+    Partes m_modo = Partes::Inteira;   // how the prepared run is read
+    Partes m_partes = Partes::Inteira; // how proximaParte goes on from here
+    int m_proximoMes = 0;              // the month it opens next, read month by month
+    QString m_mesDoAno;                // the parameter's "every month", for the year's statement
 };
 
 // The title block as the report window's lists would show it for the parameters, read from the

@@ -196,18 +196,21 @@ public:
         m_iMesExtenso = q.fieldIndex(QStringLiteral("MES_EXTENSO"));
     }
 
-    qint64 gravar(const TituloPlanilha& titulo, const std::function<void(qint64)>& linhasGravadas)
+    qint64 gravar(const TituloPlanilha& titulo, const std::function<void(qint64)>& linhasGravadas,
+                  const std::function<bool()>& proximaParte)
     {
         cabecalho(titulo);
         const int primeira = m_linha;
         qint64 linhas = 0;
-        for (; !m_consulta.eof(); m_consulta.next()) {
-            if (m_analitica)
-                antesDaLinha();
-            linhaDeDados();
-            if ((++linhas & 4095) == 0 && linhasGravadas)
-                linhasGravadas(linhas);
-        }
+        do {
+            for (; !m_consulta.eof(); m_consulta.next()) {
+                if (m_analitica)
+                    antesDaLinha();
+                linhaDeDados();
+                if ((++linhas & 4095) == 0 && linhasGravadas)
+                    linhasGravadas(linhas);
+            }
+        } while (proximaParte && proximaParte());
         if (m_analitica && !m_mes.isNull()) {
             fecharTipo();
             fecharMes();
@@ -460,10 +463,10 @@ private:
 QString rotuloTotalMes() { return QStringLiteral("Total Mês"); }
 
 qint64 gravarPlanilha(Variante variante, db::Query& consulta, const TituloPlanilha& titulo, const QString& caminho,
-                      const std::function<void(qint64)>& linhasGravadas)
+                      const std::function<void(qint64)>& linhasGravadas, const std::function<bool()>& proximaParte)
 {
     Escritor escritor(variante, consulta, caminho);
-    return escritor.gravar(titulo, linhasGravadas);
+    return escritor.gravar(titulo, linhasGravadas, proximaParte);
 }
 
 } // namespace estorno

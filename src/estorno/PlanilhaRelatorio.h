@@ -26,10 +26,12 @@ struct TituloPlanilha {
 // totals as rows: each type's sums under its rows, then the month's credit, factor and ICMS to
 // reverse (for a credit reversal over several company codes, one line per company and the month's
 // total). Rows are read forward and written as they come, so a year's listing takes the memory of
-// one row. Returns the count of the statement's rows written. Throws xlsx::Error when the file
-// cannot be written, db::DbError when the server fails while rows are read.
+// one row. A statement read in parts (see ExecucaoRelatorio) goes on with `proximaParte` at each
+// part's end, until it says there is none. Returns the count of the statement's rows written.
+// Throws xlsx::Error when the file cannot be written, db::DbError when the server fails while rows
+// are read.
 qint64 gravarPlanilha(Variante variante, db::Query& consulta, const TituloPlanilha& titulo, const QString& caminho,
-                      const std::function<void(qint64)>& linhasGravadas = {});
+                      const std::function<void(qint64)>& linhasGravadas = {}, const std::function<bool()>& proximaParte = {});
 
 // "Total Mês", the text that opens a month's total row in the listings (tests and readers find the
 // row by it).

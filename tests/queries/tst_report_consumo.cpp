@@ -2,6 +2,11 @@
 #include "ReportFixture.h"
 #include "TestDatabases.h"
 
+#include "db/Query.h"
+#include "estorno/ExecucaoRelatorio.h"
+#include "report/DataPipeline.h"
+#include "report/Report.h"
+
 #include <QRegularExpression>
 #include <QTest>
 
@@ -150,6 +155,44 @@ private slots:
             s.lines({"MES", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR", "ICMS_ESTORNAR"})
                 .mid(1, 2),
             (QStringList{"02|300|800|120|0|120|37.5|45", "03|0|0|12|0|12|0|0"}));
+    }
+
+    void aYearReadMonthByMonthPassesOverEmptyMonths_data() { testdb::addBackendRows(); }
+    // A year's listing reaches the report in parts: months without rows (January, the months
+    // between, December) are passed over, and the rows are the year statement's.
+    void aYearReadMonthByMonthPassesOverEmptyMonths()
+    {
+        ReportFixture& f = fixture();
+        f.nota(notaSaida(QStringLiteral("2151-03-10 10:00:00"), 2, 100, 200));
+        f.nota(notaEntrada(QStringLiteral("2151-03-11 10:00:00"), 30));
+        f.nota(notaSaida(QStringLiteral("2151-11-05 10:00:00"), 1, 101, 700));
+        f.nota(notaEntrada(QStringLiteral("2151-11-20 10:00:00"), 12));
+        const QStringList colunas{"MES", "ORDER_TIPO", "DATA_EMISSAO", "VALOR_CONTABIL", "ICMS_ESTORNAR"};
+        const QStringList esperadas = f.run(Variante::AnaliticoConsumo, 1, 2151).lines(colunas);
+        QCOMPARE(esperadas.size(), 4);
+
+        db::Query consulta(f.databaseName());
+        report::Report layout;
+        estorno::ExecucaoRelatorio execucao(Variante::AnaliticoConsumo, consulta, layout);
+        execucao.preparar({1, 2151, QStringLiteral("00")});
+        QVERIFY(execucao.abrir());
+        report::DataPipeline& linhas = *layout.pipeline();
+        auto ler = [&] {
+            linhas.open();
+            linhas.first();
+            QStringList lidas;
+            for (; !linhas.eof(); linhas.next()) {
+                QStringList celulas;
+                for (const QString& c : colunas)
+                    celulas << ReportFixture::cell(linhas.fieldValue(c));
+                lidas << celulas.join(QLatin1Char('|'));
+            }
+            linhas.close();
+            return lidas;
+        };
+        QCOMPARE(ler(), esperadas);
+        // A layout run again (a stopped preview printed) reads the year again, from its first part.
+        QCOMPARE(ler(), esperadas);
     }
 
     void inputWithoutIcmsSumsToZero_data() { testdb::addBackendRows(); }

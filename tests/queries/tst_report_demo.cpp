@@ -5,8 +5,12 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "estorno/ExecucaoRelatorio.h"
+#include "estorno/queries/CsvWriter.h"
 #include "estorno/queries/PrepararConsulta.h"
+#include "report/Report.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -119,6 +123,56 @@ private slots:
             QVERIFY(near(ac.value(r, "CREDITO_APROPRIADO"), sc.value(m, "CREDITO_APROPRIADO")));
         }
         QCOMPARE(empresas.size(), empresa == 3.0 ? 1 : 2);
+    }
+
+    void aYearOfAListingReadMonthByMonth_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<Variante>("variante");
+        QTest::addColumn<double>("empresa");
+        QTest::addColumn<QString>("mes");
+        QTest::addColumn<int>("ano");
+        const int year = QDate::currentDate().year();
+        for (const Variante v : {Variante::AnaliticoConsumo, Variante::AnaliticoCredito})
+            for (const double empresa : {1.0, 3.0})
+                for (const char* mes : {"00", "0", ""})
+                    rowsForEachBackend(QStringLiteral("%1 company %2 month '%3'")
+                                           .arg(estorno::nomeConsulta(v))
+                                           .arg(empresa)
+                                           .arg(QLatin1String(mes)),
+                                       [&](QTestData& r) { r << v << empresa << QString::fromLatin1(mes) << year; });
+        rowsForEachBackend(QStringLiteral("no documents"),
+                           [&](QTestData& r) { r << Variante::AnaliticoConsumo << 1.0 << QStringLiteral("00") << year - 30; });
+    }
+    // A listing of every month reaches its outputs month by month: the rows are the year
+    // statement's, in its order.
+    void aYearOfAListingReadMonthByMonth()
+    {
+        QFETCH(Variante, variante);
+        QFETCH(double, empresa);
+        QFETCH(QString, mes);
+        QFETCH(int, ano);
+        const db::Backend b = testdb::currentBackend();
+        run(b, variante, empresa, mes); // opens the demo
+        const QString name = QStringLiteral("Demo_%1").arg(QLatin1String(testdb::backendName(b)));
+
+        db::Query inteira(name);
+        estorno::prepararConsulta(inteira, variante, {empresa, double(ano), mes});
+        inteira.open();
+        QBuffer esperado;
+        esperado.open(QIODevice::WriteOnly);
+        const qint64 linhas = estorno::CsvWriter::write(inteira, esperado);
+
+        db::Query consulta(name);
+        report::Report layout;
+        estorno::ExecucaoRelatorio execucao(variante, consulta, layout);
+        execucao.preparar({empresa, double(ano), mes});
+        QCOMPARE(execucao.abrir(), linhas > 0);
+        QBuffer lido;
+        lido.open(QIODevice::WriteOnly);
+        QCOMPARE(execucao.paraCsv(lido), linhas);
+        QCOMPARE(lido.data(), esperado.data());
+        QVERIFY(!execucao.proximaParte()); // December was the last part
     }
 
     void sameRowsOnBothServers_data()

@@ -69,7 +69,8 @@ QString CsvWriter::cell(const db::Field& field)
     return text(v.toString());
 }
 
-qint64 CsvWriter::write(db::Query& query, QIODevice& out, const std::function<void(qint64)>& rowsWritten)
+qint64 CsvWriter::write(db::Query& query, QIODevice& out, const std::function<void(qint64)>& rowsWritten,
+                        const std::function<bool()>& nextPart)
 {
     auto put = [&](const QString& line) {
         const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
@@ -82,14 +83,16 @@ qint64 CsvWriter::write(db::Query& query, QIODevice& out, const std::function<vo
     put(header.join(QLatin1Char(',')));
     qint64 rows = 0;
     QStringList cells;
-    for (; !query.eof(); query.next()) {
-        cells.clear();
-        for (int i = 0; i < query.fieldCount(); ++i)
-            cells << cell(query.field(i));
-        put(cells.join(QLatin1Char(',')));
-        if ((++rows & 4095) == 0 && rowsWritten)
-            rowsWritten(rows);
-    }
+    do {
+        for (; !query.eof(); query.next()) {
+            cells.clear();
+            for (int i = 0; i < query.fieldCount(); ++i)
+                cells << cell(query.field(i));
+            put(cells.join(QLatin1Char(',')));
+            if ((++rows & 4095) == 0 && rowsWritten)
+                rowsWritten(rows);
+        }
+    } while (nextPart && nextPart());
     return rows;
 }
 

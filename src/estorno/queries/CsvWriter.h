@@ -21,8 +21,11 @@ public:
     // Reads the open query from its current row to its end; returns the number of rows written.
     // Throws db::DbError when the server fails while rows are read, std::runtime_error when the
     // device refuses to write.
-    // `rowsWritten`, if given, hears the count every few thousand rows.
-    static qint64 write(db::Query& query, QIODevice& out, const std::function<void(qint64)>& rowsWritten = {});
+    // `rowsWritten`, if given, hears the count every few thousand rows. A query read in parts goes
+    // on with `nextPart` at each part's end (it reopens the query on the next part, or says there
+    // is none); the header is written once.
+    static qint64 write(db::Query& query, QIODevice& out, const std::function<void(qint64)>& rowsWritten = {},
+                        const std::function<bool()>& nextPart = {});
     static QString cell(const db::Field& field);
     // "1234.50" -> "1234.5", "100.000" -> "100", "-0.00" -> "0": the same number, written once.
     static QString number(const QString& decimalText);

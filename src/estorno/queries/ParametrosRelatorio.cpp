@@ -2,7 +2,14 @@
 
 #include "db/Query.h"
 
+#include <algorithm>
+
 namespace estorno {
+
+bool todosOsMeses(const QString& mes)
+{
+    return std::all_of(mes.cbegin(), mes.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+}
 
 void vincularParametros(db::Query& query, const ParametrosRelatorio& p)
 {

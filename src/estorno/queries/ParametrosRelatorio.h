@@ -21,6 +21,9 @@ struct ParametrosRelatorio {
     BaseFator baseFator = BaseFator::Configurada;
 };
 
+// The month as the statements read it says every month: null, empty or zeros ("00", "0").
+bool todosOsMeses(const QString& mes);
+
 // Binds CODIGO_EMPRESA, ANO (numbers) and MES (text; a null QString binds null), in that order.
 void vincularParametros(db::Query& query, const ParametrosRelatorio& p);
 

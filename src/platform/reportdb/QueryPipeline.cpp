@@ -8,14 +8,33 @@ QueryPipeline::QueryPipeline(db::Query& query, const QString& userName) : m_quer
 
 void QueryPipeline::open()
 {
-    if (!m_query.isOpen())
+    if (m_query.isOpen())
+        return;
+    if (m_firstPart)
+        m_firstPart();
+    else
         m_query.open();
 }
 
 void QueryPipeline::close() { m_query.close(); }
 bool QueryPipeline::isOpen() const { return m_query.isOpen(); }
-void QueryPipeline::first() { m_query.first(); }
-void QueryPipeline::next() { m_query.next(); }
+void QueryPipeline::first()
+{
+    m_query.first();
+    skipFinishedParts();
+}
+
+void QueryPipeline::next()
+{
+    m_query.next();
+    skipFinishedParts();
+}
+
+void QueryPipeline::skipFinishedParts()
+{
+    while (m_nextPart && m_query.isOpen() && m_query.eof() && m_nextPart()) {}
+}
+
 bool QueryPipeline::eof() const { return !m_query.isOpen() || m_query.eof(); }
 int QueryPipeline::fieldCount() const { return m_query.fieldCount(); }
 int QueryPipeline::fieldIndex(const QString& name) const { return m_query.fieldIndex(name); }
