@@ -17,6 +17,10 @@ QString Floor::scope(db::Backend backend)
                           " WHERE nf.codigo_empresa IN (SELECT T.codigo_empresa FROM kavro_fis.empresa T, kavro_fis.empresa E\n"
                           "                              WHERE NULLIF(TRIM(T.cgc), '') = NULLIF(TRIM(E.cgc), '')\n"
                           "                                AND E.codigo_empresa = %1)\n"
+                          // Every document is an input or an output (the table's check): naming
+                          // both lets the company-led index give the scope's year, where the
+                          // issue-date index alone would read every company's.
+                          "   AND nf.entrada_saida IN ('E', 'S')\n"
                           "   AND nf.data_emissao >= %2 AND nf.data_emissao < %3\n")
         .arg(company, from, to);
 }
