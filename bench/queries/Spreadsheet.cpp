@@ -43,7 +43,7 @@ void timed(const Probe& probe, estorno::Variante v, const estorno::ParametrosRel
         clock.start();
         estorno::ExecucaoRelatorio execucao(v);
         execucao.definirTitulo({QStringLiteral("Empresa"), QString::number(qRound64(p.ano)), QStringLiteral("<Todos>")});
-        execucao.preparar(p);
+        execucao.preparar(p, estorno::ExecucaoRelatorio::Destino::Arquivo);
         execucao.abrir();
         phases.openMs = double(clock.nsecsElapsed()) / 1e6;
         const qint64 rows = write(execucao, [&](qint64) { phases.lastRowMs = double(clock.nsecsElapsed()) / 1e6; });

@@ -121,7 +121,7 @@ int runReport(const QStringList& args)
             return 0;
         }
         estorno::ExecucaoRelatorio execucao(v);
-        execucao.preparar(p);
+        execucao.preparar(p, estorno::ExecucaoRelatorio::Destino::Arquivo);
         execucao.abrir();
         // Written aside and put in place at the end: a failure half-way leaves the earlier file.
         // "-" writes to standard output, and the count goes to standard error, out of the rows' way.

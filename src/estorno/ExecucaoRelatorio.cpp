@@ -57,7 +57,7 @@ void ExecucaoRelatorio::carregarTitulo()
         m_titulo.usuario = UsuarioBanco();
 }
 
-void ExecucaoRelatorio::preparar(const ParametrosRelatorio& p)
+void ExecucaoRelatorio::preparar(const ParametrosRelatorio& p, Destino destino)
 {
     // The last run's rows and connection go before this run chooses its own.
     m_consulta->close();
@@ -71,8 +71,12 @@ void ExecucaoRelatorio::preparar(const ParametrosRelatorio& p)
         // twelve statements cost what the year's one does. A server sorts a month while the rows
         // of the one before wait to be read, and its process cannot run ahead of them: twelve
         // statements would leave the reading idle twelve times, so after January it sends the
-        // year's, whose January rows were read already.
-        m_modo = m_consulta->database().connection().backend() == db::Backend::Postgres ? Partes::JaneiroEAno : Partes::PorMes;
+        // year's, whose January rows were read already; a file, which waits for no first page,
+        // is spared January's statement.
+        if (m_consulta->database().connection().backend() != db::Backend::Postgres)
+            m_modo = Partes::PorMes;
+        else if (destino == Destino::Tela)
+            m_modo = Partes::JaneiroEAno;
     }
     prepararConsulta(*m_consulta, m_variante, p);
 }

@@ -45,19 +45,21 @@ public:
     void definirTitulo(const TituloRelatorio& titulo);
     const TituloRelatorio& titulo() const { return m_titulo; }
     void carregarTitulo();
+    // Where the rows go: the screen or the printer, where the first page is waited for, or a file.
+    enum class Destino { Tela, Arquivo };
     // Gives the query the variant's statement for the parameters and binds them, on the
     // connection the run reads from (FonteRelatorio); abrir runs it.
-    void preparar(const ParametrosRelatorio& p);
+    void preparar(const ParametrosRelatorio& p, Destino destino = Destino::Tela);
     // Where the prepared run reads; null before preparar.
     const FonteRelatorio* fonte() const { return m_fonte.get(); }
     // Runs the statement (from its first part); false when it found no rows.
     bool abrir();
     // A listing of every month is read in parts, so that its first rows come after one month's
     // sort, not the year's: the same statement for January, then for each next month as the one
-    // before ends (on a server: then the year's, from February on). The rows are the year's, in
-    // the same order. The outputs go on by themselves; a reader of consulta() calls this at the
-    // query's end: it reopens the query on the next part and says whether there was one (false
-    // for a run read at once).
+    // before ends (on a server: then the year's, from February on; to a file, where no first page
+    // is waited for, a server's year is read at once). The rows are the year's, in the same order. The outputs go on by
+    // themselves; a reader of consulta() calls this at the query's end: it reopens the query on the next part and says whether
+    // there was one (false for a run read at once).
     bool proximaParte();
 
     // The outputs, once the statement is open. Database failures throw db::DbError.

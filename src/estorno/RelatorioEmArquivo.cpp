@@ -12,7 +12,7 @@ int gerarRelatorioPdf(Variante v, const ParametrosRelatorio& p, const QString& a
     ExecucaoRelatorio execucao(v);
     execucao.definirTitulo(tituloDoBanco(p));
     execucao.carregarTitulo();
-    execucao.preparar(p);
+    execucao.preparar(p, ExecucaoRelatorio::Destino::Arquivo);
     if (!execucao.abrir())
         throw std::runtime_error(semDados().toStdString());
     return execucao.paraPdf(arquivo, progresso);
@@ -23,7 +23,7 @@ qint64 gerarRelatorioXlsx(Variante v, const ParametrosRelatorio& p, const QStrin
 {
     ExecucaoRelatorio execucao(v);
     execucao.definirTitulo(tituloDoBanco(p));
-    execucao.preparar(p);
+    execucao.preparar(p, ExecucaoRelatorio::Destino::Arquivo);
     execucao.abrir();
     qint64 n = 0;
     // The library reports its own failures; the file's end is its directory, checked by the library.
@@ -36,7 +36,7 @@ qint64 gerarRelatorioCsv(Variante v, const ParametrosRelatorio& p, const QString
                          const std::function<void(qint64)>& linhas)
 {
     ExecucaoRelatorio execucao(v);
-    execucao.preparar(p);
+    execucao.preparar(p, ExecucaoRelatorio::Destino::Arquivo);
     execucao.abrir();
     qint64 n = 0;
     report::safefile::write(arquivo, [&](QIODevice& out) { n = execucao.paraCsv(out, linhas); });

@@ -132,26 +132,32 @@ private slots:
         QTest::addColumn<double>("empresa");
         QTest::addColumn<QString>("mes");
         QTest::addColumn<int>("ano");
+        QTest::addColumn<bool>("arquivo");
         const int year = QDate::currentDate().year();
-        for (const Variante v : {Variante::AnaliticoConsumo, Variante::AnaliticoCredito})
+        for (const Variante v : {Variante::AnaliticoConsumo, Variante::AnaliticoCredito}) {
             for (const double empresa : {1.0, 3.0})
                 for (const char* mes : {"00", "0", ""})
                     rowsForEachBackend(QStringLiteral("%1 company %2 month '%3'")
                                            .arg(estorno::nomeConsulta(v))
                                            .arg(empresa)
                                            .arg(QLatin1String(mes)),
-                                       [&](QTestData& r) { r << v << empresa << QString::fromLatin1(mes) << year; });
-        rowsForEachBackend(QStringLiteral("no documents"),
-                           [&](QTestData& r) { r << Variante::AnaliticoConsumo << 1.0 << QStringLiteral("00") << year - 30; });
+                                       [&](QTestData& r) { r << v << empresa << QString::fromLatin1(mes) << year << false; });
+            rowsForEachBackend(QStringLiteral("%1 to a file").arg(estorno::nomeConsulta(v)),
+                               [&](QTestData& r) { r << v << 1.0 << QStringLiteral("00") << year << true; });
+        }
+        rowsForEachBackend(QStringLiteral("no documents"), [&](QTestData& r) {
+            r << Variante::AnaliticoConsumo << 1.0 << QStringLiteral("00") << year - 30 << false;
+        });
     }
-    // A listing of every month reaches its outputs month by month: the rows are the year
-    // statement's, in its order.
+    // A listing of every month reaches its outputs in parts (to a file on a server, at once): the
+    // rows are the year statement's, in its order.
     void aYearOfAListingReadMonthByMonth()
     {
         QFETCH(Variante, variante);
         QFETCH(double, empresa);
         QFETCH(QString, mes);
         QFETCH(int, ano);
+        QFETCH(bool, arquivo);
         const db::Backend b = testdb::currentBackend();
         run(b, variante, empresa, mes); // opens the demo
         const QString name = QStringLiteral("Demo_%1").arg(QLatin1String(testdb::backendName(b)));
@@ -166,7 +172,8 @@ private slots:
         db::Query consulta(name);
         report::Report layout;
         estorno::ExecucaoRelatorio execucao(variante, consulta, layout);
-        execucao.preparar({empresa, double(ano), mes});
+        execucao.preparar({empresa, double(ano), mes},
+                          arquivo ? estorno::ExecucaoRelatorio::Destino::Arquivo : estorno::ExecucaoRelatorio::Destino::Tela);
         QCOMPARE(execucao.abrir(), linhas > 0);
         QBuffer lido;
         lido.open(QIODevice::WriteOnly);
