@@ -16,14 +16,12 @@
 // removed at the end unless --manter.
 //   bench_efd --passo leitura|sha|copia|confere|mescla IN [OUT]
 // runs one step in this process (what the children run).
+#include "FilingSamples.h"
 #include "Gerador.h"
 
-#include "decimal/Decimal.h"
-#include "filing/Apuracao.h"
 #include "filing/ConferenciaEfd.h"
 #include "filing/Exportacao.h"
 #include "filing/MesclagemEfd.h"
-#include "filing/Valor.h"
 #include "report/SafeFile.h"
 
 #include <QCoreApplication>
@@ -46,58 +44,9 @@ namespace {
 
 constexpr qsizetype kBloco = 1 << 20;
 
-filing::Movimento entrada(int empresa, qint64 id, const QString& numero, const QString& serie, const QString& icms,
-                          const QString& cnpj, const QString& chave)
-{
-    filing::Movimento m;
-    m.empresa = empresa;
-    m.idNota = id;
-    m.documento = numero;
-    m.especie = QStringLiteral("NFE");
-    m.serie = serie;
-    m.emissao = QDateTime(QDate(2025, 3, 10), QTime(9, 30));
-    m.codigoMaterial = QStringLiteral("5001");
-    m.descricao = QStringLiteral("Bobina");
-    m.valorIcms = icms;
-    m.contado = icms;
-    m.participante = cnpj;
-    m.chave = chave;
-    return m;
-}
-
-// Own consumption of March 2025 for 11.222.333/0001-81 (SP): 1.234,57 to reverse over two
-// credited inputs of the generated file's suppliers.
-filing::Exportacao exportacao()
-{
-    filing::Apuracao a;
-    a.tipo = filing::TipoEstorno::ConsumoProprio;
-    a.ano = 2025;
-    a.mes = 3;
-    a.empresaEscolhida = 1;
-    a.empresas.append({1, QStringLiteral("Matriz Ltda."), QStringLiteral("11.222.333/0001-81"), QStringLiteral("SP"),
-                       QStringLiteral("111.222.333.444")});
-    a.consumo = filing::LinhaConsumo{QStringLiteral("1000"),    QStringLiteral("4000"),    QStringLiteral("5100"),
-                                     QStringLiteral("161.74"),  QStringLiteral("4938.26"), QStringLiteral("24.99946742"),
-                                     QStringLiteral("1234.565")};
-    a.entradas << entrada(1, 10, QStringLiteral("1234"), QStringLiteral("1"), QStringLiteral("100"),
-                          QStringLiteral("29.960.102/0001-30"), QStringLiteral("35250329960102000130550010000012341123456780"));
-    a.entradas << entrada(1, 11, QStringLiteral("5678"), QStringLiteral("2"), QStringLiteral("200.00"),
-                          QStringLiteral("36429326000186"), QStringLiteral("35250336429326000186550020000056781876543211"));
-    filing::AjusteEstorno aj;
-    aj.id = 1;
-    aj.versao = 1;
-    aj.uf = QStringLiteral("SP");
-    aj.tipo = filing::TipoEstorno::ConsumoProprio;
-    aj.inicio = QDate(2009, 1, 1);
-    aj.codigo = QStringLiteral("SP010309");
-    aj.descricao = QStringLiteral("Estorno de crédito de uso ou consumo {MES}/{ANO}");
-    aj.baseLegal = QStringLiteral("RICMS/SP art. 67, V");
-    a.configuracao.ajustes << aj;
-    a.configuracao.codigos.append(
-        {QStringLiteral("SP010309"), QStringLiteral("SP"), QStringLiteral("Uso ou consumo"), QDate(2009, 1, 1), QDate()});
-    a.configuracao.modelos.append({QStringLiteral("NFE"), QStringLiteral("55"), true});
-    return filing::exportar(a);
-}
+// Own consumption of March 2025 for 11.222.333/0001-81 (SP), the filing suites' sample month:
+// 1.234,57 to reverse over two credited inputs.
+filing::Exportacao exportacao() { return filing::exportar(amostra::marco()); }
 
 [[noreturn]] void falhar(const QString& texto)
 {
