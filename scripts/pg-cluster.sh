@@ -22,16 +22,22 @@ new_dir() {
   [ -n "$port" ] || { echo "no free port" >&2; exit 1; }
 }
 
+# Starts the server of $dir's data on $port, with the settings given beside the shared ones, and
+# writes the state file.
+serve() {
+  as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 $1" start >/dev/null \
+    || { cat "$dir/server.log" >&2; exit 1; }
+  mkdir -p "$(dirname "$state")"
+  printf 'DIR=%s\nPORT=%s\nCONNINFO=host=127.0.0.1 port=%s user=postgres dbname=postgres\n' "$dir" "$port" "$port" > "$state"
+}
+
 case "$cmd" in
 start)
   new_dir estornos-pg
   as_pg "$PGBIN/initdb" -D "$dir/data" -A trust -E UTF8 --locale=C.UTF-8 --no-sync -U postgres >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; exit 1; }
-  as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null \
-    || { cat "$dir/server.log" >&2; exit 1; }
-  mkdir -p "$(dirname "$state")"
-  printf 'DIR=%s\nPORT=%s\nCONNINFO=host=127.0.0.1 port=%s user=postgres dbname=postgres\n' "$dir" "$port" "$port" > "$state"
+  serve "-c synchronous_commit=off -c full_page_writes=off"
   echo "PostgreSQL test cluster on 127.0.0.1:$port ($dir)"
   ;;
 standby)
@@ -43,11 +49,7 @@ standby)
   # initdb's pg_hba.conf); -R leaves standby.signal and primary_conninfo for the copy.
   as_pg "$PGBIN/pg_basebackup" -h 127.0.0.1 -p "$pport" -U postgres -D "$dir/data" -R -X stream -c fast --no-sync \
     >"$dir/basebackup.log" 2>&1 || { cat "$dir/basebackup.log" >&2; exit 1; }
-  as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c hot_standby=on -c fsync=off -c max_connections=200" start >/dev/null \
-    || { cat "$dir/server.log" >&2; exit 1; }
-  mkdir -p "$(dirname "$state")"
-  printf 'DIR=%s\nPORT=%s\nCONNINFO=host=127.0.0.1 port=%s user=postgres dbname=postgres\n' "$dir" "$port" "$port" > "$state"
+  serve "-c hot_standby=on"
   echo "PostgreSQL standby of 127.0.0.1:$pport on 127.0.0.1:$port ($dir)"
   ;;
 stop)

@@ -42,6 +42,15 @@ QString conninfoValue(const QString& conninfo, const QString& key)
     return {};
 }
 
+// A port nobody listens on: a standby that is down. 0 when no port could be had.
+quint16 portaFechada()
+{
+    QTcpServer livre;
+    if (!livre.listen(QHostAddress::LocalHost))
+        return 0;
+    return livre.serverPort(); // closed as it goes
+}
+
 struct Saida {
     int codigo = -1;
     QByteArray arquivo; // the output file's bytes
@@ -280,11 +289,8 @@ void TestReplica::voltaAoPrincipal_data()
 {
     QTest::addColumn<QString>("replica");
     QTest::addColumn<QString>("motivo");
-    // A port nobody listens on: the closed standby.
-    QTcpServer livre;
-    QVERIFY(livre.listen(QHostAddress::LocalHost));
-    const quint16 fechada = livre.serverPort();
-    livre.close();
+    const quint16 fechada = portaFechada();
+    QVERIFY(fechada != 0);
     // Its password is never shown.
     QTest::newRow("servidor parado") << QStringLiteral("host=127.0.0.1 port=%1 password=segredo-da-replica").arg(fechada)
                                      << QStringLiteral("Connection refused");
@@ -323,10 +329,8 @@ void TestReplica::janela_data()
     QTest::addColumn<QString>("replica");
     QTest::addColumn<bool>("naReplica");
     QTest::addColumn<QString>("aviso");
-    QTcpServer livre;
-    QVERIFY(livre.listen(QHostAddress::LocalHost));
-    const quint16 fechada = livre.serverPort();
-    livre.close();
+    const quint16 fechada = portaFechada();
+    QVERIFY(fechada != 0);
     QTest::newRow("servidor em espera") << m_espera << true << QString();
     QTest::newRow("servidor parado")
         << QStringLiteral("host=127.0.0.1 port=%1").arg(fechada) << false
