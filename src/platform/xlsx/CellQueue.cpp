@@ -29,18 +29,7 @@ void CellQueue::push(Cell&& cell)
         hand(false);
 }
 
-void CellQueue::drain()
-{
-    hand(true);
-    rethrow();
-}
-
-void CellQueue::rethrow()
-{
-    std::lock_guard lock(m_mutex);
-    if (m_error)
-        std::rethrow_exception(m_error);
-}
+void CellQueue::drain() { hand(true); }
 
 // Queues the batch being filled and takes an empty one; with `wait`, until all are written.
 void CellQueue::hand(bool wait)

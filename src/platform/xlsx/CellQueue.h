@@ -46,7 +46,6 @@ public:
 private:
     using Batch = std::vector<Cell>;
     void hand(bool wait);
-    void rethrow();
     void run();
 
     std::mutex m_mutex;
